@@ -1,0 +1,1 @@
+// Keeps kuvconsole a valid library while its folders are still empty.

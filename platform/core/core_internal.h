@@ -1,0 +1,15 @@
+// Internal interface between the areas of the platform core (not part of the public layer).
+#pragma once
+
+#include "win32_base.h"
+
+namespace kuv::core {
+
+// Creates the message queue of a thread when the thread is created (before it first runs), so
+// that messages posted to a new thread are kept.
+void CreateThreadQueue(DWORD threadId);
+
+// Drops the message queue of a thread that has ended.
+void DestroyThreadQueue(DWORD threadId);
+
+}  // namespace kuv::core

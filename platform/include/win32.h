@@ -1,0 +1,11 @@
+// The platform layer's public header: the Win32-shaped types, constants and calls that the
+// console uses. Every folder outside platform/ includes this header and nothing of the system.
+#pragma once
+
+#include "win32_base.h"
+#include "win32_system.h"
+#include "win32_thread.h"
+#include "win32_window.h"
+#include "win32_input.h"
+#include "win32_gdi.h"
+#include "win32_resource.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "win32_base.h"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds KUV64 into build/ (or build-asan/ with KUV_SANITIZE=1).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+
+dir="$top/build"
+extra=()
+if [ "${KUV_SANITIZE:-0}" = "1" ]; then
+  dir="$top/build-asan"
+  extra+=(-DKUV_SANITIZE=ON -DKUV_BUILD_BENCH=OFF)
+fi
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$top" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+fi
+cmake --build "$dir" --parallel "$(nproc)"
+echo "$dir"
