@@ -28,6 +28,10 @@ constexpr int32_t Z_XY_POINTER_W = 11, Z_XY_POINTER_H = 11;
 // The pseudo parameter of the taper-point row.
 constexpr int32_t CP_TAPER_EDIT = 398;
 
+// The lamp of a switch: a square at the left of the switch face, beside its legend. The lamp
+// images are shared by switches with different legends, so they carry no text.
+constexpr LayoutRect SwitchLamp(LayoutRect sw) { return R(sw.left + 3, sw.top + 4, sw.left + 12, sw.top + 13); }
+
 class LayoutFlow {
  public:
   LayoutFlow(std::vector<LayoutRow>& rows, int32_t kind, int32_t left, int32_t right, int32_t top)
@@ -89,7 +93,7 @@ class LayoutFlow {
               int32_t lo = 0, int32_t hi = 1, const char* handler = "ToggleControlSwitch") {
     const LayoutRect r = R(x0, y_, x1, y_ + height - 1);
     Add(Control(LT_CLICK, kind_, r, r, param, lo, hi, -1, handler, cond_, VN_NONE, LA_SWITCH, legend));
-    Add(Display(kind_, r, r, param, lo, hi, element, cond_, "DrawValueBitmap"));
+    Add(Display(kind_, SwitchLamp(r), SwitchLamp(r), param, lo, hi, element, cond_, "DrawValueBitmap"));
   }
   // Two switches side by side across the column, then the next line.
   void SwitchPair(int32_t paramA, int32_t elementA, const char* legendA, int32_t paramB, int32_t elementB,
@@ -112,8 +116,9 @@ class LayoutFlow {
     const LayoutRect sw = R(l_, y_, mid - 2, y_ + 17);
     Add(Control(LT_CLICK, kind_, sw, sw, param, 1, 2, -1, "ToggleControlSwitch", ParamCond(param, 1, 2), VN_NONE,
                 LA_SWITCH, legend));
-    Add(Display(kind_, sw, sw, param, 0, 1, EL_Z_FX_ON, ParamCond(param, 0, 1), "DrawValueBitmap"));
-    Add(Display(kind_, sw, sw, param, 0, 2, EL_Z_FX_BYPASS, ParamCond(param, 2, 2), "DrawValueBitmap"));
+    const LayoutRect lamp = SwitchLamp(sw);
+    Add(Display(kind_, lamp, lamp, param, 0, 1, EL_Z_FX_ON, ParamCond(param, 0, 1), "DrawValueBitmap"));
+    Add(Display(kind_, lamp, lamp, param, 0, 2, EL_Z_FX_BYPASS, ParamCond(param, 2, 2), "DrawValueBitmap"));
     const LayoutRect button = R(mid + 2, y_, r_, y_ + 17);
     Add(Control(LT_CLICK, kind_, button, button, -1, 0, 0, -1, openHandler, cond_, VN_NONE, LA_SECTION_BUTTON,
                 "PATCH"));

@@ -98,12 +98,12 @@ inline void InputStage(LayoutFlow& f, const KindParams& k, const char* title) {
   f.Add(WithLinks(Control(LT_CLICK, k.kind, mono, mono, k.mode, 0, 1, -1, "ToggleControlSwitch", {}, VN_NONE,
                           LA_SWITCH, "MONO"),
                   k.source));
-  f.Add(Display(k.kind, mono, mono, k.mode, 0, 1, k.swapElement, {}, "DrawValueBitmap"));
+  f.Add(Display(k.kind, SwitchLamp(mono), SwitchLamp(mono), k.mode, 0, 1, k.swapElement, {}, "DrawValueBitmap"));
   if (k.kind == CK_INPUT) {
     const LayoutRect dis = R(mid + 2, f.Y(), f.Right(), f.Y() + 17);
     f.Add(Control(LT_CLICK, k.kind, dis, dis, CP_IN_DISABLE, 0, 1, -1, "ToggleControlSwitch",
                   VarCond(LV_VIEW_MIXER, 0, 0), VN_NONE, LA_SWITCH, "DISABLE"));
-    f.Add(Display(k.kind, dis, dis, CP_IN_DISABLE, 0, 1, EL_Z_CHAN_DISABLE, VarCond(LV_VIEW_MIXER, 0, 0),
+    f.Add(Display(k.kind, SwitchLamp(dis), SwitchLamp(dis), CP_IN_DISABLE, 0, 1, EL_Z_CHAN_DISABLE, VarCond(LV_VIEW_MIXER, 0, 0),
                   "DrawValueBitmap"));
   }
   f.Gap(22);
@@ -120,7 +120,8 @@ inline void EqBand(LayoutFlow& f, int band) {
   const int32_t l = f.Left(), y = f.Y();
   const LayoutRect slot = R(l, y, l + 27, y + 66);
   f.Add(Control(LT_CLICK, CK_INPUT, slot, R(l + 12, y + 3, l + 14, y + 63), gain, 0, 60, 30, "BeginFaderDrag", {},
-                VN_NONE, LA_FADER_SLOT, "GAIN"));
+                VN_NONE, LA_FADER_SLOT));
+  f.Add(Art(CK_INPUT, R(l + 34, y + 12, f.Right(), y + 22), LA_CAPTION, "GAIN"));
   f.Add(Display(CK_INPUT, slot, R(l + 2, y + 3, l + 25, y + 63), gain, 0, 60, -1, {}, "DrawEqGainMarker"));
   const LayoutRect window = R(l + 34, y + 25, f.Right(), y + 40);
   f.ValueWindow(window, gain, 0, 60, 30, VN_EQ_GAIN, "ShowParamValueMenu");
