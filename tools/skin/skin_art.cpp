@@ -934,3 +934,47 @@ std::vector<uint8_t> BitmapFileBytes(HBITMAP bitmap) {
   std::memcpy(out.data() + 54, bm.bmBits, imageBytes);
   return out;
 }
+
+std::vector<uint8_t> CursorFileBytes(HBITMAP bitmap, bool icon, int hotX, int hotY, COLORREF transparent) {
+  BITMAP bm{};
+  if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || !bm.bmBits || bm.bmBitsPixel != 24 ||
+      bm.bmWidth > 256 || bm.bmHeight > 256)
+    return {};
+  GdiFlush();
+  const uint32_t w = static_cast<uint32_t>(bm.bmWidth), h = static_cast<uint32_t>(bm.bmHeight);
+  const uint32_t xorStride = (w * 3 + 3) & ~3u, andStride = ((w + 31) / 32) * 4;
+  const uint32_t imageBytes = 40 + xorStride * h + andStride * h;
+  std::vector<uint8_t> out(6 + 16 + imageBytes, 0);
+  auto put16 = [&](size_t at, uint32_t v) { out[at] = v & 255; out[at + 1] = (v >> 8) & 255; };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  put16(2, icon ? 1 : 2);
+  put16(4, 1);
+  out[6] = static_cast<uint8_t>(w & 255);
+  out[7] = static_cast<uint8_t>(h & 255);
+  put16(10, icon ? 1 : static_cast<uint32_t>(hotX));
+  put16(12, icon ? 24 : static_cast<uint32_t>(hotY));
+  put32(14, imageBytes);
+  put32(18, 22);
+  const size_t img = 22;
+  put32(img, 40);
+  put32(img + 4, w);
+  put32(img + 8, h * 2);
+  put16(img + 12, 1);
+  put16(img + 14, 24);
+  put32(img + 20, xorStride * h + andStride * h);
+  const uint8_t* bits = static_cast<const uint8_t*>(bm.bmBits);
+  const uint32_t srcStride = (w * 3 + 3) & ~3u;
+  std::memcpy(out.data() + img + 40, bits, static_cast<size_t>(srcStride) * h);
+  // Mask rows, bottom-up like the colour rows: 1 = transparent.
+  for (uint32_t row = 0; row < h; ++row) {
+    const uint8_t* s = bits + static_cast<size_t>(row) * srcStride;
+    uint8_t* mask = out.data() + img + 40 + static_cast<size_t>(xorStride) * h + static_cast<size_t>(row) * andStride;
+    uint8_t* colour = out.data() + img + 40 + static_cast<size_t>(row) * xorStride;
+    for (uint32_t x = 0; x < w; ++x) {
+      if (RGB(s[x * 3 + 2], s[x * 3 + 1], s[x * 3]) != transparent) continue;
+      mask[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      colour[x * 3] = colour[x * 3 + 1] = colour[x * 3 + 2] = 0;
+    }
+  }
+  return out;
+}

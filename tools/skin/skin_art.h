@@ -13,6 +13,13 @@ HBITMAP RenderSkinBitmap(const SkinBitmapSpec& spec);
 // The bitmap as a BMP file image (file header, info header, 24-bit bottom-up rows).
 std::vector<uint8_t> BitmapFileBytes(HBITMAP bitmap);
 
+// The bitmap as a .cur (cursor) or .ico (icon) file image: one 24-bit image with its 1-bit
+// mask, pixels of `transparent` colour masked out; a cursor carries its hot spot.
+std::vector<uint8_t> CursorFileBytes(HBITMAP bitmap, bool icon, int hotX, int hotY, COLORREF transparent);
+
+// The magenta the cursor pictures use for their transparent pixels.
+constexpr COLORREF kCursorKeyColour = RGB(255, 0, 255);
+
 // The colour of a channel kind's controls: Yellow inputs, Blue returns, Red main outputs,
 // LtRed sub outputs, Aqua aux sends and masters.
 COLORREF KindColour(const char* colourName);
