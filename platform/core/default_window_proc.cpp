@@ -58,10 +58,8 @@ static LRESULT HitTest(HWND hwnd, POINT pt) {
 
 // Moves a window with the mouse until the left button comes up (or Esc puts it back). Runs its
 // own message loop, so the rest of the program keeps being served meanwhile.
-void MoveLoop(HWND hwnd) {
-  if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
-  POINT start;
-  GetCursorPos(&start);
+void MoveLoop(HWND hwnd, POINT start) {
+  if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;  // the button is up already: nothing to drag
   RECT r;
   {
     std::lock_guard lk(W().lock);
@@ -276,9 +274,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           return 0;
-        case SC_MOVE:
-          MoveLoop(hwnd);
+        case SC_MOVE: {
+          // A drag starts where the button went down (lParam); from elsewhere, at the cursor.
+          POINT start = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+          if ((wParam & 0x000F) != HTCAPTION) GetCursorPos(&start);
+          MoveLoop(hwnd, start);
           return 0;
+        }
       }
       return 0;
 

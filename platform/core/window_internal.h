@@ -171,7 +171,7 @@ void NotifyInvalidated(HWND hwnd, const RECT& clientRect);
 void FrameInsets(DWORD style, DWORD exStyle, bool menu, RECT* insets);
 uint64_t NowMs();
 DWORD TickMs();
-void MoveLoop(HWND hwnd);
+void MoveLoop(HWND hwnd, POINT start);
 
 // The surface hooks (never null; an empty set when none are installed).
 struct WindowSurfaceHooks;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,15 +26,20 @@ struct Received {
 class RecordingClass {
  public:
   explicit RecordingClass(const char* name, UINT style = 0, int wndExtra = 0) : name_(name) {
-    instance_ = this;
     WNDCLASS wc = {};
     wc.style = style;
     wc.lpfnWndProc = Proc;
     wc.cbWndExtra = wndExtra;
     wc.lpszClassName = name;
     atom_ = RegisterClass(&wc);
+    std::lock_guard lk(RegistryLock());
+    Registry().push_back(this);
   }
-  ~RecordingClass() { UnregisterClass(name_.c_str(), nullptr); }
+  ~RecordingClass() {
+    UnregisterClass(name_.c_str(), nullptr);
+    std::lock_guard lk(RegistryLock());
+    Registry().erase(std::find(Registry().begin(), Registry().end(), this));
+  }
 
   const char* name() const { return name_.c_str(); }
   ATOM atom() const { return atom_; }
@@ -58,7 +64,15 @@ class RecordingClass {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    RecordingClass* self = instance_;
+    RecordingClass* self = nullptr;
+    {
+      ATOM atom = (ATOM)GetClassLong(hwnd, GCW_ATOM);
+      std::lock_guard lk(RegistryLock());
+      for (RecordingClass* c : Registry()) {
+        if (c->atom_ == atom) self = c;
+      }
+    }
+    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
     {
       std::lock_guard lk(self->mutex_);
       self->log_.push_back({hwnd, msg, wParam, lParam});
@@ -67,7 +81,14 @@ class RecordingClass {
     if (self->handler && self->handler(hwnd, msg, wParam, lParam, &r)) return r;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
-  static inline RecordingClass* instance_ = nullptr;
+  static std::vector<RecordingClass*>& Registry() {
+    static std::vector<RecordingClass*> r;
+    return r;
+  }
+  static std::mutex& RegistryLock() {
+    static std::mutex m;
+    return m;
+  }
   std::string name_;
   ATOM atom_ = 0;
   std::mutex mutex_;
