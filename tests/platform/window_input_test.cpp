@@ -110,8 +110,8 @@ TEST_F(InputFixture, DoubleClicksOnlyForClassesThatAskAndWithinTheTime) {
   Click(110, 110);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Click(110, 110);
-  SetDoubleClickTime(500);
   PumpAll();
+  SetDoubleClickTime(500);
   msgs.clear();
   for (auto& m : Mouse()) msgs.push_back(std::get<1>(m));
   EXPECT_EQ(msgs, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
