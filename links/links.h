@@ -1,0 +1,49 @@
+// Shared names of the control links: console network mode and sends, MIDI control output,
+// and the I/O interface client.
+#pragma once
+
+#include <cstdint>
+
+#include "win32.h"
+
+// ---- Console network ---------------------------------------------------------------------------
+enum NetworkMode : int32_t { NET_MODE_OFF = 0, NET_MODE_HOST = 1, NET_MODE_REMOTE = 2 };
+constexpr int32_t NET_DEST_ALL = -1;
+constexpr int32_t NET_DEST_VIEWERS = -4;
+constexpr int32_t NM_FLUSH = -1;
+constexpr int32_t NM_SET_PARAM = 40400;      // host to remote: A mixer, B channel, C parameter, V value
+constexpr int32_t NM_SET_PARAM_REQ = 30400;  // remote to host, same fields
+
+extern int32_t gNetworkMode;
+extern int32_t gNetConnected;        // at least one peer connection exists
+extern int32_t gApplyingHostChange;  // remote: a change received from the host is being applied
+
+// The general message arguments a sender fills before SendToRemotes / SendToHost.
+struct NetMessageArgs {
+  int32_t A, B, C, D, E, V;
+  const void* S;
+  const char* S2;
+};
+extern NetMessageArgs gNetArgs;
+
+void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t filter);
+void SendToHost(int32_t type);
+
+// ---- MIDI control output -------------------------------------------------------------------------
+extern int32_t gMidiControlOutActive;  // MIDI-control output switched on
+extern int32_t gControlOutSuppress;    // while set, events are dropped
+void PostControlOut(int mixer, int channel, int code, int value);
+
+// ---- I/O interface -----------------------------------------------------------------------------
+constexpr uint32_t IOIH_PARAM_0 = 50000;  // .. IOIH_PARAM_4 = 50004: channel words 156-160
+extern int32_t gIoihConnected;
+void SendIoInterfaceParam(int channel, int parameter, int32_t value);
+
+// ---- Observation seams -------------------------------------------------------------------------
+// Each is called where the link would put its message on the wire or the worker queue; the
+// transports come with the control-link work. Tests install recorders here.
+extern void (*gSendToRemotesHook)(int32_t type, int64_t destination, int32_t filter,
+                                  const NetMessageArgs& args);
+extern void (*gSendToHostHook)(int32_t type, const NetMessageArgs& args);
+extern void (*gControlOutHook)(int mixer, int channel, int code, int value);
+extern void (*gIoInterfaceHook)(uint32_t type, int channel, int32_t value);
