@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,9 +33,10 @@ inline std::vector<UiRecord> Records(const std::string& kind) {
 }
 
 class EngineTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     CreateCriticalSections();
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
     gNetworkMode = NET_MODE_OFF;
     gEngineRunning = 0;
     gEngineRunState = ENG_STOPPED;
