@@ -437,7 +437,7 @@ void ClearAllMeters();
 void DrawCpuLoadReadout();
 void ResetCpuLoadReadout();
 // The block size the engine runs at: a power of two from 32 to 1024 frames.
-uint32_t ValidBlockFrames(uint32_t frames);
+uint32_t ValidBlockFrames(int32_t frames);
 // Wrap-aware comparison of 32-bit sample times: a is at or after b.
 inline bool SampleTimeReached(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
 

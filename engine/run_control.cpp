@@ -132,11 +132,11 @@ int32_t AnySolo(int group) {
 
 }  // namespace
 
-uint32_t ValidBlockFrames(uint32_t frames) {
-  if (frames <= MIN_BLOCK_FRAMES) return MIN_BLOCK_FRAMES;
-  if (frames >= MAX_BLOCK_FRAMES) return MAX_BLOCK_FRAMES;
+uint32_t ValidBlockFrames(int32_t frames) {
+  if (frames <= static_cast<int32_t>(MIN_BLOCK_FRAMES)) return MIN_BLOCK_FRAMES;
+  if (frames >= static_cast<int32_t>(MAX_BLOCK_FRAMES)) return MAX_BLOCK_FRAMES;
   uint32_t p = MIN_BLOCK_FRAMES;
-  while (p * 2 <= frames) p *= 2;
+  while (p * 2 <= static_cast<uint32_t>(frames)) p *= 2;
   return p;
 }
 
@@ -207,8 +207,8 @@ void StartEngine() {
   gEngineStarted = 1;
   gSampleTime = 0;
   // Block sizes are powers of two from 32 to 1024 frames: a stored size outside is corrected.
-  gPrefs.outBufferSize = static_cast<int32_t>(ValidBlockFrames(static_cast<uint32_t>(gPrefs.outBufferSize)));
-  gPrefs.inBufferSize = static_cast<int32_t>(ValidBlockFrames(static_cast<uint32_t>(gPrefs.inBufferSize)));
+  gPrefs.outBufferSize = static_cast<int32_t>(ValidBlockFrames(gPrefs.outBufferSize));
+  gPrefs.inBufferSize = static_cast<int32_t>(ValidBlockFrames(gPrefs.inBufferSize));
   ResetEngineRunState(static_cast<uint32_t>(gPrefs.outBufferSize), static_cast<uint32_t>(gPrefs.inBufferSize));
   SetupDeviceBuffers(gFramesPerBlock, gDeviceBytesPerBlock, gInFramesPerBlock, gInDeviceBytesPerBlock);
   MarkUsedInputDevices();
