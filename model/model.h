@@ -270,6 +270,8 @@ extern int32_t gGangOutputMaster;
 void BuildGangList(int channel);
 void ExtendGangForOutputMaster(int channel, int parameter);
 
+struct LevelRamp;  // engine/engine.h
+
 // ---- Engine-side apply and ramps --------------------------------------------------------------
 constexpr int RAMP_MUTE_FRAMES = 200;
 constexpr int RAMP_FADER_FRAMES = 1000;  // faders, aux-master fader, XY levels
@@ -280,8 +282,8 @@ void ApplyParamToEngine(int mixer, int channel, int parameter, int32_t value, in
 void PrimeLevelStates();
 void PanLaw(int32_t pan, int32_t* left, int32_t* right);
 void XyLaw(int32_t xy, int32_t gains[8]);
-void SetRampTarget(struct LevelRamp* ramp, int32_t target, int frames);
-void SetMuteRamp(struct LevelRamp* ramp, int32_t muted, int frames);
+void SetRampTarget(LevelRamp* ramp, int32_t target, int frames);
+void SetMuteRamp(LevelRamp* ramp, int32_t muted, int frames);
 
 // ---- Equaliser and dynamics coefficients ------------------------------------------------------
 constexpr int EQ_FREQ_ENTRIES = 244;

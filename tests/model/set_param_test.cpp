@@ -42,8 +42,9 @@ TEST_F(SetParam, BroadcastFormsAndTheIoInterfaceRule) {
       EXPECT_EQ(gChannelParams[m][4][CP_IN_IOIH_GAIN] == 44, written) << "mixer " << m << " case " << c.mixer;
     }
     EXPECT_EQ(CountKind(ServiceCall::IOIH), c.ioihFrames) << "case " << c.mixer;
-    if (c.ioihFrames)
+    if (c.ioihFrames) {
       EXPECT_EQ(gRecorded[0], (ServiceCall{ServiceCall::IOIH, static_cast<int32_t>(IOIH_PARAM_0), 0, 4, 0, 44}));
+    }
   }
 }
 
