@@ -72,7 +72,6 @@ struct StopMessage {
   const char* text;
   int width, height, timeoutMs;
 };
-constexpr int kLeftButtonDown = 0x0201;  // a left click closes a stop notice
 constexpr StopMessage kStopMessages[] = {
     {ENGSTOP_PLAY_OVERRUN, "Play Buffer OverRun... Data Not Processed Fast Enough!\n\n{Left-Click To Continue}", 300, 120, 5000},
     {ENGSTOP_SOURCE_UNDERRUN, "Source Buffer UnderRun... Source Data Not Retrieved Fast Enough!\n\n{Left-Click To Continue}", 300, 120, 5000},
@@ -86,7 +85,7 @@ constexpr StopMessage kStopMessages[] = {
 
 void ShowStopNotice(const char* text, int width, int height, int timeoutMs) {
   SetNoticeText("", text);
-  ShowNotice(-1, -1, width, height, timeoutMs, kLeftButtonDown);
+  ShowNotice(-1, -1, width, height, timeoutMs, WM_LBUTTONDOWN);  // a left click closes it
 }
 
 void ShowStopMessage(int32_t code) {
