@@ -27,3 +27,28 @@ void CreateCriticalSections();
 void DeleteCriticalSections();
 
 extern int32_t gStartupComplete;  // start-up has opened the sync devices and lists
+
+// ---- Messages posted to the main window from other threads ----------------------------------
+constexpr uint32_t WMU_ENGINE_STOP_REPORT = 1024;  // the mix thread reports a pending stop
+constexpr uint32_t WMU_FORCE_ENGINE_STOP = 1041;   // wParam: stop reason
+constexpr uint32_t WMU_CLEAR_METERS = 1042;        // processing lists were rebuilt
+constexpr uint32_t WMU_SCENE_RAMP_STEP = 1054;     // scene ramps are active
+
+// Posts to the main window; before it exists (and in tests) the post reaches the seam.
+void PostMainWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
+extern void (*gPostMainWindowHook)(uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// ---- Program folder ---------------------------------------------------------------------------
+// Folder of the program file with a trailing separator; empty until start-up sets it.
+extern char gProgramFolder[MAX_PATH];
+
+// ---- Threads ------------------------------------------------------------------------------------
+extern int32_t gShuttingDown;   // the close sequence began: thread bodies skip their work
+extern int32_t gThreadWarmup;   // the warm-up pass runs: no engine work
+extern int32_t gMixThreadStop;  // stop flag of the mix thread
+// Wakes the mix thread (sets gMixEvent).
+void SignalMixEvent();
+// One round of the mix thread's body before its wait: the cycle, then the stop report.
+void RunMixThreadRound();
+void ResumeCpuBlockThreads();
+void SuspendCpuBlockThreads();
