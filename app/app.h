@@ -46,6 +46,24 @@ extern char gProgramFolder[MAX_PATH];
 extern int32_t gShuttingDown;   // the close sequence began: thread bodies skip their work
 extern int32_t gThreadWarmup;   // the warm-up pass runs: no engine work
 extern int32_t gMixThreadStop;  // stop flag of the mix thread
+extern HANDLE gMixThread;
+extern DWORD gMixThreadId;
+extern HANDLE gMixEvent;          // auto-reset; set once per audio block, by a stop request, at shut-down
+extern HANDLE gWaveQueueEvent;    // auto-reset; wakes the wave-callback thread
+extern HANDLE gSceneRecallEvent;  // auto-reset, initially set; one scene recall at a time
+extern uint64_t gQpcFrequency;    // performance-counter frequency read at start-up
+
+// Messages of the UI worker thread.
+constexpr uint32_t TMU_QUIT = 1124;
+
+// Start-up and shut-down steps: locks, threads (created suspended) and events. 0 or 5 (memory).
+int CreateThreadsAndLocks();
+void StopThreadsAndLocks();
+// Ends one thread: sets its stop flag and wakes it (event, else resume), or posts TMU_QUIT
+// without a flag; waits for it to end and closes the handle.
+void StopWorkerThread(HANDLE* thread, DWORD threadId, int32_t* stopFlag, HANDLE event);
+void StartEngineThreadsFirstPass();
+DWORD MixThreadProc(LPVOID parameter);
 // Wakes the mix thread (sets gMixEvent).
 void SignalMixEvent();
 // One round of the mix thread's body before its wait: the cycle, then the stop report.
