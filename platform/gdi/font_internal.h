@@ -30,6 +30,7 @@ struct FontFace {
   bool strikeOut = false;
   BYTE pitchAndFamily = 0;
   std::string path;
+  std::shared_ptr<const void> keep;  // the archive bytes of a font held in memory
   void* ftFace = nullptr;      // FT_Face, used under the font lock only
   bool emboldened = false;     // bold made from a regular face
   std::unique_ptr<Glyph> glyphs[256];

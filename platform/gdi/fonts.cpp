@@ -16,6 +16,7 @@
 #include <map>
 
 #include "gdi/font_internal.h"
+#include "resource/resource_internal.h"
 
 namespace kuv::gdi {
 
@@ -31,7 +32,15 @@ struct FontFile {
   std::string path;
   int index = 0;
   std::string addedFrom;  // the path given to AddFontResource (empty for system fonts)
+  std::shared_ptr<const std::vector<uint8_t>> archive;  // fonts held in a resource archive
+  uint32_t offset = 0, length = 0;
 };
+
+FT_Error OpenFace(const FontFile& file, long index, FT_Face* f) {
+  if (file.archive)
+    return FT_New_Memory_Face(gLibrary, file.archive->data() + file.offset, file.length, index, f);
+  return FT_New_Face(gLibrary, file.path.c_str(), index, f);
+}
 std::vector<FontFile> gFonts;
 bool gScanned = false;
 
@@ -42,20 +51,52 @@ bool Library() {
   return gLibrary != nullptr;
 }
 
-// Registers every face of a font file; returns how many were added.
-int RegisterFile(const std::string& path, const std::string& addedFrom) {
+// Registers every face of a font file (or of a font entry of an archive); returns how many.
+int RegisterFont(FontFile file) {
   if (!Library()) return 0;
   FT_Face f;
-  if (FT_New_Face(gLibrary, path.c_str(), 0, &f) != 0) return 0;
+  if (OpenFace(file, 0, &f) != 0) return 0;
   long count = std::clamp<long>(f->num_faces, 1, 64);
   int added = 0;
   for (long i = 0; i < count; i++) {
-    if (i > 0 && FT_New_Face(gLibrary, path.c_str(), i, &f) != 0) continue;
+    if (i > 0 && OpenFace(file, i, &f) != 0) continue;
     if (f->family_name && FT_IS_SCALABLE(f)) {
-      gFonts.push_back({f->family_name, (f->style_flags & FT_STYLE_FLAG_BOLD) != 0, path, (int)i, addedFrom});
+      FontFile face = file;
+      face.family = f->family_name;
+      face.bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+      face.index = (int)i;
+      gFonts.push_back(face);
       added++;
     }
     FT_Done_Face(f);
+  }
+  return added;
+}
+
+int RegisterFile(const std::string& path, const std::string& addedFrom) {
+  FontFile file;
+  file.path = path;
+  file.addedFrom = addedFrom;
+  return RegisterFont(file);
+}
+
+// A font library that is a resource archive: every font entry it holds.
+int RegisterArchive(const std::string& path) {
+  auto blob = std::make_shared<std::vector<uint8_t>>();
+  std::vector<kuv::res::Entry> entries;
+  if (!kuv::res::ReadWholeFile(path.c_str(), *blob) || !kuv::res::IsArchive(blob->data(), blob->size()) ||
+      !kuv::res::ParseArchive(blob, entries))
+    return -1;
+  int added = 0;
+  for (const kuv::res::Entry& e : entries) {
+    if (e.type != (uint32_t)(uintptr_t)RT_FONT) continue;
+    FontFile file;
+    file.path = path;
+    file.addedFrom = path;
+    file.archive = blob;
+    file.offset = e.offset;
+    file.length = e.length;
+    added += RegisterFont(file);
   }
   return added;
 }
@@ -150,7 +191,8 @@ std::shared_ptr<FontFace> Open(const LOGFONTA& lf) {
   face->strikeOut = lf.lfStrikeOut != 0;
   face->pitchAndFamily = lf.lfPitchAndFamily;
   FT_Face f = nullptr;
-  if (file && Library() && FT_New_Face(gLibrary, file->path.c_str(), file->index, &f) != 0) f = nullptr;
+  if (file && Library() && OpenFace(*file, file->index, &f) != 0) f = nullptr;
+  if (f && file->archive) face->keep = file->archive;
   int upem = 2048, asc = 1901, desc = 483;  // DejaVu Sans proportions when no file is usable
   if (f) {
     face->path = file->path;
@@ -256,7 +298,8 @@ int AddFontResourceExA(LPCSTR path, DWORD, void*) {
   if (!path || !path[0]) return 0;
   std::lock_guard<std::mutex> g(gFontLock);
   ScanSystemFonts();
-  return RegisterFile(path, path);
+  int fromArchive = RegisterArchive(path);
+  return fromArchive >= 0 ? fromArchive : RegisterFile(path, path);
 }
 
 int AddFontResourceA(LPCSTR path) { return AddFontResourceExA(path, 0, nullptr); }

@@ -45,7 +45,7 @@ COLORREF PixelToColor(uint32_t p);
 
 // ---- Objects ----
 enum ObjKind { K_NONE = 0, K_PEN = OBJ_PEN, K_BRUSH = OBJ_BRUSH, K_DC = OBJ_DC, K_FONT = OBJ_FONT,
-               K_BITMAP = OBJ_BITMAP, K_REGION = OBJ_REGION };
+               K_BITMAP = OBJ_BITMAP, K_REGION = OBJ_REGION, K_CURSOR = 100 };
 
 struct GdiObject {
   int kind = K_NONE;
@@ -149,5 +149,12 @@ void BlendSpan(Surface& s, int x, int y, int n, const uint8_t* coverage, uint32_
 void SetScreenSize(int width, int height);
 void GetScreenSize(int& width, int& height);
 
-// Cursors and icons built from resources (resource loader -> cursor table).
+// Cursors and icons (they share the object table so that stale handles fail the same way).
+struct CursorObj : GdiObject {
+  int stockId = 0;  // IDC_ / IDI_ value of a stock cursor
+  bool icon = false;
+  int hotX = 0, hotY = 0, width = 0, height = 0;
+  std::vector<DWORD> pixels;  // 0xAARRGGBB, top row first
+};
+
 }  // namespace kuv::gdi

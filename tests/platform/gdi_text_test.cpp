@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,20 @@ TEST(GdiText, FontsAddedFromFiles) {
   }
   EXPECT_TRUE(RemoveFontResource(mono));
   EXPECT_FALSE(RemoveFontResource(mono));
+
+  // A font library that is a resource archive adds the fonts it holds.
+  std::ifstream f(mono, std::ios::binary);
+  std::string ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  KUV_ARCHIVE_ITEM item{RT_FONT, "Mono", ttf.data(), (DWORD)ttf.size()};
+  std::string lib = testing::TempDir() + "kuv_fonts_test.dll";
+  ASSERT_TRUE(KuvWriteResourceArchive(lib.c_str(), &item, 1));
+  EXPECT_EQ(AddFontResource(lib.c_str()), 1);
+  {
+    TextCanvas c(10, 10, -16, FW_BOLD, "DejaVu Sans Mono");
+    EXPECT_EQ(c.Extent("i").cx, c.Extent("W").cx);
+  }
+  EXPECT_TRUE(RemoveFontResource(lib.c_str()));
+  std::remove(lib.c_str());
 }
 
 TEST(GdiText, StaleDcOrFontFailsHarmlessly) {
