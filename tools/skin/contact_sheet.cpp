@@ -1,5 +1,7 @@
-// kuv_skin_sheet OUTPUT.png: one picture of every skin bitmap and program picture with its name,
-// for review. Large pictures are shown at half size, very tall ones cut into columns.
+// kuv_skin_sheet OUTPUT.png [GRAPHICS_LIBRARY]: one picture of every skin bitmap and program
+// picture with its name, for review. The skin bitmaps are read from the graphics library when
+// one is given (as the program loads them), else drawn from the catalogue. Large pictures are
+// shown at half size, very tall ones cut into columns.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -92,14 +94,25 @@ struct Piece {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kuv_skin_sheet OUTPUT.png\n");
+    std::fprintf(stderr, "usage: kuv_skin_sheet OUTPUT.png [GRAPHICS_LIBRARY]\n");
     return 2;
+  }
+  HMODULE library = nullptr;
+  if (argc > 2) {
+    library = LoadLibraryExA(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!library) {
+      std::fprintf(stderr, "kuv_skin_sheet: cannot open %s\n", argv[2]);
+      return 1;
+    }
   }
   std::vector<Piece> pieces;
   std::vector<SkinBitmapSpec> specs = SkinCatalogue();
   for (const SkinBitmapSpec& s : ProgramResourceCatalogue()) specs.push_back(s);
   for (const SkinBitmapSpec& spec : specs) {
-    HBITMAP bitmap = RenderSkinBitmap(spec);
+    HBITMAP bitmap = library && spec.recipe < SR_CURSOR
+                         ? static_cast<HBITMAP>(LoadImageA(library, spec.name.c_str(), IMAGE_BITMAP, 0, 0,
+                                                           LR_CREATEDIBSECTION))
+                         : RenderSkinBitmap(spec);
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) {
       std::fprintf(stderr, "kuv_skin_sheet: missing %s\n", spec.name.c_str());
@@ -181,6 +194,7 @@ int main(int argc, char** argv) {
   DeleteDC(dc);
   DeleteObject(sheet);
   DeleteObject(font);
+  if (library) FreeLibrary(library);
   if (!WritePng(argv[1], kSheetWidth, height, rgb)) {
     std::fprintf(stderr, "kuv_skin_sheet: cannot write %s\n", argv[1]);
     return 1;

@@ -131,22 +131,29 @@ struct Canvas {
     if (text.empty() || r < l || b < t) return;
     const int width = r - l + 1;
     for (int size = height;; --size) {
-      HFONT font = CreateFontA(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "DejaVu Sans");
-      HGDIOBJ old = SelectObject(dc, font);
+      HGDIOBJ old = SelectObject(dc, Font(size, bold));
       SIZE extent{};
       GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
-      if (size <= 6 || !(flags & DT_SINGLELINE) || extent.cx <= width) {
+      const bool fits = size <= 6 || !(flags & DT_SINGLELINE) || extent.cx <= width;
+      if (fits) {
         SetTextColor(dc, colour);
         RECT rc{l, t, r + 1, b + 1};
         DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rc, flags | DT_NOPREFIX);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        return;
       }
       SelectObject(dc, old);
-      DeleteObject(font);
+      if (fits) return;
     }
+  }
+
+  // Fonts by pixel height and weight, made once for the whole run.
+  static HFONT Font(int size, bool bold) {
+    static HFONT fonts[2][32] = {};
+    size = std::clamp(size, 1, 31);
+    HFONT& f = fonts[bold ? 1 : 0][size];
+    if (!f)
+      f = CreateFontA(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "DejaVu Sans");
+    return f;
   }
 };
 
