@@ -266,9 +266,12 @@ void StepPair(Canvas& c, const LayoutRow& row) {
     StepButton(c, R(r.left, r.top, mid - 1, r.bottom), "-");
     StepButton(c, R(mid + 1, r.top, r.right, r.bottom), "+");
   } else {
+    // Dividing line across: compact "+" and "-" buttons on either side of it at the left.
     const int mid = row.travel.top > 0 ? row.travel.top : (r.top + r.bottom) / 2;
-    StepButton(c, R(r.left, r.top, r.right, mid - 1), "+");
-    StepButton(c, R(r.left, mid + 1, r.right, r.bottom), "-");
+    const int size = std::min({36, r.right - r.left + 1, mid - r.top - 4, r.bottom - mid - 4});
+    if (size < 8) return;
+    StepButton(c, R(r.left, mid - 4 - size, r.left + size - 1, mid - 5), "+");
+    StepButton(c, R(r.left, mid + 5, r.left + size - 1, mid + 4 + size), "-");
   }
 }
 
@@ -314,7 +317,7 @@ bool RowShown(const LayoutRow& row, bool mon) {
   return mon ? row.condVarMax >= 1 : row.condVarMin <= 0;
 }
 
-void DrawRowArt(Canvas& c, const LayoutRow& row, COLORREF accent) {
+void DrawRowArt(Canvas& c, const LayoutRow& row, COLORREF accent, bool switchLamps) {
   const LayoutRect& r = row.rect;
   switch (row.art) {
     case LA_PLATE: Plate(c, r, row.legend, accent); break;
@@ -325,7 +328,7 @@ void DrawRowArt(Canvas& c, const LayoutRow& row, COLORREF accent) {
     case LA_CAPTION:
       if (row.legend) c.Text(r.left, r.top, r.right, r.bottom, row.legend, kDimText, TextHeightFor(r.bottom - r.top + 3), false);
       break;
-    case LA_SWITCH: SwitchFace(c, r, row.legend, row.table == LT_CLICK && r.right - r.left < 120); break;
+    case LA_SWITCH: SwitchFace(c, r, row.legend, switchLamps && row.table == LT_CLICK); break;
     case LA_LAMP: LampHole(c, r); break;
     case LA_VALUE_BOX: ValueBox(c, r, false); break;
     case LA_MENU_BOX: ValueBox(c, r, true); break;
@@ -381,9 +384,11 @@ void DrawModule(Canvas& c, const SkinBitmapSpec& spec) {
       if (row.kind != kind || row.art == LA_NONE || !RowShown(row, spec.mon)) continue;
       const bool back = row.art == LA_PLATE || row.art == LA_LABEL_AREA;
       if ((pass == 0) != back) continue;
+      // The designed modules light a lamp inside each switch; the given ones light whole faces.
       DrawRowArt(c, row,
                  kind == CK_RETURN && (row.param == CP_AUXM_FADER || row.param == CP_AUXM_PAN) ? RGB(40, 200, 200)
-                                                                                               : accent);
+                                                                                               : accent,
+                 spec.arg == SF_ZOOM || spec.arg == SF_WIDE);
     }
   }
   for (const LayoutRow& row : layout.rows)
@@ -436,7 +441,10 @@ void DrawTouchPage(Canvas& c, const SkinBitmapSpec& spec) {
       for (int k = 0; k < 5; ++k) {
         const int x = 200 * k;
         static const char* const kBands[5] = {"BAND 1", "BAND 2", "BAND 3", "BAND 4", "BAND 5"};
-        plate(x + 2, 2, x + 197, 420, kBands[k]);
+        plate(x + 2, 2, x + 197, 402, kBands[k]);
+        c.Text(x + 68, 13, x + 139, 22, "WIDTH", kDimText, 9);
+        c.Text(x + 68, 73, x + 139, 82, "FREQ", kDimText, 9);
+        c.Text(x + 68, 133, x + 139, 142, "GAIN", kDimText, 9);
         steps(x + 6, 24, x + 194, 65, 0);
         box(x + 68, 24, x + 139, 53);
         steps(x + 6, 84, x + 194, 126, 0);
@@ -445,7 +453,7 @@ void DrawTouchPage(Canvas& c, const SkinBitmapSpec& spec) {
         box(x + 68, 144, x + 139, 173);
         FaderSlot(c, R(x + 71, 204, x + 136, 396), R(x + 100, 210, x + 104, 390));
       }
-      plate(2, 424, 398, c.h - 3, "FILTERS");
+      plate(2, 406, 398, c.h - 3, "FILTERS");
       steps(4, 429, 196, 497, 0);
       box(68, 446, 140, 475);
       steps(204, 430, 398, 499, 0);
