@@ -10,3 +10,4 @@
 #include "win32_gdi.h"
 #include "win32_resource.h"
 #include "win32_menu.h"
+#include "win32_process.h"
