@@ -27,3 +27,46 @@ void CreateCriticalSections();
 void DeleteCriticalSections();
 
 extern int32_t gStartupComplete;  // start-up has opened the sync devices and lists
+
+// ---- Messages posted to the main window from other threads ----------------------------------
+constexpr uint32_t WMU_ENGINE_STOP_REPORT = 1024;  // the mix thread reports a pending stop
+constexpr uint32_t WMU_FORCE_ENGINE_STOP = 1041;   // wParam: stop reason
+constexpr uint32_t WMU_CLEAR_METERS = 1042;        // processing lists were rebuilt
+constexpr uint32_t WMU_SCENE_RAMP_STEP = 1054;     // scene ramps are active
+
+// Posts to the main window; before it exists (and in tests) the post reaches the seam.
+void PostMainWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
+extern void (*gPostMainWindowHook)(uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// ---- Program folder ---------------------------------------------------------------------------
+// Folder of the program file with a trailing separator; empty until start-up sets it.
+extern char gProgramFolder[MAX_PATH];
+
+// ---- Threads ------------------------------------------------------------------------------------
+extern int32_t gShuttingDown;   // the close sequence began: thread bodies skip their work
+extern int32_t gThreadWarmup;   // the warm-up pass runs: no engine work
+extern int32_t gMixThreadStop;  // stop flag of the mix thread
+extern HANDLE gMixThread;
+extern DWORD gMixThreadId;
+extern HANDLE gMixEvent;          // auto-reset; set once per audio block, by a stop request, at shut-down
+extern HANDLE gWaveQueueEvent;    // auto-reset; wakes the wave-callback thread
+extern HANDLE gSceneRecallEvent;  // auto-reset, initially set; one scene recall at a time
+extern uint64_t gQpcFrequency;    // performance-counter frequency read at start-up
+
+// Messages of the UI worker thread.
+constexpr uint32_t TMU_QUIT = 1124;
+
+// Start-up and shut-down steps: locks, threads (created suspended) and events. 0 or 5 (memory).
+int CreateThreadsAndLocks();
+void StopThreadsAndLocks();
+// Ends one thread: sets its stop flag and wakes it (event, else resume), or posts TMU_QUIT
+// without a flag; waits for it to end and closes the handle.
+void StopWorkerThread(HANDLE* thread, DWORD threadId, int32_t* stopFlag, HANDLE event);
+void StartEngineThreadsFirstPass();
+DWORD MixThreadProc(LPVOID parameter);
+// Wakes the mix thread (sets gMixEvent).
+void SignalMixEvent();
+// One round of the mix thread's body before its wait: the cycle, then the stop report.
+void RunMixThreadRound();
+void ResumeCpuBlockThreads();
+void SuspendCpuBlockThreads();

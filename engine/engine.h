@@ -234,3 +234,277 @@ void ResetGainReductionMeter(int mixer, int input);
 // ---- Primitives -------------------------------------------------------------------------------
 void FillDwords(void* dst, uint32_t value, uint32_t byteCount);
 uint32_t MulDivRound(uint32_t value, uint32_t from, uint32_t to);
+
+// =============================================================================================
+// Engine buffers, rings and processing lists
+// =============================================================================================
+// A stereo sample frame: 24-bit values in int32, left then right.
+struct StereoFrame {
+  int32_t left;
+  int32_t right;
+};
+static_assert(sizeof(StereoFrame) == 8 && offsetof(StereoFrame, right) == 4);
+
+constexpr int ENGINE_RETURNS = 6;
+constexpr int ENGINE_OUTPUTS = 24;
+constexpr int ENGINE_MAIN_OUTPUTS = 8;
+constexpr int DEVICE_SLOTS = 60;          // logical device pairs per direction
+constexpr int SERVED_OUT_DEVICES = 24;    // output devices the mix serves (first 24 of the list)
+constexpr int TAP_POINTS = 11;
+constexpr int RETURN_TAPS = 4;
+constexpr int SOLO_BUS_FOH = 0;
+constexpr int SOLO_BUS_MON = 1;
+
+constexpr uint32_t WORK_BUFFER_BYTES = 262144;
+constexpr uint32_t SOLO_BUS_BYTES = 65536;
+constexpr uint32_t DYN_KEY_BUFFER_BYTES = 196608;
+constexpr uint32_t DITHER_TABLE_BYTES = 131072;
+constexpr uint32_t OUTPUT_BUS_BYTES = 65536;
+constexpr uint32_t DEVICE_BUS_BYTES = 32768;
+constexpr uint32_t INPUT_RING_BYTES = 65536;
+constexpr uint32_t RETURN_FEED_BYTES = 32768;
+constexpr uint32_t AUX_BUS_BYTES = 32768;
+constexpr uint32_t TAP_BUFFER_BYTES = 8192;
+constexpr uint32_t DEVICE_RING_BYTES = 1572864;  // 3 x 2^19
+constexpr uint32_t MIN_BLOCK_FRAMES = 32;
+constexpr uint32_t MAX_BLOCK_FRAMES = 1024;
+
+// Tap points of an input channel (FOH chain 0-5, MON mixer 1 chain 6-10).
+enum TapPoint : int32_t {
+  TAP_FOH_SOURCE = 0,
+  TAP_FOH_POST_TRIM = 1,
+  TAP_FOH_POST_EQ = 2,
+  TAP_FOH_POST_DYN = 3,
+  TAP_FOH_PRE_FADER = 4,
+  TAP_FOH_POST_FADER = 5,
+  TAP_MON1_PRE_EQ = 6,
+  TAP_MON1_POST_EQ = 7,
+  TAP_MON1_POST_DYN = 8,
+  TAP_MON1_PRE_FADER = 9,
+  TAP_MON1_POST_FADER = 10,
+};
+
+// Ring of frames written by one side and read by the other (input rings, return feeds).
+struct InputRing {
+  StereoFrame* base;  // first frame
+  StereoFrame* end;   // base + ring bytes
+  uint32_t writePos;  // byte offset of the next block written
+  uint32_t readPos;   // byte offset of the next block read; = writePos: empty
+};
+using ReturnFeed = InputRing;
+
+// Summing bus: the first contributor of a cycle zeroes the region, later ones add.
+struct MixBus {
+  StereoFrame* base;    // first frame
+  StereoFrame* end;     // base + ring bytes
+  uint32_t writePos;    // where this cycle's contributions are added
+  uint32_t clearedPos;  // up to where this cycle's region was zeroed
+  uint32_t readPos;     // where the reader takes its block
+};
+
+// Device ring: int16 pairs (16-bit engine) or left-justified int32 pairs.
+struct DeviceRing {
+  uint8_t* base;  // null while the slot is unassigned
+  uint8_t* end;   // base + DEVICE_RING_BYTES
+};
+
+inline uint32_t RingBytes(const StereoFrame* base, const StereoFrame* end) {
+  return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(end) -
+                               reinterpret_cast<const uint8_t*>(base));
+}
+// Advance a ring offset by one block; blocks never straddle the wrap.
+inline uint32_t AdvanceRingPos(uint32_t pos, uint32_t bytes, uint32_t ringBytes) {
+  pos += bytes;
+  return pos >= ringBytes ? 0 : pos;
+}
+
+// Fixed buffers (AllocEngineBuffers).
+extern StereoFrame* gWorkBuffer;
+extern StereoFrame* gSoloFxScratch;
+extern MixBus gSoloBuses[2];  // FOH, MON
+extern StereoFrame* gDynKeyBuf;
+extern int16_t* gDitherTable;
+extern MixBus gOutputBuses[ENGINE_MIXERS][ENGINE_OUTPUTS];
+extern MixBus gDeviceBuses[DEVICE_SLOTS];
+extern InputRing gInputRings[ENGINE_INPUTS];
+extern ReturnFeed gReturnFeeds[ENGINE_MIXERS][ENGINE_RETURNS];
+extern MixBus gAuxBuses[ENGINE_MIXERS][ENGINE_AUX_MASTERS];
+extern StereoFrame* gTapBuffers[TAP_POINTS * ENGINE_INPUTS];        // tap x 120 + input
+extern StereoFrame* gReturnTapBuffers[RETURN_TAPS * ENGINE_RETURNS];  // tap x 6 + return
+
+// Device rings and their shared offsets (one pair per direction).
+extern DeviceRing gOutDeviceRings[DEVICE_SLOTS];
+extern DeviceRing gInDeviceRings[DEVICE_SLOTS];
+extern uint32_t gOutRingWritePos, gOutRingReadPos;
+extern uint32_t gInRingWritePos, gInRingReadPos;
+
+// Block values beside gFramesPerBlock (set at engine start).
+extern uint32_t gBytesPerBlock;        // gFramesPerBlock x 8
+extern uint32_t gDeviceBytesPerBlock;  // x 4 at 16 bits or less, else x 8
+extern uint32_t gInFramesPerBlock, gInBytesPerBlock, gInDeviceBytesPerBlock;
+extern int32_t gEngineDither;          // dither switch in force
+
+// Stage context: the block the current stage works on in place.
+extern uint32_t gStageFrames;
+extern uint32_t gStageBytes;
+extern StereoFrame* gStageBuffer;
+
+// Processing lists, each row ended by -1.
+extern int32_t gInputList[ENGINE_MIXERS][ENGINE_INPUTS + 1];
+extern int32_t gInputSourceList[ENGINE_MIXERS][ENGINE_INPUTS + 1];
+extern int32_t gReturnList[ENGINE_MIXERS][ENGINE_RETURNS + 1];
+extern int32_t gReturnSourceList[ENGINE_MIXERS][ENGINE_RETURNS + 1];
+extern int32_t gDeviceReturnList[ENGINE_MIXERS][ENGINE_RETURNS + 1];
+extern int32_t gDeviceReturnSourceList[ENGINE_MIXERS][ENGINE_RETURNS + 1];
+extern int32_t gAuxList[ENGINE_MIXERS][ENGINE_AUX_MASTERS + 1];
+extern int32_t gOutputList[ENGINE_MIXERS][ENGINE_OUTPUTS + 1];
+extern int32_t gOutDeviceList[DEVICE_SLOTS + 1];
+extern int32_t gChannelEnabled[ENGINE_MIXERS][ENGINE_INPUTS];
+
+int32_t AllocEngineBuffers();   // 0, or 5 when an allocation failed
+void FreeEngineBuffers();
+int32_t AllocDeviceBuffers();   // rings of the assigned slots; 0 or 5
+int32_t SyncDeviceBuffers();    // follow a changed assignment; 0 or 5
+void FreeDeviceBuffers();
+void BuildProcessingLists();
+void ResyncMixBuses();          // aux, output and device buses drop what they held
+
+// =============================================================================================
+// Run control and the mix cycle
+// =============================================================================================
+constexpr int32_t ENGSTOP_PLAY_OVERRUN = 2;
+constexpr int32_t ENGSTOP_SOURCE_UNDERRUN = 4;
+constexpr int32_t ENGSTOP_THREAD_WARMUP = 5;
+constexpr int32_t ENGSTOP_DISK_WRITE = 6;
+constexpr int32_t ENGSTOP_RECORD_OVERRUN = 7;
+constexpr int32_t ENGSTOP_FX_RES_CHANGE = 10;
+constexpr int32_t ENGSTOP_RATE_RANGE = 11;
+constexpr int32_t ENGSTOP_ASIO_BUFFER_MISMATCH = 12;
+constexpr int32_t ENGSTOP_ASIO_RESET = 13;
+constexpr int32_t ENGSTOP_FORCED = 20;
+constexpr int32_t RESTART_REQUESTED = 10;
+
+extern int32_t gEngineStarted;    // engine button state
+extern int32_t gStopReported;     // the mix thread reported the pending stop
+extern int32_t gRestartRequest;   // RESTART_REQUESTED: start again when the stop completes
+extern int32_t gRestartAsio;
+extern int32_t gPollThreadActive; // the device-poll thread ran since it was last parked
+extern uint32_t gInPreload;       // input buffers queued ahead
+
+// CPU load of the mix passes, percent 0-99.
+extern uint32_t gCpuLoad;
+extern uint32_t gCpuLoadShown;
+extern uint32_t gCpuLoadTicks;      // counter ticks of the passes since the last figure
+extern uint32_t gCpuLoadCountdown;  // passes left before the next figure
+extern uint32_t gCpuLoadSpanMs;     // 4 blocks of audio in whole milliseconds
+extern uint64_t (*gReadCpuCounter)();  // the performance counter; tests substitute their own
+extern uint64_t gCpuCounterFrequency;  // ticks per second of gReadCpuCounter
+uint32_t ComputeCpuLoad(uint32_t ticks, uint64_t frequency, uint32_t framesPerBlock, uint32_t rate);
+
+// Slip correction.
+extern uint32_t gInSlipCount, gInSlipCorrected, gOutSlipCount, gOutSlipCorrected;
+extern uint32_t gInRingLead, gOutRingLead;
+extern int32_t gSlipCorrectRequest;
+extern int32_t gAnyPilvoIn, gAnyPilvoOut;
+
+// Meter taps and their pending requests (0 none), taken at the end of a pass.
+extern int32_t gInputMeterTap;   // METER_TAP_SRC 1, METER_TAP_PRE_FADER 2, METER_TAP_POST_FADER 3
+extern int32_t gOutputMeterTap;
+extern int32_t gInputMeterTapRequest, gOutputMeterTapRequest;
+constexpr int32_t METER_TAP_SRC = 1;
+constexpr int32_t METER_TAP_PRE_FADER = 2;
+constexpr int32_t METER_TAP_POST_FADER = 3;
+
+// Device slots used by the current run.
+extern int32_t gOutSlotUsed[DEVICE_SLOTS], gInSlotUsed[DEVICE_SLOTS];
+extern int32_t gFirstOutSlot, gFirstInSlot;
+extern int32_t gUsedOutCount, gUsedInCount, gOutsDoneThisCycle, gInsDeliveredThisCycle;
+
+void ToggleEngine();
+void StartEngine();
+void RestartEngine();
+void RequestEngineStop(int32_t reason);
+void HandleEngineStop();
+void StopEngine();
+void RunEngineCycle();
+void RunMixPass();
+void PreloadEngineCycle();
+void EndMixCycle();
+void ResetEngineRunState(uint32_t outFrames, uint32_t inFrames);
+int32_t MarkUsedOutputDevices();
+int32_t MarkUsedInputDevices();
+void ClearAllMeters();
+void DrawCpuLoadReadout();
+void ResetCpuLoadReadout();
+// The block size the engine runs at: a power of two from 32 to 1024 frames.
+uint32_t ValidBlockFrames(int32_t frames);
+// Wrap-aware comparison of 32-bit sample times: a is at or after b.
+inline bool SampleTimeReached(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
+
+// =============================================================================================
+// Dither table
+// =============================================================================================
+constexpr int DITHER_DIRECTORY_ENTRIES = 64;
+constexpr uint32_t DITHER_DIRECTORY_BYTES = 512;
+extern const int16_t* gDitherTableEnd;
+extern uint32_t gDitherPos[DEVICE_SLOTS];  // byte offset of each device's next value
+extern int32_t gDitherDisabled;
+extern int32_t gDitherLoadedType, gDitherLoadedBits;  // -1 = none
+void LoadDitherTable();
+const char* DitherFilePath();  // program folder + "Configuration/KUV64Data.dat"
+
+// =============================================================================================
+// Settings the engine reads (preferences and option menus)
+// =============================================================================================
+enum SoloMode : int32_t {
+  SOLO_IN_PLACE = 0,
+  SOLO_BUS_PRE = 1,
+  SOLO_BUS_POST = 2,
+  SOLO_BUS_PRE_IN_POST_OUT = 3,
+  SOLO_BUS_POST_IN_PRE_OUT = 4,
+};
+extern int32_t gSoloMode;
+extern int32_t gOutputSoloAtPostFx;
+extern int32_t gSoloBusOutDevice[2];   // output device pair 0-59 of the FOH and MON solo bus
+extern int32_t gSoloBusLevel[2];       // GainIndex, 320 = 0 dB
+extern int32_t gSoloChaseOutput[2][2]; // [bus] = {mixer (-1 none), output channel}
+extern int32_t gFohSoloBusOn, gMonSoloBusOn;
+extern int32_t gSoloFollow;
+extern int32_t gSmpteOutDevice;        // -1 none
+extern int32_t gLinkPlayTap, gLinkRecordTap;
+extern int32_t gLinkActive;
+extern uint32_t gSoloFxHold[2];        // blocks the solo FX patch still runs on silence
+extern uint32_t gSoloFxHoldReload;
+// Solo class totals per rights group (FOH, MON, per-MON) and class (inputs, returns, outputs).
+// In solo-in-place mode the FOH inputs total counts every registered solo.
+constexpr int SOLO_CLASS_INPUTS = 0, SOLO_CLASS_RETURNS = 1, SOLO_CLASS_OUTPUTS = 2;
+constexpr int SOLO_GROUP_FOH = 0, SOLO_GROUP_MON = 1, SOLO_GROUP_PER_MON = 2;
+extern int32_t gSoloTotals[3][3];
+
+// =============================================================================================
+// Device-path entry points used by engine start and stop
+// =============================================================================================
+extern int32_t gOutSlotOpen[DEVICE_SLOTS];
+extern int32_t gInSlotOpen[DEVICE_SLOTS];
+
+void SetupDeviceBuffers(uint32_t outFrames, uint32_t outDeviceBytes, uint32_t inFrames, uint32_t inDeviceBytes);
+int32_t OpenWaveOutDevice(uint32_t rate, int32_t bits, int32_t slot);  // 0 ok, 1 failed
+int32_t OpenWaveInDevice(uint32_t rate, int32_t bits, int32_t slot);
+void CloseWaveOutDevice(int32_t slot);
+void CloseWaveInDevice(int32_t slot);
+void StartWaveDevices(int32_t slot);  // -1 = all
+void StopWaveDevices(int32_t slot);
+
+// =============================================================================================
+// Virtual device harness (tests and benchmarks): no device, no clock
+// =============================================================================================
+// Feeds one block (gFramesPerBlock frames) to every FOH input and return fed by device pair slot.
+void VirtualFeedInputPair(int slot, const StereoFrame* frames);
+// Feeds one block straight into the input ring of one FOH input.
+void VirtualFeedInputChannel(int input, const StereoFrame* frames);
+// One wake of the mix thread for one device block.
+void VirtualRunBlock();
+// The device bytes of output slot's block written by the last pass (null when unassigned).
+const uint8_t* VirtualLastOutputBlock(int slot);
+// The same block as device sample values per side (int16 values, or 24-bit values of the int32 words).
+void VirtualLastOutputFrames(int slot, StereoFrame* out);

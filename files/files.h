@@ -10,3 +10,6 @@ extern int32_t gPreFxBeforeEqDyn[SIGNAL_FLOW_INPUTS];  // per FOH input: pre FX 
 extern int32_t gDynBeforeEq[SIGNAL_FLOW_INPUTS];       // per FOH input: dynamics before EQ
 
 void ClearAllMixersToDefault(int confirm);
+
+// ---- Scene ramps -------------------------------------------------------------------------------
+extern int32_t gSceneRampState;  // 0 no ramp runs, 1 ramps active, 2 inside a ramp step

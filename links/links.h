@@ -47,3 +47,11 @@ extern void (*gSendToRemotesHook)(int32_t type, int64_t destination, int32_t fil
 extern void (*gSendToHostHook)(int32_t type, const NetMessageArgs& args);
 extern void (*gControlOutHook)(int mixer, int channel, int code, int value);
 extern void (*gIoInterfaceHook)(uint32_t type, int channel, int32_t value);
+
+// ---- Engine state messages -----------------------------------------------------------------
+constexpr int32_t NM_ENGINE_STOPPED = 40200;    // host to remotes, no payload
+constexpr int32_t NM_ENGINE_STARTED = 40202;    // host to remotes: A = engine run state
+constexpr int32_t NM_STOP_ENGINE_REQ = 30200;   // remote to host
+constexpr int32_t NM_START_ENGINE_REQ = 30202;  // remote to host
+constexpr int CTL_LINK_STOPPED = 1008;          // control-out events of the engine
+constexpr int CTL_ENGINE_RUNNING = 1031;

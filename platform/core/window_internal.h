@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "win32.h"
-#include "core/thread_id_shim.h"
 
 namespace kuv::core {
 

@@ -1,3 +1,99 @@
+// System facts, the program file, the current folder and whole-file operations.
+//
+// Paths are POSIX paths with '/'. File contents are read and written with the C++ standard
+// library; the calls here cover what that library does not.
 #pragma once
 
 #include "win32_base.h"
+#include "win32_thread.h"
+
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_DIR_NOT_EMPTY 145L
+
+// ---- Processors and memory ----
+
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xffff
+
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;      // PROCESSOR_ARCHITECTURE_
+  WORD wReserved;
+  DWORD dwPageSize;                 // bytes of a memory page
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;  // one bit per processor of the system (first 64)
+  DWORD dwNumberOfProcessors;       // processors of the system (at most 64)
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+typedef SYSTEM_INFO* LPSYSTEM_INFO;
+
+void GetSystemInfo(LPSYSTEM_INFO info);
+
+struct MEMORYSTATUSEX {
+  DWORD dwLength;                   // set to sizeof(MEMORYSTATUSEX) before the call
+  DWORD dwMemoryLoad;               // percent of physical memory in use
+  ULONGLONG ullTotalPhys;           // installed physical memory, bytes
+  ULONGLONG ullAvailPhys;           // physical memory available without swapping, bytes
+  ULONGLONG ullTotalPageFile;       // physical memory plus swap, bytes
+  ULONGLONG ullAvailPageFile;
+  ULONGLONG ullTotalVirtual;        // the process's address space, bytes
+  ULONGLONG ullAvailVirtual;
+  ULONGLONG ullAvailExtendedVirtual;  // always 0
+};
+typedef MEMORYSTATUSEX* LPMEMORYSTATUSEX;
+
+// FALSE with ERROR_INVALID_PARAMETER unless dwLength is sizeof(MEMORYSTATUSEX).
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
+// ---- The program file ----
+
+// The full path of the program file for module NULL (other modules: 0, ERROR_INVALID_HANDLE).
+// Returns the length copied without the terminating zero; a path that does not fit is cut to
+// size - 1 characters, terminated, and size is returned with ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+inline DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size) {
+  return GetModuleFileNameA(module, fileName, size);
+}
+
+// ---- Folders and files ----
+
+#define INVALID_FILE_ATTRIBUTES ((DWORD)0xffffffff)
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+
+// Returns the length without the terminating zero, or, when the buffer is too small, the size
+// needed including it (the buffer is then left alone).
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+// One folder (its parent must exist); ERROR_ALREADY_EXISTS when the name is taken.
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+// FILE_ATTRIBUTE_DIRECTORY, READONLY (not writable by its owner) or NORMAL;
+// INVALID_FILE_ATTRIBUTES when the path does not exist.
+DWORD GetFileAttributesA(LPCSTR path);
+// Deletes a file (not a folder).
+BOOL DeleteFileA(LPCSTR path);
+// Renames a file or folder within one file system, atomically. Without
+// MOVEFILE_REPLACE_EXISTING an existing destination fails with ERROR_ALREADY_EXISTS.
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
+
+inline DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
+  return GetCurrentDirectoryA(size, buffer);
+}
+inline BOOL SetCurrentDirectory(LPCSTR path) { return SetCurrentDirectoryA(path); }
+inline BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
+  return CreateDirectoryA(path, attributes);
+}
+inline DWORD GetFileAttributes(LPCSTR path) { return GetFileAttributesA(path); }
+inline BOOL DeleteFile(LPCSTR path) { return DeleteFileA(path); }
+inline BOOL MoveFileEx(LPCSTR existingName, LPCSTR newName, DWORD flags) {
+  return MoveFileExA(existingName, newName, flags);
+}

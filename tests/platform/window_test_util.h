@@ -12,7 +12,6 @@
 
 #include "win32.h"
 #include "win32_testing.h"
-#include "platform/core/thread_id_shim.h"  // until the threads area declares it
 
 struct Received {
   HWND hwnd;

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "win32.h"
+
+namespace fs = std::filesystem;
+
+TEST(System, ProcessorsAndMemoryAreReported) {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  EXPECT_GE(info.dwNumberOfProcessors, 1u);
+  EXPECT_EQ(info.dwNumberOfProcessors, std::bitset<64>(info.dwActiveProcessorMask).count());
+  EXPECT_GE(info.dwPageSize, 4096u);
+  DWORD_PTR processMask = 0, systemMask = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
+  EXPECT_EQ(systemMask, info.dwActiveProcessorMask);
+
+  MEMORYSTATUSEX memory{};
+  SetLastError(0);
+  EXPECT_FALSE(GlobalMemoryStatusEx(&memory));  // dwLength not set
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  memory.dwLength = sizeof memory;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&memory));
+  EXPECT_GT(memory.ullTotalPhys, 16ull << 20);
+  EXPECT_LE(memory.ullAvailPhys, memory.ullTotalPhys);
+  EXPECT_LE(memory.dwMemoryLoad, 100u);
+  EXPECT_GE(memory.ullTotalPageFile, memory.ullTotalPhys);
+}
+
+TEST(System, TheProgramPathIsTheRunningProgramAndIsCutToTheBuffer) {
+  char path[MAX_PATH * 4];
+  DWORD length = GetModuleFileName(nullptr, path, sizeof path);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(std::string(path).size(), length);
+  EXPECT_EQ(path[0], '/');
+  EXPECT_EQ(fs::path(path).filename(), "test_platform");
+  EXPECT_EQ(GetFileAttributes(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+  char shortPath[5];
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileName(nullptr, shortPath, sizeof shortPath), 5u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::string(shortPath), std::string(path, 4));
+  EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(path), path, sizeof path), 0u);
+}
+
+class Folders : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("kuv_folders_" + std::to_string(random()));
+    GetCurrentDirectory(sizeof startDir_, startDir_);
+  }
+  void TearDown() override {
+    SetCurrentDirectory(startDir_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& path, const char* text) { std::ofstream(path) << text; }
+  static std::string Read(const std::string& path) {
+    std::string text;
+    std::getline(std::ifstream(path), text);
+    return text;
+  }
+
+  fs::path dir_;
+  char startDir_[4096];
+};
+
+TEST_F(Folders, CreateAttributesMoveAndDelete) {
+  std::string dir = dir_.string(), one = Path("one.txt"), two = Path("two.txt");
+  ASSERT_TRUE(CreateDirectory(dir.c_str(), nullptr));
+  EXPECT_EQ(GetFileAttributes(dir.c_str()), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+  Write(one, "one");
+  Write(two, "two");
+  EXPECT_EQ(GetFileAttributes(one.c_str()), (DWORD)FILE_ATTRIBUTE_NORMAL);
+
+  // Failures, each with its error code; none changes anything.
+  struct Case {
+    const char* what;
+    BOOL (*call)(const std::string& dir, const std::string& one, const std::string& two);
+    DWORD error;
+  } failures[] = {
+      {"folder exists", [](auto& d, auto&, auto&) { return CreateDirectory(d.c_str(), nullptr); },
+       ERROR_ALREADY_EXISTS},
+      {"parent missing",
+       [](auto& d, auto&, auto&) { return CreateDirectory((d + "/no/sub").c_str(), nullptr); },
+       ERROR_PATH_NOT_FOUND},
+      {"move onto a file", [](auto&, auto& o, auto& t) { return MoveFileEx(o.c_str(), t.c_str(), 0); },
+       ERROR_ALREADY_EXISTS},
+      {"move a missing file",
+       [](auto& d, auto&, auto& t) { return MoveFileEx((d + "/none").c_str(), t.c_str(), 0); },
+       ERROR_FILE_NOT_FOUND},
+      {"delete a folder", [](auto& d, auto&, auto&) { return DeleteFile(d.c_str()); },
+       ERROR_ACCESS_DENIED},
+      {"delete a missing file", [](auto& d, auto&, auto&) { return DeleteFile((d + "/none").c_str()); },
+       ERROR_FILE_NOT_FOUND},
+      {"enter a missing folder",
+       [](auto& d, auto&, auto&) { return SetCurrentDirectory((d + "/none").c_str()); },
+       ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : failures) {
+    SetLastError(0);
+    EXPECT_FALSE(c.call(dir, one, two)) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+  EXPECT_EQ(Read(one), "one");
+  EXPECT_EQ(Read(two), "two");
+  SetLastError(0);
+  EXPECT_EQ(GetFileAttributes((dir + "/none").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(MoveFileEx(one.c_str(), two.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Read(two), "one");
+  EXPECT_EQ(GetFileAttributes(one.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(DeleteFile(two.c_str()));
+  EXPECT_EQ(GetFileAttributes(two.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Folders, CurrentDirectoryFollowsSetCurrentDirectory) {
+  std::string dir = dir_.string();
+  ASSERT_TRUE(CreateDirectory(dir.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectory(dir.c_str()));
+  std::string expected = fs::canonical(dir_).string();
+  char buffer[4096];
+  DWORD length = GetCurrentDirectory(sizeof buffer, buffer);
+  EXPECT_EQ(length, expected.size());
+  EXPECT_EQ(std::string(buffer), expected);
+  char small[4] = "abc";
+  EXPECT_EQ(GetCurrentDirectory(sizeof small, small), expected.size() + 1);  // size needed
+  EXPECT_EQ(std::string(small), "abc");                                     // left alone
+  EXPECT_EQ(GetCurrentDirectory(DWORD(expected.size()), buffer), expected.size() + 1);
+  EXPECT_EQ(GetCurrentDirectory(DWORD(expected.size() + 1), buffer), expected.size());
+}
