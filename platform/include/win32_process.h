@@ -5,12 +5,7 @@
 
 #include "win32_base.h"
 
-struct SECURITY_ATTRIBUTES;
-typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-
-#ifndef STILL_ACTIVE
-#define STILL_ACTIVE 259
-#endif
+#include "win32_thread.h"
 
 // CreateProcess flags (accepted; the layer has no consoles or process groups of Windows).
 #define CREATE_NEW_CONSOLE 0x00000010
@@ -44,7 +39,7 @@ typedef STARTUPINFOA STARTUPINFO;
 typedef STARTUPINFOA* LPSTARTUPINFOA;
 
 struct PROCESS_INFORMATION {
-  HANDLE hProcess;         // for GetExitCodeProcess / TerminateProcess
+  HANDLE hProcess;         // signalled when the process ends; closed with CloseHandle
   HANDLE hThread;          // always NULL: the layer gives no handle to another process's thread
   DWORD dwProcessId;
   DWORD dwThreadId;
@@ -66,8 +61,6 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 // signal ended it).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
-// Forgets a process handle of this area (the process itself keeps running); FALSE for others.
-BOOL KuvCloseProcessHandle(HANDLE process);
 
 // ---- ShellExecute ----
 #define SE_ERR_FNF 2

@@ -8,14 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/thread_objects.h"
 #include "win32.h"
 
 extern char** environ;
@@ -70,58 +68,46 @@ std::vector<std::string> SplitCommandLine(const char* line) {
 
 namespace {
 
-struct ProcessRecord {
+// A started process is a kernel object of the layer: its handle is closed with CloseHandle and
+// waited on with WaitForSingleObject, and it is signalled when the process ends.
+constexpr int kProcessObject = 3;
+
+struct ProcessRecord : kuv::core::KernelObject {
   pid_t pid = 0;
-  std::mutex lock;
-  std::condition_variable ended;
-  bool done = false;
   DWORD exitCode = STILL_ACTIVE;
 };
 
-constexpr uintptr_t kHandleTag = 0x50000000u;  // process handles: tag | slot << 2
-constexpr size_t kMaxHandles = 4096;
-
-std::mutex gTableLock;
-std::vector<std::shared_ptr<ProcessRecord>> gTable(1);
-
-std::shared_ptr<ProcessRecord> RecordOf(HANDLE h) {
-  uintptr_t v = (uintptr_t)h;
-  if ((v & 0xF0000003u) != kHandleTag || v > 0xFFFFFFFFu) return nullptr;
-  size_t slot = (v & 0x0FFFFFFFu) >> 2;
-  std::lock_guard lk(gTableLock);
-  return slot < gTable.size() ? gTable[slot] : nullptr;
+// The process record of a handle, with the object lock held; null (lock released) for others.
+ProcessRecord* LockRecordOf(HANDLE h) {
+  kuv::core::LockObjects();
+  kuv::core::KernelObject* o = kuv::core::ObjectOfHandle(h);
+  if (o && o->kind == kProcessObject) return static_cast<ProcessRecord*>(o);
+  kuv::core::UnlockObjects();
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
-HANDLE NewHandle(std::shared_ptr<ProcessRecord> record) {
-  std::lock_guard lk(gTableLock);
-  for (size_t i = 1; i < gTable.size(); i++) {
-    if (!gTable[i]) {
-      gTable[i] = std::move(record);
-      return (HANDLE)(kHandleTag | (i << 2));
-    }
-  }
-  if (gTable.size() >= kMaxHandles) return nullptr;
-  gTable.push_back(std::move(record));
-  return (HANDLE)(kHandleTag | ((gTable.size() - 1) << 2));
-}
-
-// Waits for the child on a thread of its own, so that it never lingers as a zombie.
-void Reap(std::shared_ptr<ProcessRecord> record) {
-  std::thread([record] {
+// Waits for the child on a thread of its own, so that it never lingers as a zombie; the thread
+// holds a reference to the record until the child has ended.
+void Reap(ProcessRecord* record) {
+  pid_t pid = record->pid;
+  std::thread([record, pid] {
     int status = 0;
     pid_t r;
     do {
-      r = waitpid(record->pid, &status, 0);
+      r = waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
     DWORD code = 0;
-    if (r == record->pid) {
+    if (r == pid) {
       if (WIFEXITED(status)) code = (DWORD)WEXITSTATUS(status);
       else if (WIFSIGNALED(status)) code = 128u + (DWORD)WTERMSIG(status);
     }
-    std::lock_guard lk(record->lock);
+    kuv::core::LockObjects();
     record->exitCode = code;
-    record->done = true;
-    record->ended.notify_all();
+    record->signalled = true;
+    kuv::core::WakeWaiters(record);
+    kuv::core::ReleaseObject(record);
+    kuv::core::UnlockObjects();
   }).detach();
 }
 
@@ -172,21 +158,32 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, char
   return rc;
 }
 
-// Starts a program and reaps it; the record, or null with the last error set.
-std::shared_ptr<ProcessRecord> Start(const std::string& program, const std::vector<std::string>& args,
-                                     char* const* env, const char* dir) {
+// Starts a program and reaps it: its handle (withHandle), or a non-null marker without one;
+// null with the last error set on failure.
+HANDLE Start(const std::string& program, const std::vector<std::string>& args, char* const* env, const char* dir,
+             bool withHandle, pid_t* pidOut) {
   if (program.empty() || args.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  auto record = std::make_shared<ProcessRecord>();
-  int rc = Spawn(program, args, env, dir, &record->pid);
+  pid_t pid = 0;
+  int rc = Spawn(program, args, env, dir, &pid);
   if (rc != 0) {
     SetLastError(ErrorOfErrno(rc));
     return nullptr;
   }
+  if (pidOut) *pidOut = pid;
+  auto* record = new ProcessRecord;
+  record->kind = kProcessObject;
+  record->manualReset = true;
+  record->pid = pid;
+  record->refs = withHandle ? 2 : 1;  // the handle and the reaper
+  kuv::core::LockObjects();
+  HANDLE h = withHandle ? kuv::core::NewHandle(record) : (HANDLE)1;
+  if (!h) record->refs = 1;  // handle table full: the process runs, unseen
+  kuv::core::UnlockObjects();
   Reap(record);
-  return record;
+  return h ? h : (HANDLE)1;
 }
 
 }  // namespace
@@ -218,47 +215,35 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     envPointers.push_back(nullptr);
     env = envPointers.data();
   }
-  auto record = Start(program, args, env, currentDirectory);
-  if (!record) return FALSE;
-  HANDLE h = NewHandle(record);
+  pid_t pid = 0;
+  HANDLE h = Start(program, args, env, currentDirectory, info != nullptr, &pid);
+  if (!h) return FALSE;
   if (info) {
-    info->hProcess = h;
+    info->hProcess = h == (HANDLE)1 ? nullptr : h;
     info->hThread = nullptr;
-    info->dwProcessId = (DWORD)record->pid;
-    info->dwThreadId = (DWORD)record->pid;
-  } else if (h) {
-    KuvCloseProcessHandle(h);
+    info->dwProcessId = (DWORD)pid;
+    info->dwThreadId = (DWORD)pid;
   }
   return TRUE;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
-  auto record = RecordOf(process);
-  if (!record || !exitCode) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!exitCode) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::lock_guard lk(record->lock);
-  *exitCode = record->done ? record->exitCode : STILL_ACTIVE;
+  ProcessRecord* record = LockRecordOf(process);
+  if (!record) return FALSE;
+  *exitCode = record->signalled ? record->exitCode : STILL_ACTIVE;
+  kuv::core::UnlockObjects();
   return TRUE;
 }
 
 BOOL TerminateProcess(HANDLE process, UINT) {
-  auto record = RecordOf(process);
-  if (!record) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard lk(record->lock);
-  if (!record->done) kill(record->pid, SIGKILL);
-  return TRUE;
-}
-
-BOOL KuvCloseProcessHandle(HANDLE process) {
-  uintptr_t v = (uintptr_t)process;
-  if (!RecordOf(process)) return FALSE;
-  std::lock_guard lk(gTableLock);
-  gTable[(v & 0x0FFFFFFFu) >> 2].reset();
+  ProcessRecord* record = LockRecordOf(process);
+  if (!record) return FALSE;
+  if (!record->signalled) kill(record->pid, SIGKILL);
+  kuv::core::UnlockObjects();
   return TRUE;
 }
 
@@ -284,8 +269,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
     program = "xdg-open";
     args = {program, path};
   }
-  auto record = Start(program, args, environ, directory);
-  if (!record) {
+  if (!Start(program, args, environ, directory, false, nullptr)) {
     DWORD e = GetLastError();
     return (HINSTANCE)(uintptr_t)(e == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED
                                   : e == ERROR_NOT_ENOUGH_MEMORY ? SE_ERR_OOM : SE_ERR_FNF);

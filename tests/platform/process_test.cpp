@@ -55,10 +55,9 @@ struct LauncherFixture : ::testing::Test {
     return lines;
   }
   static DWORD WaitExit(HANDLE h) {
-    DWORD code = STILL_ACTIVE;
-    for (int i = 0; i < 500 && GetExitCodeProcess(h, &code) && code == STILL_ACTIVE; i++) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_EQ(WaitForSingleObject(h, 5000), (DWORD)WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
     return code;
   }
 };
@@ -77,7 +76,7 @@ TEST_F(LauncherFixture, CreateProcessPassesTheExactArgumentVector) {
   std::string cwd;
   std::getline(pwd, cwd);
   EXPECT_EQ(fs::canonical(cwd), fs::canonical(dir));  // started in the folder asked for
-  EXPECT_TRUE(KuvCloseProcessHandle(pi.hProcess));
+  EXPECT_TRUE(CloseHandle(pi.hProcess));
   DWORD code;
   EXPECT_FALSE(GetExitCodeProcess(pi.hProcess, &code));  // closed handles fail harmlessly
 }
