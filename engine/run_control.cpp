@@ -425,5 +425,7 @@ void DrawCpuLoadReadout() {}
 void ResetCpuLoadReadout() {
   EnterCriticalSection(&gDisplayLock);
   gCpuLoad = gCpuLoadShown = 0;
+  gCpuLoadReadoutCountdown = 8;
+  gCpuLoadReadoutSnap = 1;
   LeaveCriticalSection(&gDisplayLock);
 }
