@@ -152,12 +152,15 @@ TEST(SampleTime, ComparisonsWrap) {
 }
 
 // ---- Dither table file --------------------------------------------------------------------------
+// Each test has a program folder of its own: CTest runs the tests of this file in parallel.
 class DitherFileTest : public EngineTest {
  public:
-  std::string saved;
+  static std::string Folder() {
+    return std::string(KUV_BINARY_DIR) + "/dither_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+  }
   void SetUp() override {
     EngineTest::SetUp();
-    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/dither_test_", KUV_BINARY_DIR);
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", Folder().c_str());
     std::remove(DitherFilePath());
     gDitherLoadedType = gDitherLoadedBits = -1;
   }
@@ -168,7 +171,7 @@ class DitherFileTest : public EngineTest {
     EngineTest::TearDown();
   }
   static void Write(int32_t offset, uint32_t length, const std::vector<int16_t>& values) {
-    std::string dir = std::string(KUV_BINARY_DIR) + "/dither_test_Configuration";
+    std::string dir = Folder() + "Configuration";
     std::string cmd = "mkdir -p '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ofstream f(DitherFilePath(), std::ios::binary);
