@@ -273,6 +273,8 @@ void HandleEngineStop() {
   CloseNotice();
   StopEngine();
   ShowStopMessage(gStopReason);
+  // A driver reset stops the engine only to start it again on the reopened driver.
+  if (gStopReason == ENGSTOP_ASIO_RESET) gRestartRequest = RESTART_REQUESTED;
   gStopReason = ENGSTOP_NONE;
   gStopReported = 0;
   gEngineRunState = ENG_STOPPED;

@@ -25,3 +25,18 @@ TEST_F(EngineTest, InputsRunAtTheOutputBlockSize) {
     RequestEngineStop(ENGSTOP_REQUESTED);
   }
 }
+
+TEST_F(EngineTest, AsioResetShowsItsNoticeAndRunsTheEngineAgain) {
+  RouteInput();
+  Start();
+  gPollThreadActive = 1;
+  RequestEngineStop(ENGSTOP_ASIO_RESET);
+  RunMixThreadRound();
+  HandleEngineStop();
+  ASSERT_EQ(Records("notice").size(), 1u);
+  EXPECT_EQ(Records("notice")[0].text, "Asio Driver Reset In Progress... ");
+  EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+  EXPECT_EQ(gEngineStarted, 1);
+  EXPECT_EQ(gRestartRequest, 0);
+  EXPECT_EQ(gStopReason, ENGSTOP_NONE);
+}

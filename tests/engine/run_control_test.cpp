@@ -45,6 +45,12 @@ TEST_F(EngineTest, EveryStopCodeIsReportedOnceAndShowsItsMessage) {
     ASSERT_EQ(Records("post").size(), 1u) << c.code;
     EXPECT_EQ(Records("post")[0].a, static_cast<int>(WMU_ENGINE_STOP_REPORT));
     HandleEngineStop();
+    if (c.code == ENGSTOP_ASIO_RESET) {  // the engine runs again after a driver reset
+      EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+      RequestEngineStop(ENGSTOP_REQUESTED);
+      RunMixThreadRound();
+      HandleEngineStop();
+    }
     EXPECT_EQ(gEngineRunState, ENG_STOPPED);
     EXPECT_EQ(gEngineRunning, 0);
     EXPECT_EQ(gStopReason, ENGSTOP_NONE);
