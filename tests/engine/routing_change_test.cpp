@@ -21,3 +21,19 @@ TEST_F(EngineTest, MonInputFallsSilentWhenItsFohInputLeavesTheList) {
   EXPECT_EQ(Output(1)[0], (StereoFrame{0, 0})) << "a stale tap block was replayed";
   EXPECT_EQ(gFohInputDone[7], 0);
 }
+
+// A FOH source beyond the device pairs is a recorder-link channel 1-128 or the FX source; any
+// other code names no map entry of the link and is not run.
+TEST_F(EngineTest, FohInputListTakesOnlyValidLinkCodes) {
+  const struct {
+    int32_t source;
+    bool listed;
+  } cases[] = {{0x1000, false}, {0x1001, true}, {0x1080, true}, {0x1081, false}, {0x2000, false},
+               {0x2001, true},  {0x2080, true}, {0x2081, false}, {0x3000, true}, {0x3001, false},
+               {0x7FFFFFFF, false}, {4096, false}};
+  for (const auto& c : cases) {
+    Set(0, 3, CP_IN_SOURCE, c.source);
+    BuildProcessingLists();
+    EXPECT_EQ(gInputList[0][0] == 3, c.listed) << std::hex << c.source;
+  }
+}
