@@ -56,8 +56,10 @@ void BuildInputRows(int m) {
       take = gChannelEnabled[1][v] == 1 && P(0, v, CP_IN_SOURCE) != 0 && P(1, v, CP_IN_SOURCE) != 0;
       source = s - 1;
     }
-    // A MON source beyond the tap points names no tap; such an input is not run.
+    // A MON source beyond the tap points names no tap, and MON 1 cannot copy the taps it
+    // writes itself (it would replay its own last block); such an input is not run.
     if (m > 0 && (source < 0 || source >= TAP_POINTS)) take = false;
+    if (m == 1 && source >= TAP_MON1_PRE_EQ) take = false;
     if (!take) continue;
     gInputList[m][n] = v;
     gInputSourceList[m][n] = source;

@@ -37,3 +37,13 @@ TEST_F(EngineTest, FohInputListTakesOnlyValidLinkCodes) {
     EXPECT_EQ(gInputList[0][0] == 3, c.listed) << std::hex << c.source;
   }
 }
+
+// MON 1 writes taps 6-10 itself: a MON 1 input set to one of them would play its own last block.
+TEST_F(EngineTest, Mon1InputNeverReadsTheTapsItWrites) {
+  Set(0, 4, CP_IN_SOURCE, 1);
+  for (int32_t source = 1; source <= 11; ++source) {
+    Set(1, 4, CP_IN_SOURCE, source);
+    BuildProcessingLists();
+    EXPECT_EQ(gInputList[1][0] == 4, source <= 6) << source;
+  }
+}
