@@ -91,7 +91,7 @@ void BuildReturnRows(int m) {
         ++nd;
         entry = 0;
       }
-    } else if (s <= 4) {
+    } else if (s <= 4 && !(m == 1 && s > 2)) {  // MON 1 writes return taps 2 and 3 itself
       if (Listed(gReturnList[s <= 2 ? 0 : 1], ENGINE_RETURNS, t)) entry = s;
     }
     if (entry < 0) continue;

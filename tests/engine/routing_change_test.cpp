@@ -47,3 +47,15 @@ TEST_F(EngineTest, Mon1InputNeverReadsTheTapsItWrites) {
     EXPECT_EQ(gInputList[1][0] == 4, source <= 6) << source;
   }
 }
+
+TEST_F(EngineTest, Mon1ReturnNeverReadsTheReturnTapsItWrites) {
+  const int t = FIRST_RETURN + 2;
+  Set(0, t, CP_RTN_ASSIGN_OUT1, 1);  // FOH return 3: virtual, listed
+  Set(1, t, CP_RTN_ASSIGN_OUT1, 1);
+  for (int32_t source = 1; source <= 4; ++source) {
+    Set(1, t, CP_RTN_SOURCE, source);
+    BuildProcessingLists();
+    BuildProcessingLists();  // a second build sees the first one's MON 1 row
+    EXPECT_EQ(gReturnList[1][0] == t, source <= 2) << source;
+  }
+}
