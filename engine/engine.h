@@ -617,3 +617,26 @@ int32_t MeasureBufferPeak(const int32_t* buffer, uint32_t n);
 // Float samples at full scale 1.0 into engine frames, rounded to nearest (ties to even).
 void ConvertFloatsToFrames(const float* left, const float* right, StereoFrame* dst, uint32_t frames);
 int32_t FloatToEngineSample(float x);
+
+// =============================================================================================
+// Device paths, meter display and recorder link as the frame uses them
+// =============================================================================================
+void VerifyDeviceAssignments();
+void CloseAllWaveDevices();
+void OpenAsioDriver();
+void CloseAsioDriver();
+uint32_t ServiceWaveQueue();
+void PollPilvoDevices();
+void SelectStandardMme();
+void ToggleHiPerformanceMme();
+void ToggleWdm24Format();
+void TogglePilvoProtocol();
+void ShowAsioDriverMenu();
+void OpenAsioControlPanel();
+void UpdateMeterDisplays();
+// Recorder link.
+void SwitchToLinkedProgram();
+LRESULT HandleLinkCommand(WPARAM command, LPARAM value);
+void SetLinkTapPoint(int tap);
+// Shut-down: tells the recorder program that the link closes, then unmaps and closes it.
+void CloseRecorderLink();
