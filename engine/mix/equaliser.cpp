@@ -38,12 +38,12 @@ const EqCoefficients& ActiveCoefficients(int mixer, int input, int section, Biqu
 }
 
 // Rounds an extended-precision value to the nearest integer, ties to even, in the FPU's default
-// rounding mode; a result beyond the int32 range saturates.
+// rounding mode; a result beyond the int32 range saturates (the FPU stores INT32_MIN for it).
 inline int32_t RoundToSample(long double y) {
-  int64_t r;
-  asm("fistpll %0" : "=m"(r) : "t"(y) : "st");
-  if (r != static_cast<int32_t>(r)) return y > 0 ? INT32_MAX : INT32_MIN;
-  return static_cast<int32_t>(r);
+  int32_t r;
+  asm("fistpl %0" : "=m"(r) : "t"(y) : "st");
+  if (r == INT32_MIN && y > 0) return INT32_MAX;
+  return r;
 }
 
 // One section over the block, left then right per frame; returns the OR of every output word.
