@@ -11,3 +11,4 @@
 #include "win32_resource.h"
 #include "win32_menu.h"
 #include "win32_process.h"
+#include "win32_controls.h"
