@@ -154,6 +154,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
 
+    case WM_NCPAINT:
+      if (SurfaceHooks().frameChanged) SurfaceHooks().frameChanged(hwnd);
+      return 0;
+
     case WM_ERASEBKGND: {
       HBRUSH brush;
       RECT client;
