@@ -12,3 +12,4 @@
 #include "win32_menu.h"
 #include "win32_process.h"
 #include "win32_controls.h"
+#include "win32_dialogs.h"
