@@ -208,6 +208,9 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 static BackendRect ToBackend(const RECT& r) { return BackendRect{r.left, r.top, r.right, r.bottom}; }
 
 void NotifyChanged(HWND hwnd, unsigned what) {
+  if ((what & (WCH_SIZED | WCH_SHOWN | WCH_TEXT | WCH_FRAME)) && SurfaceHooks().frameChanged) {
+    SurfaceHooks().frameChanged(hwnd);
+  }
   if (what && Display().windowChanged) Display().windowChanged(HandleValue(hwnd), what);
 }
 

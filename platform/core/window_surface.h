@@ -16,6 +16,9 @@ struct WindowSurfaceHooks {
   void (*releasePaintDC)(HWND hwnd, HDC hdc);
   // Fills a rectangle with a brush: DefWindowProc's WM_ERASEBKGND with the class brush.
   void (*fillRect)(HDC hdc, const RECT* rect, HBRUSH brush);
+  // The frame of a window must be drawn again (shown, sized, caption text, activation, style;
+  // WM_NCPAINT).
+  void (*frameChanged)(HWND hwnd);
 };
 
 // Sets the hooks (null: none). Without hooks BeginPaint returns a NULL hdc.

@@ -6,21 +6,10 @@
 
 namespace kuv::gdi {
 
-namespace {
-std::atomic<int> gScreenWidth{1920};
-std::atomic<int> gScreenHeight{1080};
-}  // namespace
-
-void SetScreenSize(int width, int height) {
-  if (width > 0 && height > 0) {
-    gScreenWidth = width;
-    gScreenHeight = height;
-  }
-}
-
+// The screen's size as the system metrics tell it (the display backend's screen).
 void GetScreenSize(int& width, int& height) {
-  width = gScreenWidth;
-  height = gScreenHeight;
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
 }
 
 bool ResolveTarget(DcObj& dc, Target& t) {

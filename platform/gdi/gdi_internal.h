@@ -145,8 +145,7 @@ void FillWithBrush(Surface& s, const RECT& r, const BrushObj& brush, const DcObj
                    const Target& t, DWORD rop);
 void BlendSpan(Surface& s, int x, int y, int n, const uint8_t* coverage, uint32_t color);
 
-// Screen facts used by GetDeviceCaps and the screen DC (1920 x 1080 unless set).
-void SetScreenSize(int width, int height);
+// Screen facts used by GetDeviceCaps: the system metrics of the display in use.
 void GetScreenSize(int& width, int& height);
 
 // Cursors and icons (they share the object table so that stale handles fail the same way).

@@ -299,6 +299,13 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out);
 #define GetObject GetObjectA
 DWORD GetObjectType(HGDIOBJ obj);
 int GetDeviceCaps(HDC hdc, int index);
+// Window DCs: GetDC draws in the client area, GetWindowDC in the whole window (frame included);
+// GetDC(NULL) is the screen's DC (device facts only). Classes with CS_OWNDC keep one DC per
+// window, CS_CLASSDC one per class; ReleaseDC frees the others.
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+HWND WindowFromDC(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
