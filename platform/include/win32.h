@@ -9,3 +9,4 @@
 #include "win32_input.h"
 #include "win32_gdi.h"
 #include "win32_resource.h"
+#include "win32_audio.h"
