@@ -37,14 +37,7 @@ bool HandlePrivateMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WMU_REDRAW_CONTROL: RedrawParamInAllViews(static_cast<int>(wParam), static_cast<int>(lParam)); return true;
     case WMU_WAIT_CURSOR: ShowWaitCursor(); return true;
     case WMU_ARROW_CURSOR: ShowArrowCursor(); return true;
-    case WMU_ASIO_RESET:
-      if (gEngineRunning != 0) {
-        gStopReason = ENGSTOP_ASIO_RESET;
-      } else {
-        CloseAsioDriver();
-        OpenAsioDriver();
-      }
-      return true;
+    case WMU_ASIO_RESET: HandleAsioResetMessage(); return true;
     case WMU_SYNC_STATE: UpdateSyncLamp(); return true;
     case WMU_FORCE_ENGINE_STOP: RequestEngineStop(static_cast<int32_t>(wParam)); return true;
     case WMU_CLEAR_METERS: ClearAllMeters(); return true;

@@ -10,5 +10,5 @@ void LoadStartupErrorText(int error, char* text, int size) {
 }
 
 void ShowStartupError(const char* text) {
-  std::fprintf(stderr, "WARNING!\n%s\n", text);
+  MessageBoxA(nullptr, text, "WARNING!", MB_TOPMOST | MB_TASKMODAL | MB_ICONERROR);
 }

@@ -11,3 +11,6 @@
 #include "win32_resource.h"
 #include "win32_menu.h"
 #include "win32_process.h"
+#include "win32_controls.h"
+#include "win32_dialogs.h"
+#include "win32_audio.h"

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/core_internal.h"
+#include "core/window_internal.h"
+#include "core/window_surface.h"
 #include "ui/ui_internal.h"
 
 namespace kuv::ui {
@@ -632,6 +634,13 @@ bool MenuDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
       }
       return false;
     }
+    case WM_NCPAINT:
+      // The frame first, then the bar over its menu strip.
+      if (!GetMenu(hwnd)) return false;
+      if (SurfaceHooks().frameChanged) SurfaceHooks().frameChanged(hwnd);
+      DrawMenuBar(hwnd);
+      *result = 0;
+      return true;
     case WM_NCLBUTTONDOWN:
       if (wParam != HTMENU) return false;
       SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
@@ -748,7 +757,24 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT position, LPRECT rect) {
 }
 
 BOOL DrawMenuBar(HWND hwnd) {
-  if (!GetMenu(hwnd)) return FALSE;
-  // The bar is drawn into the window's frame when the display shows it.
+  HMENU menu = GetMenu(hwnd);
+  if (!menu) return FALSE;
+  Layout l = LayoutBar(hwnd, menu);
+  RECT wr;
+  HDC hdc = GetWindowDC(hwnd);
+  if (!hdc || !GetWindowRect(hwnd, &wr)) return TRUE;  // nothing to draw on
+  RECT bar = BarRect(hwnd);
+  OffsetRect(&bar, -wr.left, -wr.top);
+  FillSolid(hdc, bar, kFace);
+  int hot = gTracker && gTracker->barMode && gTracker->owner == hwnd ? gTracker->barHot : -1;
+  for (size_t i = 0; i < l.items.size(); i++) {
+    RECT r = l.rects[i];
+    OffsetRect(&r, -wr.left, -wr.top);
+    bool lit = (int)i == hot;
+    if (lit) FillSolid(hdc, r, kHilite);
+    COLORREF color = !Enabled(l.items[i]) ? kGrayText : lit ? kHiliteText : kText;
+    DrawItemLabel(hdc, UiFont(), l.texts[i].left, l.texts[i].underline, r.left + kBarPad, r, color);
+  }
+  ReleaseDC(hwnd, hdc);
   return TRUE;
 }

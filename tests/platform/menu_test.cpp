@@ -2,6 +2,7 @@
 // sub-menus, grey items) and the menu bar opened by a click, by Alt and by F10.
 #include <cstring>
 
+#include "win32_gdi_testing.h"
 #include "window_test_util.h"
 
 namespace {
@@ -294,6 +295,21 @@ TEST_F(MenuBarFixture, ClickOnTheBarOpensItsPopup) {
   };
   MenuFixture::Click(MenuFixture::Centre(view));
   EXPECT_EQ(PumpForCommand(), 40004u);
+}
+
+TEST_F(MenuBarFixture, TheBarIsDrawnInTheFrame) {
+  ASSERT_TRUE(DrawMenuBar(main));
+  HDC dc = GetWindowDC(main);
+  ASSERT_NE(dc, nullptr);
+  RECT file;
+  ASSERT_TRUE(GetMenuItemRect(main, bar, 0, &file));
+  std::vector<DWORD> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(KuvReadDcPixels(dc, &file, px, w, h));
+  int dark = 0;
+  for (DWORD p : px) dark += (p & 0xFF) < 0x60;
+  EXPECT_GT(dark, 5);  // the text "File"
+  ReleaseDC(main, dc);
 }
 
 TEST_F(MenuBarFixture, AltTapAndF10OpenTheBarFromTheKeyboard) {
