@@ -75,6 +75,7 @@ int InitEngineAndMixers();
 void FreeEngineAndMixers();
 // The close sequence of the main window's WM_CLOSE.
 void RunCloseSequence(HWND closingWindow);
+extern uint32_t gCloseHelpWaitMs;  // the close sequence's wait for the help viewer (1000 ms)
 // The text of a start-up failure from the string table (at most 256 characters).
 void LoadStartupErrorText(int error, char* text, int size);
 // Shows a start-up failure with the system's message box, caption "WARNING!".

@@ -35,6 +35,8 @@ void OpenCommandLineSession() {
   OpenSession(path, 1);
 }
 
+uint32_t gCloseHelpWaitMs = 1000;
+
 // ============================================================================================
 // Close sequence
 // ============================================================================================
@@ -66,7 +68,7 @@ void RunCloseSequence(HWND closingWindow) {
   if (gPrefs.shutdownSessionRecall) SaveShutdownSession();
   SetNoticeText("", "Shutdown In Progress");
   ShowNotice(-1, -1, 200, 70, -1, -1);
-  Sleep(1000);
+  Sleep(gCloseHelpWaitMs);
   CloseSession(1, 1, 1);
   HideAllWindows();
   gShuttingDown = 1;
