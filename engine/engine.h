@@ -4,6 +4,7 @@
 // so every field it shares is one aligned 32-bit word (the equaliser doubles excepted).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -508,3 +509,111 @@ void VirtualRunBlock();
 const uint8_t* VirtualLastOutputBlock(int slot);
 // The same block as device sample values per side (int16 values, or 24-bit values of the int32 words).
 void VirtualLastOutputFrames(int slot, StereoFrame* out);
+
+// =============================================================================================
+// Equaliser coefficient publishing
+// =============================================================================================
+// The UI thread writes a section's five coefficients in the record while the mix thread may be
+// filtering with them. Each section has a sequence word: odd while a write is under way, bumped
+// to the next even value when it is complete. The mix thread filters with its own copy of the
+// coefficients and takes a new copy only when it read an even, unchanged sequence around it, so
+// it never filters with a half-written set.
+constexpr int EQ_SECTIONS = 7;  // bands 1-5, low-cut, high-cut
+constexpr int EQ_SECTION_LOW_CUT = 5;
+constexpr int EQ_SECTION_HIGH_CUT = 6;
+// Writes one section's coefficients of (mixer, input) into its record and publishes them.
+void PublishEqSection(int mixer, int input, int section, double a1, double a2, double b0, double b1, double b2);
+// The record section of an index 0-6.
+BiquadSection& EqSection(EqRecord& r, int section);
+
+// =============================================================================================
+// Input liveness for keys and side chains
+// =============================================================================================
+// A dynamics key or an effect side chain taken from another input reads that input's source ring
+// only while its flag is set; otherwise it is silence.
+extern int32_t gInputLive[ENGINE_INPUTS];
+
+// =============================================================================================
+// Dynamics stage
+// =============================================================================================
+// Gain-reduction bar thresholds: gGainTable at 0, -1, -2, -3, -4, -5, -6, -9, -12, -18, -24, -30 dB.
+constexpr int GR_METER_STEPS = 12;
+extern const int32_t gGrMeterTable[GR_METER_STEPS];
+// Meter points of one ApplyDynamics call per side: one per frame at most (interval >= 1),
+// for every block the key buffer can hold.
+constexpr uint32_t DYN_MAX_FRAMES = DYN_KEY_BUFFER_BYTES / 8;
+
+// =============================================================================================
+// Meter accumulation
+// =============================================================================================
+constexpr int SHORT_METER_ENTRIES = 104;
+constexpr int TALL_METER_ENTRIES = 257;
+constexpr uint32_t METER_FULL_SCALE = 8388607;
+extern const int32_t gShortMeterScale[SHORT_METER_ENTRIES];
+extern const std::array<int32_t, TALL_METER_ENTRIES> gTallMeterScale;  // last row 0, never reached
+extern uint32_t gShortMeterFall;   // height a short meter may fall per interval
+extern uint32_t gTallMeterFall;    // height a tall meter may fall per interval
+extern int32_t gFullMeterActive;   // meters on in the Full and Monitor F views
+extern int32_t gOtherMeterActive;  // meters on in the Exploded, Zoom, Wide and Touch views
+// Who can see a meter besides the current mixer: the channel the open Monitor F view shows
+// (-1 closed), and the mixers viewed by identified remote consoles (bit per mixer).
+extern int32_t gMonFMeterChannel;
+extern uint32_t gRemoteMeterMixers;
+uint32_t ShortMeterHeight(uint32_t peak);
+uint32_t TallMeterHeight(uint32_t peak);
+void DecayMeter(int mixer, int meterIndex);
+void ClearMeterClip(int mixer, int meterIndex);
+
+// =============================================================================================
+// Primitives
+// =============================================================================================
+const char* FindCharOrEnd(const char* text, char ch);
+const char* FindLastCharOrEnd(const char* text, char ch);
+void FillBytes(void* dst, uint8_t value, uint32_t count);
+void CopyBytes(void* dst, const void* src, uint32_t count);
+void CopyDwords(void* dst, const void* src, uint32_t byteCount);
+void MoveBytesBackward(void* dst, const void* src, uint32_t count);
+void MoveBytesForward(void* dst, const void* src, uint32_t count);
+extern int32_t gUsedFxGroupMask;  // bit n - 1 set when FX group n has members
+int32_t IsFxGroupUsed(int32_t n);
+// CPU-load readout: one step per display pass; the shown value moves by one every eighth pass,
+// except that after a reset the first upward move jumps to the measured value.
+extern uint32_t gCpuLoadReadoutCountdown;
+extern int32_t gCpuLoadReadoutSnap;
+// One step; returns true when the shown value should be drawn.
+bool StepCpuLoadReadout();
+void UpdateCpuLoadDisplay();
+[[noreturn]] void SpinCpuBlocker1();
+[[noreturn]] void SpinCpuBlocker2();
+[[noreturn]] void SpinCpuBlocker3();
+
+// =============================================================================================
+// Plug-in buffer converters
+// =============================================================================================
+// Byte counts, not frame counts; see each converter for the unit. No converter saturates:
+// float products beyond the int32 range give INT32_MIN, 16-bit outputs keep the low 16 bits.
+struct DirXFormat {
+  int32_t mono;   // the filter takes one channel
+  int32_t pcm16;  // the filter takes 16-bit PCM; otherwise float32
+};
+uint32_t ConvertToDxFormat(const int32_t* src, void* dst, uint32_t n, const DirXFormat& format);
+uint32_t ConvertFromDxFormat(const void* src, int32_t* dst, uint32_t n, const DirXFormat& format);
+uint32_t ConvertToDxMono(const int32_t* src, void* dst, uint32_t n, const DirXFormat& format);
+uint32_t ConvertFromDxMono(const void* src, int32_t* dst, uint32_t n, const DirXFormat& format);
+void CopyDxBuffer(const void* src, void* dst, uint32_t n);
+void DownmixDx16StereoToMono(const int16_t* src, int16_t* dst, uint32_t n);
+void UpmixDx16MonoToStereo(const int16_t* src, int16_t* dst, uint32_t n);
+constexpr uint32_t VST_PLANE_FLOATS = 16384;  // the right plane starts this many floats after the left
+void ConvertToVstPlanar(const int32_t* src, float* planes, uint32_t n);
+void ConvertFromVstPlanar(const float* planes, int32_t* dst, uint32_t n);
+void ConvertFromVstMono(const float* plane, int32_t* dst, uint32_t n);
+void ConvertInt16ToVstPlanar(const int16_t* src, float* planes, uint32_t n);
+void ConvertVstPlanarToInt16(const float* planes, int16_t* dst, uint32_t n);
+void ClearVstStereoPlanes(float* planes, uint32_t count);
+void ClearVstPlane(float* plane, uint32_t count);
+void CopyVstLeftPlaneToRight(float* planes, uint32_t n);
+void CopyDwordCount(const void* src, void* dst, uint32_t count);
+int32_t MeasureBufferPeak(const int32_t* buffer, uint32_t n);
+// Float samples at full scale 1.0 into engine frames, rounded to nearest (ties to even).
+void ConvertFloatsToFrames(const float* left, const float* right, StereoFrame* dst, uint32_t frames);
+int32_t FloatToEngineSample(float x);

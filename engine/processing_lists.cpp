@@ -19,10 +19,19 @@ int32_t gChannelEnabled[ENGINE_MIXERS][ENGINE_INPUTS];
 namespace {
 
 constexpr int32_t FX_SOURCE = 0x3000;
+constexpr int32_t LINK_INPUT_SOURCE = 0x1000;   // + recorder input channel 1-128
+constexpr int32_t LINK_OUTPUT_SOURCE = 0x2000;  // + recorder output channel 1-128
+constexpr int32_t LINK_CHANNELS = 128;
 
 int32_t P(int m, int c, int k) { return gStoredParams[m][c][k]; }
 
 bool InputSlotAssigned(int32_t s) { return s >= 1 && s <= DEVICE_SLOTS && gPrefs.inDeviceIds[s - 1] != -1; }
+
+// Source codes above the device pairs: a link channel whose map entry exists, or the FX source.
+bool LinkOrFxSource(int32_t s) {
+  return (s > LINK_INPUT_SOURCE && s <= LINK_INPUT_SOURCE + LINK_CHANNELS) ||
+         (s > LINK_OUTPUT_SOURCE && s <= LINK_OUTPUT_SOURCE + LINK_CHANNELS) || s == FX_SOURCE;
+}
 
 bool Listed(const int32_t* row, int count, int32_t value) {
   for (int i = 0; i < count && row[i] != -1; ++i)
@@ -38,7 +47,7 @@ void BuildInputRows(int m) {
     bool take;
     int32_t source;
     if (m == 0) {
-      take = InputSlotAssigned(s) || s > 4095;
+      take = InputSlotAssigned(s) || LinkOrFxSource(s);
       source = s == FX_SOURCE ? -1 : s - 1;
     } else if (s <= 6) {
       take = gChannelEnabled[0][v] == 1 && P(0, v, CP_IN_SOURCE) != 0;
@@ -47,8 +56,10 @@ void BuildInputRows(int m) {
       take = gChannelEnabled[1][v] == 1 && P(0, v, CP_IN_SOURCE) != 0 && P(1, v, CP_IN_SOURCE) != 0;
       source = s - 1;
     }
-    // A MON source beyond the tap points names no tap; such an input is not run.
+    // A MON source beyond the tap points names no tap, and MON 1 cannot copy the taps it
+    // writes itself (it would replay its own last block); such an input is not run.
     if (m > 0 && (source < 0 || source >= TAP_POINTS)) take = false;
+    if (m == 1 && source >= TAP_MON1_PRE_EQ) take = false;
     if (!take) continue;
     gInputList[m][n] = v;
     gInputSourceList[m][n] = source;
@@ -80,7 +91,7 @@ void BuildReturnRows(int m) {
         ++nd;
         entry = 0;
       }
-    } else if (s <= 4) {
+    } else if (s <= 4 && !(m == 1 && s > 2)) {  // MON 1 writes return taps 2 and 3 itself
       if (Listed(gReturnList[s <= 2 ? 0 : 1], ENGINE_RETURNS, t)) entry = s;
     }
     if (entry < 0) continue;

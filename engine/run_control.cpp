@@ -206,8 +206,9 @@ void StartEngine() {
   gEngineStarted = 1;
   gSampleTime = 0;
   // Block sizes are powers of two from 32 to 1024 frames: a stored size outside is corrected.
+  // Every input block wakes one mix pass, so the inputs run at the output block size.
   gPrefs.outBufferSize = static_cast<int32_t>(ValidBlockFrames(gPrefs.outBufferSize));
-  gPrefs.inBufferSize = static_cast<int32_t>(ValidBlockFrames(gPrefs.inBufferSize));
+  gPrefs.inBufferSize = gPrefs.outBufferSize;
   ResetEngineRunState(static_cast<uint32_t>(gPrefs.outBufferSize), static_cast<uint32_t>(gPrefs.inBufferSize));
   SetupDeviceBuffers(gFramesPerBlock, gDeviceBytesPerBlock, gInFramesPerBlock, gInDeviceBytesPerBlock);
   MarkUsedInputDevices();
@@ -272,6 +273,8 @@ void HandleEngineStop() {
   CloseNotice();
   StopEngine();
   ShowStopMessage(gStopReason);
+  // A driver reset stops the engine only to start it again on the reopened driver.
+  if (gStopReason == ENGSTOP_ASIO_RESET) gRestartRequest = RESTART_REQUESTED;
   gStopReason = ENGSTOP_NONE;
   gStopReported = 0;
   gEngineRunState = ENG_STOPPED;
@@ -425,5 +428,7 @@ void DrawCpuLoadReadout() {}
 void ResetCpuLoadReadout() {
   EnterCriticalSection(&gDisplayLock);
   gCpuLoad = gCpuLoadShown = 0;
+  gCpuLoadReadoutCountdown = 8;
+  gCpuLoadReadoutSnap = 1;
   LeaveCriticalSection(&gDisplayLock);
 }

@@ -65,20 +65,14 @@ uint32_t Limit(uint32_t hz) {
   return hz > fmax ? fmax : hz;
 }
 
-void SetCutSection(BiquadSection& s, uint32_t frequency, bool highPass) {
+void SetCutSection(int mixer, int input, int section, uint32_t frequency, bool highPass) {
   double w0 = 2.0 * kPi * Limit(frequency) / SampleRate();
   double cw = std::cos(w0);
   double alpha = std::sin(w0) / (2.0 * 0.6);
   double a0 = 1.0 + alpha;
-  s.a1 = -2.0 * cw / a0;
-  s.a2 = (1.0 - alpha) / a0;
-  if (highPass) {
-    s.b0 = s.b2 = (1.0 + cw) / 2.0 / a0;
-    s.b1 = -(1.0 + cw) / a0;
-  } else {
-    s.b0 = s.b2 = (1.0 - cw) / 2.0 / a0;
-    s.b1 = (1.0 - cw) / a0;
-  }
+  double b0 = highPass ? (1.0 + cw) / 2.0 / a0 : (1.0 - cw) / 2.0 / a0;
+  double b1 = highPass ? -(1.0 + cw) / a0 : (1.0 - cw) / a0;
+  PublishEqSection(mixer, input, section, -2.0 * cw / a0, (1.0 - alpha) / a0, b0, b1, b0);
 }
 
 void SetKeyFilter(int32_t* coefficients, uint32_t frequency, bool highPass) {
@@ -106,9 +100,7 @@ uint32_t EqMaxFrequency() {
 void ComputePeakingEqBand(int band, int mixer, int input) {
   if (band < 1 || band > EQ_BANDS || mixer < 0 || mixer >= MIXER_COUNT || input < 0 || input >= INPUT_COUNT)
     return;
-  EqRecord& r = gEqRecords[mixer][input];
-  const EqBandEntry& e = r.bandEntry[band - 1];
-  BiquadSection& s = r.band[band - 1];
+  const EqBandEntry& e = gEqRecords[mixer][input].bandEntry[band - 1];
   // A frequency of 0 would divide by sin(0); the lowest table entry stands in.
   double f = e.frequency ? Limit(e.frequency) : gEqFrequencyTable[1];
   double w0 = 2.0 * kPi * f / SampleRate();
@@ -117,21 +109,18 @@ void ComputePeakingEqBand(int band, int mixer, int input) {
   double alpha = sw * std::sinh(std::log(2.0) / 2.0 * bw * w0 / sw);
   double a = std::pow(10.0, e.gain / 10.0 / 40.0);
   double a0 = 1.0 + alpha / a;
-  s.b0 = (1.0 + alpha * a) / a0;
-  s.b1 = -2.0 * std::cos(w0) / a0;
-  s.b2 = (1.0 - alpha * a) / a0;
-  s.a1 = -2.0 * std::cos(w0) / a0;
-  s.a2 = (1.0 - alpha / a) / a0;
+  PublishEqSection(mixer, input, band - 1, -2.0 * std::cos(w0) / a0, (1.0 - alpha / a) / a0,
+                   (1.0 + alpha * a) / a0, -2.0 * std::cos(w0) / a0, (1.0 - alpha * a) / a0);
 }
 
 void ComputeHighPass(uint32_t frequency, int mixer, int input) {
   if (mixer < 0 || mixer >= MIXER_COUNT || input < 0 || input >= INPUT_COUNT) return;
-  SetCutSection(gEqRecords[mixer][input].lowCut, frequency ? frequency : gEqFrequencyTable[1], true);
+  SetCutSection(mixer, input, EQ_SECTION_LOW_CUT, frequency ? frequency : gEqFrequencyTable[1], true);
 }
 
 void ComputeLowPass(uint32_t frequency, int mixer, int input) {
   if (mixer < 0 || mixer >= MIXER_COUNT || input < 0 || input >= INPUT_COUNT) return;
-  SetCutSection(gEqRecords[mixer][input].highCut, frequency ? frequency : gEqFrequencyTable[1], false);
+  SetCutSection(mixer, input, EQ_SECTION_HIGH_CUT, frequency ? frequency : gEqFrequencyTable[1], false);
 }
 
 void ClampEqFrequencies(int mixer, int input) {

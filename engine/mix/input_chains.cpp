@@ -94,6 +94,9 @@ constexpr int32_t LINK_SOURCE_BASE = 0x1000;
 // FOH inputs
 // ============================================================================================
 void ProcessFohInputs() {
+  // Only an input that completes in this pass feeds its MON inputs; one that left the list
+  // would otherwise leave its flag set and the MON chains would replay its last tap block.
+  for (int32_t& done : gFohInputDone) done = 0;
   for (int i = 0; i < ENGINE_INPUTS && gInputList[0][i] != -1; ++i) {
     const int ch = gInputList[0][i];
     const int32_t s = gInputSourceList[0][i];

@@ -120,10 +120,17 @@ void RunPreFxPatch(int mixer, int channel);
 void RunPostFxPatch(int mixer, int channel);
 void RunSoloFxPatch(int bus);
 void InsertVstiOutput(int input);
-void AccumulateMeter(int mixer, int channel);
+void AccumulateMeter(int mixer, int meterIndex);
 // Copies the stage block into the recorder link's record slot of recordMap entry `mapIndex`.
 void CopyStageToLinkRecord(int mapIndex);
 // Tap write feed of the link record (input's record slot).
 void FeedLinkRecordTap(int input);
 // End-of-pass advance of the recorder link's record and play positions.
 void AdvanceLinkPositions();
+
+// =============================================================================================
+// Sources of keys and side chains
+// =============================================================================================
+// Another input's source block at its ring read position, with that input's channel mode
+// applied (over `bytes` / 8 frames); silence unless the input is live and has a ring.
+void CopyInputSource(StereoFrame* dst, int mixer, int input, uint32_t frames, uint32_t bytes);

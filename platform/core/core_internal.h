@@ -12,4 +12,8 @@ void CreateThreadQueue(DWORD threadId);
 // Drops the message queue of a thread that has ended.
 void DestroyThreadQueue(DWORD threadId);
 
+// The menu facility's part of DefWindowProc (class menus at creation, the menu bar opened by
+// mouse and keyboard); true when it answered the message, with the answer in *result.
+bool MenuDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 }  // namespace kuv::core

@@ -2,6 +2,7 @@
 // caption drag.
 #include <algorithm>
 
+#include "core/core_internal.h"
 #include "core/display_backend.h"
 #include "core/window_internal.h"
 #include "core/window_surface.h"
@@ -180,6 +181,7 @@ void SizeLoop(HWND hwnd, int hit, POINT start) {
 using namespace kuv::core;
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; MenuDefaultProc(hwnd, msg, wParam, lParam, &r)) return r;
   switch (msg) {
     case WM_NCCREATE:
       if (lParam) DefTextMessage(hwnd, WM_SETTEXT, 0, (LPARAM)((CREATESTRUCTA*)lParam)->lpszName);

@@ -21,19 +21,23 @@ struct HandleSlot {
   KernelObject* object;  // null when free
 };
 
-// Kept for the life of the process (never destroyed): threads may still use them during exit.
-pthread_mutex_t* gObjectLock = [] {
-  auto* lock = new pthread_mutex_t;
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
-  if (pthread_mutex_init(lock, &attr) != 0) {
-    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_NONE);
-    pthread_mutex_init(lock, &attr);
-  }
-  pthread_mutexattr_destroy(&attr);
+// Made on first use (other sources may create events while the library loads) and kept for
+// the life of the process: threads may still use it during exit.
+pthread_mutex_t* ObjectLock() {
+  static pthread_mutex_t* lock = [] {
+    auto* mutex = new pthread_mutex_t;
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    if (pthread_mutex_init(mutex, &attr) != 0) {
+      pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_NONE);
+      pthread_mutex_init(mutex, &attr);
+    }
+    pthread_mutexattr_destroy(&attr);
+    return mutex;
+  }();
   return lock;
-}();
+}
 
 HandleSlot gSlots[kSlotCount];
 uint32_t gNextSlot = 1;
@@ -54,9 +58,9 @@ uint32_t SlotOfHandle(HANDLE handle) {
 
 }  // namespace
 
-void LockObjects() { pthread_mutex_lock(gObjectLock); }
+void LockObjects() { pthread_mutex_lock(ObjectLock()); }
 
-void UnlockObjects() { pthread_mutex_unlock(gObjectLock); }
+void UnlockObjects() { pthread_mutex_unlock(ObjectLock()); }
 
 HANDLE NewHandle(KernelObject* object) {
   for (uint32_t n = 1; n < kSlotCount; ++n) {
@@ -89,10 +93,10 @@ void WakeWaiters(KernelObject* object) {
 
 bool WaitForWake(ThreadRecord* self, const timespec* deadline) {
   if (deadline == nullptr) {
-    pthread_cond_wait(&self->wake, gObjectLock);
+    pthread_cond_wait(&self->wake, ObjectLock());
     return true;
   }
-  return pthread_cond_timedwait(&self->wake, gObjectLock, deadline) != ETIMEDOUT;
+  return pthread_cond_timedwait(&self->wake, ObjectLock(), deadline) != ETIMEDOUT;
 }
 
 timespec DeadlineAfter(DWORD milliseconds) {

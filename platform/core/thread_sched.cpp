@@ -14,8 +14,6 @@ namespace kuv::core {
 namespace {
 
 DWORD gPriorityClass = NORMAL_PRIORITY_CLASS;  // lock
-DWORD_PTR gSystemMask = 1;
-DWORD_PTR gProcessMask = 1;                    // lock
 
 DWORD_PTR MaskOfCpuSet(const cpu_set_t& set) {
   DWORD_PTR mask = 0;
@@ -34,16 +32,30 @@ cpu_set_t CpuSetOfMask(DWORD_PTR mask) {
   return set;
 }
 
-// Processors of the machine and of the process, read when the library loads.
-const bool gMasksRead = [] {
-  long count = sysconf(_SC_NPROCESSORS_CONF);
-  if (count < 1) count = 1;
-  gSystemMask = count >= 64 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) gProcessMask = MaskOfCpuSet(set) & gSystemMask;
-  if (gProcessMask == 0) gProcessMask = 1;
-  return true;
-}();
+// Processors of the machine and of the process, read on first use (the process mask changes
+// with SetProcessAffinityMask, under the lock).
+struct Masks {
+  DWORD_PTR system;
+  DWORD_PTR process;
+};
+
+Masks& TheMasks() {
+  static Masks masks = [] {
+    long count = sysconf(_SC_NPROCESSORS_CONF);
+    if (count < 1) count = 1;
+    Masks m;
+    m.system = count >= 64 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
+    m.process = 0;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) m.process = MaskOfCpuSet(set) & m.system;
+    if (m.process == 0) m.process = 1;
+    return m;
+  }();
+  return masks;
+}
+
+// Read while the library loads, on the thread that loads it.
+const bool gMasksRead = (TheMasks(), true);
 
 bool IsPriorityLevel(int priority) {
   switch (priority) {
@@ -101,19 +113,20 @@ void ApplyThreadPriority(ThreadRecord* record) {
 }
 
 void ApplyThreadAffinity(ThreadRecord* record) {
-  if ((record->affinity & ~gProcessMask) != 0 || record->affinity == 0) record->affinity = gProcessMask;
+  DWORD_PTR processMask = TheMasks().process;
+  if (record->affinity == 0 || (record->affinity & ~processMask) != 0) record->affinity = processMask;
   if (!record->running) return;
   cpu_set_t set = CpuSetOfMask(record->affinity);
   pthread_setaffinity_np(record->pthread, sizeof set, &set);
 }
 
-DWORD_PTR ProcessAffinityMask() { return gProcessMask; }
+DWORD_PTR ProcessAffinityMask() { return TheMasks().process; }
 
 DWORD_PTR CurrentThreadAffinity() {
   cpu_set_t set;
-  if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return gProcessMask;
+  if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return TheMasks().process;
   DWORD_PTR mask = MaskOfCpuSet(set);
-  return mask != 0 ? mask : gProcessMask;
+  return mask != 0 ? mask : TheMasks().process;
 }
 
 }  // namespace kuv::core
@@ -180,8 +193,8 @@ BOOL GetProcessAffinityMask(HANDLE process, PDWORD_PTR processMask, PDWORD_PTR s
     return FALSE;
   }
   LockObjects();
-  *processMask = gProcessMask;
-  *systemMask = gSystemMask;
+  *processMask = TheMasks().process;
+  *systemMask = TheMasks().system;
   UnlockObjects();
   return TRUE;
 }
@@ -191,7 +204,7 @@ BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR processMask) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (processMask == 0 || (processMask & ~gSystemMask) != 0) {
+  if (processMask == 0 || (processMask & ~TheMasks().system) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -205,7 +218,7 @@ BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR processMask) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  gProcessMask = processMask;
+  TheMasks().process = processMask;
   for (ThreadRecord* record = FirstLiveThread(); record != nullptr; record = record->liveNext) {
     record->affinity = processMask;
     ApplyThreadAffinity(record);
@@ -217,7 +230,7 @@ BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR processMask) {
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
   ThreadRecord* record = LockThreadOfHandle(thread);
   if (record == nullptr) return 0;
-  if (mask == 0 || (mask & ~gProcessMask) != 0) {
+  if (mask == 0 || (mask & ~TheMasks().process) != 0) {
     UnlockObjects();
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -9,3 +9,7 @@
 #include "win32_input.h"
 #include "win32_gdi.h"
 #include "win32_resource.h"
+#include "win32_menu.h"
+#include "win32_process.h"
+#include "win32_controls.h"
+#include "win32_dialogs.h"

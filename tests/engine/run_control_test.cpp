@@ -45,6 +45,12 @@ TEST_F(EngineTest, EveryStopCodeIsReportedOnceAndShowsItsMessage) {
     ASSERT_EQ(Records("post").size(), 1u) << c.code;
     EXPECT_EQ(Records("post")[0].a, static_cast<int>(WMU_ENGINE_STOP_REPORT));
     HandleEngineStop();
+    if (c.code == ENGSTOP_ASIO_RESET) {  // the engine runs again after a driver reset
+      EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+      RequestEngineStop(ENGSTOP_REQUESTED);
+      RunMixThreadRound();
+      HandleEngineStop();
+    }
     EXPECT_EQ(gEngineRunState, ENG_STOPPED);
     EXPECT_EQ(gEngineRunning, 0);
     EXPECT_EQ(gStopReason, ENGSTOP_NONE);
@@ -152,12 +158,15 @@ TEST(SampleTime, ComparisonsWrap) {
 }
 
 // ---- Dither table file --------------------------------------------------------------------------
+// Each test has a program folder of its own: CTest runs the tests of this file in parallel.
 class DitherFileTest : public EngineTest {
  public:
-  std::string saved;
+  static std::string Folder() {
+    return std::string(KUV_BINARY_DIR) + "/dither_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+  }
   void SetUp() override {
     EngineTest::SetUp();
-    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/dither_test_", KUV_BINARY_DIR);
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", Folder().c_str());
     std::remove(DitherFilePath());
     gDitherLoadedType = gDitherLoadedBits = -1;
   }
@@ -168,7 +177,7 @@ class DitherFileTest : public EngineTest {
     EngineTest::TearDown();
   }
   static void Write(int32_t offset, uint32_t length, const std::vector<int16_t>& values) {
-    std::string dir = std::string(KUV_BINARY_DIR) + "/dither_test_Configuration";
+    std::string dir = Folder() + "Configuration";
     std::string cmd = "mkdir -p '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ofstream f(DitherFilePath(), std::ios::binary);

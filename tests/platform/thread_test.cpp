@@ -83,6 +83,32 @@ TEST(Thread, EveryThreadHasItsOwnStableId) {
   EXPECT_EQ(GetCurrentThreadId(), mainId);
 }
 
+// A thread's message queue exists from CreateThread on, so messages posted before it first
+// runs are kept; it goes when the thread ends.
+TEST(Thread, MessagesPostedBeforeAThreadRunsAreKept) {
+  DWORD id = 0;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        MSG msg;
+        DWORD sum = 0;
+        while (GetMessage(&msg, nullptr, 0, 0) > 0) sum = sum * 10 + DWORD(msg.wParam);
+        return sum;
+      },
+      nullptr, CREATE_SUSPENDED, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(PostThreadMessage(id, WM_USER, 1, 0));
+  EXPECT_TRUE(PostThreadMessage(id, WM_USER, 2, 0));
+  EXPECT_TRUE(PostThreadMessage(id, WM_QUIT, 0, 0));
+  ResumeThread(thread);
+  ASSERT_EQ(WaitForSingleObject(thread, 5000), (DWORD)WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 12u);
+  EXPECT_FALSE(PostThreadMessage(id, WM_USER, 3, 0));
+  CloseHandle(thread);
+}
+
 // A thread parks itself each round and is resumed by the test as soon as the round is seen,
 // often before it has parked (a short, varying delay sits between the two): a resume lost in
 // that race would leave it parked for ever.
@@ -95,7 +121,8 @@ TEST(Thread, ParkingNeverLosesAResume) {
       [](LPVOID) -> DWORD {
         for (int i = 1; i <= kRounds; ++i) {
           round = i;
-          for (volatile int spin = 0; spin < (i % 8) * 200; spin = spin + 1) {
+          std::atomic<int> spin{0};
+          while (spin.fetch_add(1, std::memory_order_relaxed) < (i % 8) * 200) {
           }
           SuspendThread(GetCurrentThread());
         }

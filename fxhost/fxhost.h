@@ -1,0 +1,114 @@
+// Shared names of effect hosting: the host record shared with native plug-ins, the choice table,
+// the effect patches and the dispatcher that hands a block to an effect.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "win32.h"
+
+// =============================================================================================
+// Host record: one block shared with every native plug-in; its byte offsets are the interface.
+// =============================================================================================
+struct HostRecord {
+  uint64_t requestWindow;        // +0   window that receives plug-in requests
+  uint64_t uiFont;               // +8   the console's UI font
+  int32_t interfaceVersion;      // +16  10
+  uint8_t reserved20[196];       // +20  command and request arguments (effect hosting)
+  int32_t firstReturnChannel;    // +216 120
+  int32_t firstOutputChannel;    // +220 126
+  int32_t channelCount;          // +224 150
+  int32_t channelCountPlus1;     // +228 151
+  int32_t channelCountPlus2;     // +232 152
+  uint8_t reserved236[12];       // +236
+  int32_t sampleRate;            // +248 Hz
+  int32_t bitDepth;              // +252 16, 20 or 24
+  uint8_t reserved256[112];      // +256
+  int32_t bufferBytes;           // +368 byte count of the block being processed
+  int32_t channelsPerFrame;      // +372 2: interleaved stereo
+  int32_t bytesPerSample;        // +376 4: int32 holding a 24-bit value
+  int32_t maxBufferBytes;        // +380 262144
+  int32_t blockStartSample;      // +384 engine sample time of the block's first frame
+  uint8_t reserved388[292];      // +388 positions, timecode and marker views (effect hosting)
+};
+static_assert(sizeof(HostRecord) == 680);
+static_assert(offsetof(HostRecord, requestWindow) == 0 && offsetof(HostRecord, uiFont) == 8 &&
+              offsetof(HostRecord, interfaceVersion) == 16 && offsetof(HostRecord, firstReturnChannel) == 216 &&
+              offsetof(HostRecord, firstOutputChannel) == 220 && offsetof(HostRecord, channelCount) == 224 &&
+              offsetof(HostRecord, channelCountPlus1) == 228 && offsetof(HostRecord, channelCountPlus2) == 232 &&
+              offsetof(HostRecord, sampleRate) == 248 && offsetof(HostRecord, bitDepth) == 252 &&
+              offsetof(HostRecord, bufferBytes) == 368 && offsetof(HostRecord, channelsPerFrame) == 372 &&
+              offsetof(HostRecord, bytesPerSample) == 376 && offsetof(HostRecord, maxBufferBytes) == 380 &&
+              offsetof(HostRecord, blockStartSample) == 384);
+
+extern HostRecord* gHostRecord;  // null until the plug-ins are loaded
+// Allocates and fills the host record with its creation values; 0, or 5 when it cannot be allocated.
+int32_t CreateHostRecord();
+void FreeHostRecord();
+
+// =============================================================================================
+// Effect choices
+// =============================================================================================
+constexpr int FX_MAX_CHOICES = 500;
+constexpr int32_t FX_UNAVAILABLE = 0x80000;  // a choice at or above: the effect is not available
+constexpr int32_t FX_CHOICE_LIMIT = 0x7FFFF; // a choice above does nothing
+enum FxKind : int32_t { FX_KIND_NATIVE = 0, FX_KIND_DIRECTX = 1, FX_KIND_VST = 2 };
+using FxProcessBufferProc = void (*)(int32_t instance, void* block);
+
+extern int32_t gFxChoiceCount;
+extern int32_t gFxChoiceKind[FX_MAX_CHOICES];
+extern FxProcessBufferProc gFxChoiceProcessBuffer[FX_MAX_CHOICES];  // native FxProcessBuffer, or null
+
+// Hands one block of interleaved stereo int32 frames to the effect of a choice, in place.
+void ProcessFxBuffer(int32_t choice, int32_t instance, void* block);
+
+// =============================================================================================
+// Effect patches
+// =============================================================================================
+constexpr int FX_PATCH_SLOTS = 64;  // at most 63 effects; the end mark lies within
+constexpr int FX_MIXERS = 25;
+constexpr int FX_CHANNELS = 150;
+
+struct FxSlot {
+  int32_t choice;            // -1 ends the patch; FX_UNAVAILABLE or above: skipped
+  int32_t instance;
+  int32_t sideChainSource;   // -1 none, else a channel
+  void* sideChainBuffer;     // one block of frames, supplied by the effect when started
+  int32_t prepared;          // 1 once the effect was sent its start command
+};
+
+// A channel's pre or post patch; its bypass flag is the channel's FX state (gPreFxState / gPostFxState).
+struct FxPatch {
+  FxSlot slot[FX_PATCH_SLOTS];
+  int32_t started;           // at least one effect was started
+};
+
+struct FxSoloSlot {
+  int32_t choice;
+  int32_t instance;
+  int32_t prepared;
+};
+
+struct FxSoloPatch {
+  FxSoloSlot slot[FX_PATCH_SLOTS];
+  int32_t started;
+};
+
+extern FxPatch gFxPrePatches[FX_MIXERS][FX_CHANNELS];
+extern FxPatch gFxPostPatches[FX_MIXERS][FX_CHANNELS];
+extern FxSoloPatch gFxSoloPatches[2];  // solo bus 0 FOH, 1 MON
+
+// =============================================================================================
+// VST instrument outputs
+// =============================================================================================
+constexpr int VST_OUTPUT_BUFFERS = 32;
+constexpr uint32_t VST_BUFFER_FLOATS = 16384;  // one block; the right plane follows the left
+constexpr uint32_t VST_PLANE_BYTES = 0x10000;
+extern float* gVstOutputBuffers[VST_OUTPUT_BUFFERS];    // buffer 2k + 1 directly follows 2k
+extern int32_t gVstOutputPending[VST_OUTPUT_BUFFERS];   // set until this block's output is written
+struct VstOutputRoute {
+  int32_t output;  // 1-31, 0 none
+  int32_t stereo;  // the output and the next one form a pair
+};
+constexpr int FX_INPUTS = 120;
+extern VstOutputRoute gVstOutputRouting[FX_MIXERS][FX_INPUTS];  // the engine reads the FOH row

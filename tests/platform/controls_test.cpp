@@ -1,0 +1,220 @@
+// Standard controls driven by injected input: EDIT typing, limits, filters, keys, selection and
+// subclassing; COMBOBOX and LISTBOX selection and their notifications.
+#include <cstring>
+
+#include "window_test_util.h"
+
+namespace {
+
+struct ControlsFixture : ::testing::Test {
+  RecordingClass cls{"CtlParent"};
+  HWND parent = nullptr;
+
+  void SetUp() override {
+    parent = CreateWindowEx(0, cls.name(), "", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    PumpAll();
+    cls.Take();
+  }
+  void TearDown() override {
+    DestroyWindow(parent);
+    PumpAll();
+  }
+  static void Type(const std::string& keys) {
+    for (char c : keys) {
+      UINT vk = (UINT)toupper((unsigned char)c);
+      bool shift = isupper((unsigned char)c);
+      if (shift) KuvInjectKey(VK_SHIFT, TRUE);
+      KuvInjectKey(vk, TRUE);
+      KuvInjectKey(vk, FALSE);
+      if (shift) KuvInjectKey(VK_SHIFT, FALSE);
+    }
+    PumpAll();
+  }
+  static void Key(UINT vk, bool shift = false) {
+    if (shift) KuvInjectKey(VK_SHIFT, TRUE);
+    KuvInjectKey(vk, TRUE);
+    KuvInjectKey(vk, FALSE);
+    if (shift) KuvInjectKey(VK_SHIFT, FALSE);
+    PumpAll();
+  }
+  static std::string TextOf(HWND w) {
+    char buf[256];
+    int n = GetWindowText(w, buf, sizeof buf);
+    return std::string(buf, (size_t)n);
+  }
+  // Notification codes the parent got from one control, in order.
+  std::vector<UINT> Notes(HWND control) {
+    std::vector<UINT> out;
+    for (auto& r : cls.Take()) {
+      if (r.msg == WM_COMMAND && (HWND)r.lParam == control) out.push_back(HIWORD(r.wParam));
+    }
+    return out;
+  }
+  static void Click(HWND w, int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(w, &p);
+    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+    PumpAll();
+  }
+};
+
+TEST_F(ControlsFixture, EditTypingKeysSelectionAndLimit) {
+  HWND e = CreateWindowEx(0, "EDIT", "start", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24, parent,
+                          (HMENU)1300, nullptr, nullptr);
+  ASSERT_NE(e, nullptr);
+  SetFocus(e);
+  SendMessage(e, EM_LIMITTEXT, 8, 0);
+  SendMessage(e, EM_SETSEL, 0, -1);  // all selected: typing replaces it
+  cls.Take();
+  Type("ab");
+  EXPECT_EQ(TextOf(e), "ab");
+  EXPECT_NE(Notes(e).size(), 0u);
+  Key(VK_HOME);
+  Type("x");
+  EXPECT_EQ(TextOf(e), "xab");
+  Key(VK_END);
+  Key(VK_BACK);
+  EXPECT_EQ(TextOf(e), "xa");
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  Key(VK_DELETE);
+  EXPECT_EQ(TextOf(e), "a");
+  Key(VK_END);
+  Type("1234567890");  // only 7 more fit
+  EXPECT_EQ(TextOf(e), "a1234567");
+  std::vector<UINT> notes = Notes(e);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), (UINT)EN_MAXTEXT), notes.end());
+  Key(VK_LEFT, true);  // Shift+Left selects the last character
+  DWORD a = 0, b = 0;
+  SendMessage(e, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+  EXPECT_EQ(a, 7u);
+  EXPECT_EQ(b, 8u);
+  Type("z");
+  EXPECT_EQ(TextOf(e), "a123456z");
+  SetWindowText(e, "set");
+  EXPECT_EQ(TextOf(e), "set");
+  EXPECT_EQ(GetWindowTextLength(e), 3);
+  DestroyWindow(e);
+}
+
+TEST_F(ControlsFixture, EditFiltersNumbersAndUpperCase) {
+  HWND num = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_AUTOHSCROLL, 10, 10, 100, 24, parent,
+                            (HMENU)1, nullptr, nullptr);
+  HWND up = CreateWindowEx(0, "EDIT", "c:/mix", WS_CHILD | WS_VISIBLE | ES_UPPERCASE | ES_AUTOHSCROLL, 10, 40, 100,
+                           24, parent, (HMENU)2, nullptr, nullptr);
+  SetFocus(num);
+  Type("1a2B3");
+  EXPECT_EQ(TextOf(num), "123");
+  EXPECT_EQ(TextOf(up), "C:/MIX");
+  SetFocus(up);
+  SendMessage(up, EM_SETSEL, 6, 6);
+  Type("ab");
+  EXPECT_EQ(TextOf(up), "C:/MIXAB");
+  DestroyWindow(num);
+  DestroyWindow(up);
+}
+
+WNDPROC gOldEditProc = nullptr;
+int gEnterCount = 0;
+LRESULT CALLBACK SubclassedEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+    gEnterCount++;
+    return 0;
+  }
+  return CallWindowProc(gOldEditProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ControlsFixture, EditSubclassingSeesKeysFirst) {
+  HWND e = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24, parent, (HMENU)3,
+                          nullptr, nullptr);
+  gOldEditProc = (WNDPROC)SetWindowLongPtr(e, GWLP_WNDPROC, (LONG_PTR)SubclassedEdit);
+  SetFocus(e);
+  Type("ok");
+  Key(VK_RETURN);
+  EXPECT_EQ(gEnterCount, 1);
+  EXPECT_EQ(TextOf(e), "ok");
+  // A click places the caret: at the far left it goes before the text.
+  Click(e, 1, 10);
+  Type("x");
+  EXPECT_EQ(TextOf(e), "xok");
+  DestroyWindow(e);
+}
+
+TEST_F(ControlsFixture, ComboBoxDropsAListAndReportsSelectionChanges) {
+  HWND cb = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 20, 20, 150, 200,
+                           parent, (HMENU)1100, nullptr, nullptr);
+  ASSERT_NE(cb, nullptr);
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  EXPECT_LT(wr.bottom - wr.top, 40);  // closed: one line; 200 is the dropped height
+  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Not Assigned");
+  for (int i = 1; i <= 30; i++) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)("Device " + std::to_string(i)).c_str());
+  EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 31);
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 99, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), -1);
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  cls.Take();
+
+  // Click: the list drops below the box; a click on an item selects it.
+  Click(cb, 20, 8);
+  ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  HWND drop = FindWindow("ComboLBox", nullptr);
+  ASSERT_NE(drop, nullptr);
+  RECT dr;
+  GetWindowRect(drop, &dr);
+  EXPECT_EQ(dr.top, wr.bottom);
+  EXPECT_LE(dr.bottom - dr.top, 200);
+  int itemH = (int)SendMessage(cb, CB_GETITEMHEIGHT, 0, 0);
+  Click(drop, 20, itemH * 2 + itemH / 2);  // third item
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+  std::vector<UINT> notes = Notes(cb);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), (UINT)CBN_SELCHANGE), notes.end());
+  char text[64];
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 2, (LPARAM)text), 8);
+  EXPECT_STREQ(text, "Device 2");
+
+  // Keys on the closed box step the selection, each step a change.
+  SetFocus(cb);
+  cls.Take();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 4);
+  notes = Notes(cb);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), (UINT)CBN_SELCHANGE), 2);
+  // A press outside closes the dropped list without a change.
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  KuvInjectMouse(WM_LBUTTONDOWN, 1500, 900, 0, 0);
+  KuvInjectMouse(WM_LBUTTONUP, 1500, 900, 0, 0);
+  PumpAll();
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 4);
+  SendMessage(cb, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), -1);
+  DestroyWindow(cb);
+}
+
+TEST_F(ControlsFixture, ListBoxClicksKeysAndData) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 200, 100, parent, (HMENU)5,
+                           nullptr, nullptr);
+  for (const char* t : {"alpha", "beta", "gamma"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)t);
+  SendMessage(lb, LB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 1, 0), 42);
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "GAMMA"), 2);
+  int h = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  Click(lb, 10, h + 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  std::vector<UINT> notes = Notes(lb);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), (UINT)LBN_SELCHANGE), 2);
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);  // the selection follows its item
+  DestroyWindow(lb);
+}
+
+}  // namespace
