@@ -22,30 +22,35 @@ bool InjectMouse(MouseKind kind, int x, int y, int wheel) {
 
 bool InjectKey(unsigned vk, bool down) { return KuvInjectKey(vk, down ? TRUE : FALSE) != FALSE; }
 
-// Activation changes run one after the other on a worker, latest wish last.
+// Activation changes run one after the other on a worker, oldest wish first. Its state is
+// never freed: the worker may still wait on it while the process exits.
 void SetAppActive(bool active) {
-  static std::mutex lock;
-  static std::condition_variable wake;
-  static std::vector<bool> wishes;
-  static bool started = false;
-  std::lock_guard<std::mutex> g(lock);
-  wishes.push_back(active);
-  if (!started) {
-    started = true;
-    std::thread([] {
+  struct Worker {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<bool> wishes;
+  };
+  static Worker* w = [] {
+    auto* worker = new Worker;
+    std::thread([worker] {
       for (;;) {
         bool wish;
         {
-          std::unique_lock<std::mutex> lk(lock);
-          wake.wait(lk, [] { return !wishes.empty(); });
-          wish = wishes.front();
-          wishes.erase(wishes.begin());
+          std::unique_lock<std::mutex> lk(worker->lock);
+          worker->wake.wait(lk, [worker] { return !worker->wishes.empty(); });
+          wish = worker->wishes.front();
+          worker->wishes.erase(worker->wishes.begin());
         }
         KuvSetAppActive(wish ? TRUE : FALSE);
       }
     }).detach();
+    return worker;
+  }();
+  {
+    std::lock_guard<std::mutex> g(w->lock);
+    w->wishes.push_back(active);
   }
-  wake.notify_one();
+  w->wake.notify_one();
 }
 
 std::vector<uint32_t> TopLevelOrder() {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -76,6 +77,8 @@ struct State {
   int warpX = 0, warpY = 0;
   uint64_t flushWanted = 0, flushDone = 0;
   std::deque<std::shared_ptr<Task>> tasks;
+  bool stopping = false;  // the process is exiting
+  bool stopped = false;
 
   // The X thread's own.
   std::map<uint32_t, XWin> windows;
@@ -415,6 +418,14 @@ void CheckFocus() {
 void Loop() {
   int fd = ConnectionNumber(gX->dpy);
   for (;;) {
+    {
+      std::lock_guard<std::mutex> g(gX->lock);
+      if (gX->stopping) {
+        gX->stopped = true;
+        gX->done.notify_all();
+        return;
+      }
+    }
     while (XPending(gX->dpy)) {
       XEvent e;
       XNextEvent(gX->dpy, &e);
@@ -462,6 +473,17 @@ void Loop() {
       }
     }
   }
+}
+
+// At exit the X thread stops before the layer's tables are torn down under it (bounded wait:
+// a thread stuck elsewhere must not keep the process alive).
+void StopAtExit() {
+  std::unique_lock<std::mutex> lk(gX->lock);
+  gX->stopping = true;
+  lk.unlock();
+  Wake();
+  lk.lock();
+  gX->done.wait_for(lk, std::chrono::seconds(1), [] { return gX->stopped; });
 }
 
 // Runs a job on the X thread and waits for it.
@@ -583,6 +605,7 @@ const core::DisplayBackend* Open() {
     return nullptr;
   }
   std::thread(Loop).detach();
+  std::atexit(StopAtExit);
   return &kX11;
 }
 

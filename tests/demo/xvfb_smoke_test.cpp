@@ -37,8 +37,8 @@ TEST(XvfbSmoke, DemoWindowOnTheServerMatchesTheHeadlessRendering) {
   std::filesystem::remove(headless);
   std::filesystem::remove(onX);
   std::string demo = std::string("'") + KUV_DEMO_PATH + "'";
-  ASSERT_EQ(RunCommand("env KUV_DISPLAY=headless KUV_SCREEN=1280x1024 " + demo + " --smoke '" + headless + "'"), 0);
-  ASSERT_EQ(RunCommand("env KUV_DISPLAY=x11 xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' " + demo + " --smoke '" +
+  ASSERT_EQ(RunCommand("timeout 60 env KUV_DISPLAY=headless KUV_SCREEN=1280x1024 " + demo + " --smoke '" + headless + "'"), 0);
+  ASSERT_EQ(RunCommand("timeout 60 env KUV_DISPLAY=x11 xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' " + demo + " --smoke '" +
                 onX + "'"),
             0);
   auto a = ReadFile(headless), b = ReadFile(onX);
