@@ -30,6 +30,7 @@ extern int32_t gStartupComplete;  // start-up has opened the sync devices and li
 
 // ---- Messages posted to the main window from other threads ----------------------------------
 constexpr uint32_t WMU_ENGINE_STOP_REPORT = 1024;  // the mix thread reports a pending stop
+constexpr uint32_t WMU_ASIO_RESET = 1036;          // the ASIO driver asks for a reset
 constexpr uint32_t WMU_FORCE_ENGINE_STOP = 1041;   // wParam: stop reason
 constexpr uint32_t WMU_CLEAR_METERS = 1042;        // processing lists were rebuilt
 constexpr uint32_t WMU_SCENE_RAMP_STEP = 1054;     // scene ramps are active
@@ -48,6 +49,13 @@ extern int32_t gThreadWarmup;   // the warm-up pass runs: no engine work
 extern int32_t gMixThreadStop;  // stop flag of the mix thread
 extern HANDLE gMixThread;
 extern DWORD gMixThreadId;
+extern HANDLE gWaveCallbackThread;
+extern DWORD gWaveCallbackThreadId;
+extern int32_t gWaveCallbackThreadStop;
+extern HANDLE gDevicePollThread;
+extern DWORD gDevicePollThreadId;
+extern int32_t gDevicePollThreadStop;
+extern int32_t gDevicePollParkRequest;
 extern HANDLE gMixEvent;          // auto-reset; set once per audio block, by a stop request, at shut-down
 extern HANDLE gWaveQueueEvent;    // auto-reset; wakes the wave-callback thread
 extern HANDLE gSceneRecallEvent;  // auto-reset, initially set; one scene recall at a time
@@ -64,6 +72,12 @@ void StopThreadsAndLocks();
 void StopWorkerThread(HANDLE* thread, DWORD threadId, int32_t* stopFlag, HANDLE event);
 void StartEngineThreadsFirstPass();
 DWORD MixThreadProc(LPVOID parameter);
+DWORD WaveCallbackThreadProc(LPVOID parameter);
+DWORD DevicePollThreadProc(LPVOID parameter);
+// The device paths start and stop the device-poll thread (and the display thread) with the
+// devices. Parking waits until the thread has parked itself.
+void ResumeEngineHelperThreads();
+void ParkEngineHelperThreads();
 // Wakes the mix thread (sets gMixEvent).
 void SignalMixEvent();
 // One round of the mix thread's body before its wait: the cycle, then the stop report.

@@ -617,3 +617,121 @@ int32_t MeasureBufferPeak(const int32_t* buffer, uint32_t n);
 // Float samples at full scale 1.0 into engine frames, rounded to nearest (ties to even).
 void ConvertFloatsToFrames(const float* left, const float* right, StereoFrame* dst, uint32_t frames);
 int32_t FloatToEngineSample(float x);
+
+// =============================================================================================
+// Driver models and wave devices
+// =============================================================================================
+enum DriverModel : int32_t { DRV_STANDARD_MME = 0, DRV_HIPERF_MME = 1, DRV_WDM24 = 2, DRV_PILVO = 3, DRV_ASIO = 4 };
+// Menu items of the driver models.
+constexpr uint32_t IDM_DRV_STANDARD_MME = 40219;
+constexpr uint32_t IDM_DRV_HIPERF_MME = 40048;
+constexpr uint32_t IDM_DRV_WDM24 = 40270;
+constexpr uint32_t IDM_DRV_PILVO = 40049;
+constexpr uint32_t IDM_DRV_ASIO = 40266;
+constexpr uint32_t IDM_ASIO_SETUP = 40277;
+
+constexpr int WAVE_HEADERS_PER_SLOT = 20;
+// The callback ring holds every buffer that can be out at once: 60 + 60 devices with up to 20
+// headers each, so it never overflows.
+constexpr uint32_t WAVE_QUEUE_ENTRIES = 4096;
+static_assert(WAVE_QUEUE_ENTRIES > 2 * DEVICE_SLOTS * WAVE_HEADERS_PER_SLOT);
+
+struct WaveQueueEntry {
+  HANDLE device;
+  UINT message;
+  DWORD_PTR instance;
+  DWORD_PTR header;
+  DWORD_PTR param2;
+};
+extern WaveQueueEntry gWaveQueue[WAVE_QUEUE_ENTRIES];
+extern uint32_t gWaveQueueWrite, gWaveQueueRead;  // wrap at WAVE_QUEUE_ENTRIES
+extern uint32_t gWaveQueueDropped;                // events lost to a full ring (never expected)
+extern int32_t gStartingDevices;                  // the callback drops events while set
+extern int32_t gStoppingDevices;                  // and while the devices are being reset
+
+extern HWAVEOUT gWaveOut[DEVICE_SLOTS];
+extern HWAVEIN gWaveIn[DEVICE_SLOTS];
+extern int32_t gOutPilvoSlot[DEVICE_SLOTS], gInPilvoSlot[DEVICE_SLOTS];
+extern WAVEHDR gOutWaveHeaders[DEVICE_SLOTS][WAVE_HEADERS_PER_SLOT];
+extern WAVEHDR gInWaveHeaders[DEVICE_SLOTS][WAVE_HEADERS_PER_SLOT];
+extern WAVEFORMATEXTENSIBLE gOutWaveFormat[DEVICE_SLOTS], gInWaveFormat[DEVICE_SLOTS];
+extern PilvoBlock gOutPilvoBlocks[DEVICE_SLOTS], gInPilvoBlocks[DEVICE_SLOTS];
+extern int32_t gHiPerfActive, gWdm24Active;
+extern uint32_t gOutFrameCount, gInFrameCount;   // one block per completed device cycle
+extern uint32_t gPilvoOutNext, gPilvoInNext;     // driver positions at which the next block is due
+extern uint32_t gOutUnderrun;                    // an output got silence this cycle
+
+DriverModel CurrentDriverModel();
+void SelectStandardMme();
+void ToggleHiPerformanceMme();
+void ToggleWdm24Format();
+void TogglePilvoProtocol();
+// The choice of the n-th installed ASIO driver (0-based) in the driver popup.
+void SelectAsioDriver(int driverIndex);
+// Popup lines of the ASIO driver menu, items 10000-10011: "%02u: name" or "%02u: - - -".
+struct AsioMenuLine {
+  char text[48];
+  int32_t checked, greyed;
+};
+void BuildAsioDriverMenu(AsioMenuLine lines[12]);
+// Check state of a driver-model menu item as the preferences say (1 checked).
+int32_t DriverMenuChecked(uint32_t item);
+int32_t DriverMenuEnabled(uint32_t item);
+void ClearDeviceAssignments();
+void VerifyDeviceAssignments();
+// Lines of one page's device combo boxes: "Not Assigned", then each device of the direction.
+// Returns the line count; selected = the working assignment of slot + 1 (0 unassigned).
+int BuildDeviceComboList(int input, char lines[][32], int maxLines);
+int DeviceComboSelection(int input, int slot);
+void CloseAllWaveDevices();
+void ResumeWaveDevices(int32_t slot);
+void WaveDeviceCallback(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR param2);
+void HandleWaveBufferDone(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR param2);
+void QueueInitialWaveBuffers(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR param2);
+// Hands every pending ring entry to HandleWaveBufferDone in order; returns how many.
+uint32_t ServiceWaveQueue();
+void PollPilvoDevices();
+// The engine's output write offset into the PilvoBlocks (after every device output stage).
+void StorePilvoOutOffsets();
+
+// =============================================================================================
+// Device input conversion
+// =============================================================================================
+void ConvertDeviceInputs();
+
+// =============================================================================================
+// ASIO device path
+// =============================================================================================
+constexpr int ASIO_MAX_ENTRIES = 240;
+extern int32_t gAsioOpen;
+extern int32_t gAsioInputChannels, gAsioOutputChannels;
+extern int32_t gAsioBufferSize;
+extern int32_t gAsioOutputReady;
+extern double gAsioSampleRate;
+extern int32_t gAsioInputEntries, gAsioOutputEntries;
+extern ASIOBufferInfo gAsioBuffers[ASIO_MAX_ENTRIES];
+extern ASIOChannelInfo gAsioChannels[ASIO_MAX_ENTRIES];
+extern int32_t gAsioOpenedIn[DEVICE_SLOTS + 1], gAsioOpenedOut[DEVICE_SLOTS + 1];  // ended by -1
+extern int32_t gAsioOpenedInCount, gAsioOpenedOutCount;
+extern char gAsioMenuText[64];
+
+void OpenAsioDriver();
+void CloseAsioDriver();
+void UpdateAsioMenuText();
+void OpenAsioControlPanel();
+int BuildAsioDeviceComboList(int input, char lines[][32], int maxLines);
+int32_t OpenAsioOutPair(uint32_t rate, int32_t bits, int32_t slot);
+int32_t OpenAsioInPair(uint32_t rate, int32_t bits, int32_t slot);
+void StartAsio(int32_t slot);
+void ResumeAsio(int32_t slot);
+void StopAsio(int32_t slot);
+void PrimeAsioBuffers();
+void OnAsioBufferSwitch(int32_t index, ASIOBool directProcess);
+ASIOTime* OnAsioBufferSwitchTimeInfo(ASIOTime* time, int32_t index, ASIOBool directProcess);
+int32_t OnAsioMessage(int32_t selector, int32_t value, void* message, double* opt);
+// The main window's handler of WMU_ASIO_RESET: a stop for a reset while devices run, else the
+// driver is closed and opened again at once.
+void HandleAsioResetMessage();
+uint32_t ConvertAsioToDeviceRing(ASIOSampleType type, uint32_t frames, const void* left, const void* right, int slot);
+uint32_t ConvertDeviceRingToAsio(ASIOSampleType type, uint32_t frames, int slot, void* left, void* right);
+void ClearAsioBuffer(ASIOSampleType type, uint32_t frames, void* left, void* right);

@@ -203,6 +203,11 @@ void StartEngine() {
     SendToHost(NM_START_ENGINE_REQ);
     return;
   }
+  if (gPrefs.asioProtocol && gRestartAsio) {
+    CloseAsioDriver();
+    OpenAsioDriver();
+    gRestartAsio = 0;
+  }
   gEngineStarted = 1;
   gSampleTime = 0;
   // Block sizes are powers of two from 32 to 1024 frames: a stored size outside is corrected.
@@ -274,7 +279,11 @@ void HandleEngineStop() {
   StopEngine();
   ShowStopMessage(gStopReason);
   // A driver reset stops the engine only to start it again on the reopened driver.
-  if (gStopReason == ENGSTOP_ASIO_RESET) gRestartRequest = RESTART_REQUESTED;
+  if (gStopReason == ENGSTOP_ASIO_RESET) {
+    CloseAsioDriver();
+    OpenAsioDriver();
+    gRestartRequest = RESTART_REQUESTED;
+  }
   gStopReason = ENGSTOP_NONE;
   gStopReported = 0;
   gEngineRunState = ENG_STOPPED;
@@ -319,7 +328,10 @@ uint32_t ComputeCpuLoad(uint32_t ticks, uint64_t frequency, uint32_t framesPerBl
 }
 
 void RunEngineCycle() {
-  if (gStopReason == ENGSTOP_NONE) RunMixPass();
+  if (gStopReason == ENGSTOP_NONE) {
+    RunMixPass();
+    StorePilvoOutOffsets();
+  }
 }
 
 void RunMixPass() {

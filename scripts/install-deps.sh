@@ -10,6 +10,7 @@ PACKAGES=(
   libx11-dev libxi-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth
   libasound2-dev libjack-jackd2-dev
+  jackd2 alsa-utils
 )
 
 missing=()

@@ -129,6 +129,7 @@ uint32_t ShortMeterHeight(uint32_t peak) { return Height(gShortMeterScale, SHORT
 uint32_t TallMeterHeight(uint32_t peak) { return Height(gTallMeterScale.data(), TALL_METER_ENTRIES, peak); }
 
 void AccumulateMeter(int mixer, int meterIndex) {
+  StageTimerScope timer(ST_METERS);
   if (mixer < 0 || mixer >= ENGINE_MIXERS || meterIndex < 0 || meterIndex >= METERS_PER_MIXER) return;
   if (!MeterVisible(mixer, meterIndex)) return;
   if (gStageFrames == 0 || (gFullMeterActive == 0 && gOtherMeterActive == 0)) return;

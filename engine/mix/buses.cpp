@@ -33,6 +33,7 @@ bool BusTakeCycle(MixBus& bus) {
 // Aux sends
 // ============================================================================================
 void AddAuxSends(int mixer, int input, int post) {
+  StageTimerScope timer(ST_SENDS);
   if (StageIdle()) return;
   const int32_t* w = gEngineParams[mixer][input];
   for (int k = 0; k < ENGINE_AUX_MASTERS; ++k) {
@@ -59,9 +60,15 @@ void AddToAssignedOutputs(int mixer, int channel, int firstAssign) {
 }
 }  // namespace
 
-void AddInputToOutputBuses(int mixer, int input) { AddToAssignedOutputs(mixer, input, CP_IN_ASSIGN_OUT1); }
+void AddInputToOutputBuses(int mixer, int input) {
+  StageTimerScope timer(ST_SENDS);
+  AddToAssignedOutputs(mixer, input, CP_IN_ASSIGN_OUT1);
+}
 
-void AddReturnToOutputBuses(int mixer, int channel) { AddToAssignedOutputs(mixer, channel, CP_RTN_ASSIGN_OUT1); }
+void AddReturnToOutputBuses(int mixer, int channel) {
+  StageTimerScope timer(ST_SENDS);
+  AddToAssignedOutputs(mixer, channel, CP_RTN_ASSIGN_OUT1);
+}
 
 // ============================================================================================
 // XY panner
@@ -104,6 +111,7 @@ void XyContribute(StereoFrame* __restrict dst, const StereoFrame* __restrict src
 }  // namespace
 
 void ApplyXyPanner(int channel) {
+  StageTimerScope timer(ST_SENDS);
   if (StageIdle()) return;
   const bool isInput = channel < ENGINE_FIRST_RETURN;
   const int32_t* w = gEngineParams[0][channel];

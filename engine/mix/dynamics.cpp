@@ -281,6 +281,7 @@ void CopyInputSource(StereoFrame* dst, int mixer, int source, uint32_t frames, u
 }
 
 void ApplyDynamics(int mixer, int input) {
+  StageTimerScope timer(ST_DYNAMICS);
   if (StageIdle()) return;
   if (mixer < 0 || mixer >= ENGINE_MIXERS || input < 0 || input >= ENGINE_INPUTS) return;
   if (gStageFrames > DYN_MAX_FRAMES) return;

@@ -38,23 +38,26 @@ const EqCoefficients& ActiveCoefficients(int mixer, int input, int section, Biqu
 }
 
 // Rounds an extended-precision value to the nearest integer, ties to even, in the FPU's default
-// rounding mode; a result beyond the int32 range saturates.
+// rounding mode; a result beyond the int32 range saturates (the FPU stores INT32_MIN for it).
 inline int32_t RoundToSample(long double y) {
-  int64_t r;
-  asm("fistpll %0" : "=m"(r) : "t"(y) : "st");
-  if (r != static_cast<int32_t>(r)) return y > 0 ? INT32_MAX : INT32_MIN;
-  return static_cast<int32_t>(r);
+  int32_t r;
+  asm("fistpl %0" : "=m"(r) : "t"(y) : "st");
+  if (r == INT32_MIN && y > 0) return INT32_MAX;
+  return r;
 }
 
 // One section over the block, left then right per frame; returns the OR of every output word.
+// The input histories hold samples, which are integers: they are kept as int32 in the loop so
+// that the products load them straight from integer words.
 uint32_t RunSection(int32_t* __restrict s, uint32_t frames, const EqCoefficients& c, BiquadSection& h) {
   const long double a1 = c.a1, a2 = c.a2, b0 = c.b0, b1 = c.b1, b2 = c.b2;
-  double x1L = h.x1L, x2L = h.x2L, y1L = h.y1L, y2L = h.y2L;
-  double x1R = h.x1R, x2R = h.x2R, y1R = h.y1R, y2R = h.y2R;
+  int32_t x1L = static_cast<int32_t>(h.x1L), x2L = static_cast<int32_t>(h.x2L);
+  int32_t x1R = static_cast<int32_t>(h.x1R), x2R = static_cast<int32_t>(h.x2R);
+  double y1L = h.y1L, y2L = h.y2L, y1R = h.y1R, y2R = h.y2R;
   uint32_t any = 0;
   for (uint32_t i = 0; i < frames; ++i) {
-    const double xL = s[2 * i];
-    const double xR = s[2 * i + 1];
+    const int32_t xL = s[2 * i];
+    const int32_t xR = s[2 * i + 1];
     long double yL = b2 * x2L;
     long double yR = b2 * x2R;
     yL += b1 * x1L;
@@ -121,6 +124,7 @@ void PublishEqSection(int mixer, int input, int section, double a1, double a2, d
 }
 
 void ApplyChannelEq(int mixer, int input) {
+  StageTimerScope timer(ST_EQ);
   if (StageIdle()) return;
   if (mixer < 0 || mixer >= ENGINE_MIXERS || input < 0 || input >= ENGINE_INPUTS) return;
   const int32_t* w = gEngineParams[mixer][input];

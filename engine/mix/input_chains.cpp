@@ -9,6 +9,7 @@ int32_t gFohInputDone[ENGINE_INPUTS];
 // Taps
 // ============================================================================================
 void WriteTapPoint(int tap, int input) {
+  StageTimerScope timer(ST_TAPS);
   if (StageIdle()) return;
   CopyFrames(TapBuffer(tap, input), gStageBuffer, gStageFrames);
   if (gLinkActive && tap == gLinkRecordTap) FeedLinkRecordTap(input);

@@ -134,3 +134,39 @@ void AdvanceLinkPositions();
 // Another input's source block at its ring read position, with that input's channel mode
 // applied (over `bytes` / 8 frames); silence unless the input is live and has a ring.
 void CopyInputSource(StereoFrame* dst, int mixer, int input, uint32_t frames, uint32_t bytes);
+
+// =============================================================================================
+// Stage timing (benchmarks): exclusive time per stage family while gStageTimingOn is set
+// =============================================================================================
+enum StageTimer : int32_t { ST_EQ, ST_DYNAMICS, ST_SENDS, ST_TAPS, ST_METERS, ST_OUTPUT, ST_COUNT };
+extern int32_t gStageTimingOn;
+extern uint64_t gStageTicks[ST_COUNT];  // time-stamp counter ticks
+extern int32_t gStageTimerCurrent;      // -1 outside every timed stage
+extern uint64_t gStageTimerStart;
+inline uint64_t StageClock() { return __builtin_ia32_rdtsc(); }
+// Charges the time inside a stage to it, and not to an enclosing timed stage.
+class StageTimerScope {
+ public:
+  explicit StageTimerScope(StageTimer t) {
+    if (!gStageTimingOn) return;
+    const uint64_t now = StageClock();
+    if (gStageTimerCurrent >= 0) gStageTicks[gStageTimerCurrent] += now - gStageTimerStart;
+    outer_ = gStageTimerCurrent;
+    gStageTimerCurrent = t;
+    gStageTimerStart = now;
+    active_ = true;
+  }
+  ~StageTimerScope() {
+    if (!active_) return;
+    const uint64_t now = StageClock();
+    gStageTicks[gStageTimerCurrent] += now - gStageTimerStart;
+    gStageTimerCurrent = outer_;
+    gStageTimerStart = now;
+  }
+  StageTimerScope(const StageTimerScope&) = delete;
+  StageTimerScope& operator=(const StageTimerScope&) = delete;
+
+ private:
+  int32_t outer_ = -1;
+  bool active_ = false;
+};

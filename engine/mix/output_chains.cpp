@@ -90,15 +90,28 @@ void RouteMainOutput(int mixer, int output) {
   else if (d >= 61 && d <= 68 && gLinkActive) CopyStageToLinkRecord(d + 23);
 }
 
-void ProcessFohSubOutputs() { RunOutputs(0, true); }
-void ProcessMonSubOutputs() { RunOutputsOfMonMixers(true); }
-void ProcessFohMainOutputs() { RunOutputs(0, false); }
-void ProcessMonMainOutputs() { RunOutputsOfMonMixers(false); }
+void ProcessFohSubOutputs() {
+  StageTimerScope timer(ST_OUTPUT);
+  RunOutputs(0, true);
+}
+void ProcessMonSubOutputs() {
+  StageTimerScope timer(ST_OUTPUT);
+  RunOutputsOfMonMixers(true);
+}
+void ProcessFohMainOutputs() {
+  StageTimerScope timer(ST_OUTPUT);
+  RunOutputs(0, false);
+}
+void ProcessMonMainOutputs() {
+  StageTimerScope timer(ST_OUTPUT);
+  RunOutputsOfMonMixers(false);
+}
 
 // ============================================================================================
 // Device output stage
 // ============================================================================================
 void ProcessDeviceOutputs() {
+  StageTimerScope timer(ST_OUTPUT);
   if (gStopReason) return;
   for (int i = 0; i < SERVED_OUT_DEVICES && gOutDeviceList[i] != -1; ++i) {
     const int d = gOutDeviceList[i];

@@ -13,3 +13,4 @@
 #include "win32_process.h"
 #include "win32_controls.h"
 #include "win32_dialogs.h"
+#include "win32_audio.h"

@@ -17,6 +17,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "win32_audio_testing.h"
 
 struct UiRecord {
   std::string kind;  // "notice", "box", "post", "close"
@@ -36,6 +37,9 @@ class EngineTest : public ::testing::Test {
  public:
   void SetUp() override {
     CreateCriticalSections();
+    // Virtual devices only, stepped by the test: the harness drives the engine block by block.
+    AudioSelectSystemDevices(FALSE, nullptr);
+    VirtualAudioSetStepped(TRUE);
     std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
     gNetworkMode = NET_MODE_OFF;
     gEngineRunning = 0;

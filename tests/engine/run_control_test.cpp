@@ -28,8 +28,7 @@ TEST_F(EngineTest, EveryStopCodeIsReportedOnceAndShowsItsMessage) {
       {ENGSTOP_FX_RES_CHANGE, "FX Final Res Buffer Size Changes On Output Track 1 Are Not Allowed!", 300, 100, 5000},
       {ENGSTOP_RATE_RANGE, "VariSpeed/Rate Conversion Is Out Of Range!", 300, 100, 5000},
       {ENGSTOP_ASIO_BUFFER_MISMATCH, "Asio Buffer Size Mismatch... Use The Asio Driver Setup To Adjust Buffer Size!\n\n{Left-Click To Continue}", 300, 120, 5000},
-      {ENGSTOP_ASIO_RESET, "Asio Driver Reset In Progress... ", 300, 80, 600},
-  };
+  };  // ENGSTOP_ASIO_RESET restarts the engine: see the ASIO path tests
   RouteInput();
   for (const Case& c : cases) {
     Start();
