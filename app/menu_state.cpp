@@ -2,6 +2,7 @@
 // the frame owns: CPU options, priority class, resolution override, touch-screen mode, solo
 // mode. The marks are the picture of the preferences and the live settings.
 #include "app/app.h"
+#include "app/skin/skin.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "links/links.h"
@@ -61,6 +62,7 @@ void SetTouchScreenMode(int large) {
   gPrefs.touchScreenMode = gPrefs.touchScreenMode == mode ? 0 : mode;
   CheckMainMenuItem(40396, gPrefs.touchScreenMode == 1);
   CheckMainMenuItem(40417, gPrefs.touchScreenMode == 2);
+  RelayoutForTitleBarSize();
 }
 
 void SetSoloMode(int mode) {

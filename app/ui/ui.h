@@ -64,6 +64,24 @@ void ShowReleaseNotes();
 void ShowAboutBox();
 
 // =============================================================================================
+// File dialogs
+// =============================================================================================
+constexpr int FILEFILTER_SHADES = 12;  // 1-based pair of gFileFilterList
+constexpr int DIALOG_TITLE_CHARS = 1024;
+extern const char gFileFilterList[];
+extern char gDialogTitle[DIALOG_TITLE_CHARS];  // title of the next file dialog
+extern char gDialogPath[MAX_PATH];             // initial name and chosen path of the open dialog
+extern int32_t gDialogFileOffset;              // where the file name starts in gDialogPath
+extern int32_t gFileDialogBusy;                // a file dialog is open
+extern int32_t gFileDialogOpen;                // a modal file dialog is open (F-keys are ignored)
+// Non-zero when a file was chosen (its path in gDialogPath); 0 when cancelled or busy.
+int ShowOpenFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
+                       const char* defaultExt, int multiSelect, HWND owner, int modal);
+// Observation seam: when set, it answers the open dialog in place of the user (path in, chosen
+// path out; non-zero = chosen).
+extern int (*gOpenFileDialogHook)(char* path, int size);
+
+// =============================================================================================
 // Drawing helpers: every bitmap copy of the user interface goes through GuardedBitBlt
 // =============================================================================================
 // A BitBlt that holds gGdiLock while the engine runs, so that no two threads blit at once.

@@ -28,12 +28,14 @@ class DispatchTest : public ::testing::Test {
     gShowMessageBoxHook = RecordBox;
     gSendToRemotesHook = RecordRemotes;
     gSendToHostHook = RecordHost;
+    gOpenFileDialogHook = [](char*, int) { return 0; };  // every file dialog is cancelled
   }
   void TearDown() override {
     gMenuOperationHook = nullptr;
     gShowMessageBoxHook = nullptr;
     gSendToRemotesHook = nullptr;
     gSendToHostHook = nullptr;
+    gOpenFileDialogHook = nullptr;
     gNetworkMode = NET_MODE_OFF;
     gNetConnected = 0;
     gLocalRights = UR_FOH;
