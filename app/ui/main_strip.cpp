@@ -17,18 +17,6 @@ LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-void SetDialogPosition(int position) {
-  if (position < 0 || position > 9) return;
-  gPrefs.dialogPosition = position;
-  for (int i = 0; i <= 9; ++i) CheckMainMenuItem(40243 + i, i == position);
-}
-
-void SetMonitorConfiguration(int config) {
-  if (config < 0 || config > 2) return;
-  gPrefs.monitorConfig = config;
-  for (int i = 0; i <= 2; ++i) CheckMainMenuItem(40258 + i, i == config);
-}
-
 void TileMainBackground(HDC dc) {
   RECT client;
   if (gMainWindow == nullptr || !GetClientRect(gMainWindow, &client)) return;

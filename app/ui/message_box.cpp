@@ -37,3 +37,10 @@ void ShowNotice(int x, int y, int width, int height, int timeoutMs, int endMessa
 void CloseNotice() {
   if (gCloseNoticeHook) gCloseNoticeHook();
 }
+
+HWND gNoticeWindow = nullptr, gListNoticeWindow = nullptr, gPromptWindow = nullptr, gAboutWindow = nullptr;
+char gListNoticeLines[LIST_NOTICE_LINES][LIST_NOTICE_LINE_CHARS];
+int32_t gListNoticeHighlight[LIST_NOTICE_LINES];
+void ShowListNotice(int, int, int, int) {}
+void CloseListNotice() {}
+int32_t gEditFieldRunning = 0;
