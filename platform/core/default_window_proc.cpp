@@ -108,6 +108,74 @@ void MoveLoop(HWND hwnd, POINT start) {
   if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// Sizes a window by one of its frame edges or corners (hit: HTLEFT .. HTBOTTOMRIGHT) until the
+// left button comes up (Esc puts it back), keeping the opposite edges where they are and the
+// size within the tracking limits of WM_GETMINMAXINFO.
+void SizeLoop(HWND hwnd, int hit, POINT start) {
+  if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;
+  RECT r;
+  {
+    std::lock_guard lk(W().lock);
+    Window* w = FindWin(hwnd);
+    if (!w) return;
+    r = w->rect;
+  }
+  MINMAXINFO mmi;
+  DefaultMinMax(hwnd, &mmi);
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+  bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+  bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+  bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+  auto apply = [&](POINT p) {
+    int dx = p.x - start.x, dy = p.y - start.y;
+    RECT n = r;
+    long minW = mmi.ptMinTrackSize.x, maxW = std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+    long minH = mmi.ptMinTrackSize.y, maxH = std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+    if (left) n.left = n.right - std::clamp<long>(r.right - (r.left + dx), minW, maxW);
+    if (right) n.right = n.left + std::clamp<long>((r.right + dx) - r.left, minW, maxW);
+    if (top) n.top = n.bottom - std::clamp<long>(r.bottom - (r.top + dy), minH, maxH);
+    if (bottom) n.bottom = n.top + std::clamp<long>((r.bottom + dy) - r.top, minH, maxH);
+    SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  SetCapture(hwnd);
+  SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+  MSG m;
+  for (;;) {
+    BOOL got = GetMessage(&m, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage((int)m.wParam);
+      break;
+    }
+    if (GetCapture() != hwnd || !IsWindow(hwnd)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+      break;
+    }
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+      apply(m.pt);
+      continue;
+    }
+    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+      apply(m.pt);
+      break;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+      SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+        (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) ||
+        (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
 }  // namespace kuv::core
 
 using namespace kuv::core;
@@ -152,6 +220,32 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       BeginPaint(hwnd, &ps);
       EndPaint(hwnd, &ps);
       return 0;
+    }
+
+    case WM_SETCURSOR: {
+      // The parent may choose first; then the class cursor over the client area, sizing
+      // arrows over the sizing frame and the arrow elsewhere.
+      if ((GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && SendMessage(GetParent(hwnd), WM_SETCURSOR, wParam, lParam)) {
+        return TRUE;
+      }
+      int hit = (short)LOWORD(lParam);
+      if (hit == HTCLIENT) {
+        if ((HWND)wParam != hwnd) return FALSE;
+        HCURSOR c = (HCURSOR)GetClassLongPtr(hwnd, GCLP_HCURSOR);
+        if (!c) return FALSE;
+        SetCursor(c);
+        return TRUE;
+      }
+      if (hit == HTERROR) return FALSE;
+      LPCSTR id = IDC_ARROW;
+      switch (hit) {
+        case HTLEFT: case HTRIGHT: id = IDC_SIZEWE; break;
+        case HTTOP: case HTBOTTOM: id = IDC_SIZENS; break;
+        case HTTOPLEFT: case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+        case HTTOPRIGHT: case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
+      }
+      SetCursor(LoadCursor(nullptr, id));
+      return TRUE;
     }
 
     case WM_NCPAINT:
@@ -247,6 +341,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT) SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
       return 0;
 
     case WM_NCLBUTTONUP:
@@ -280,6 +375,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           return 0;
+        case SC_SIZE: {
+          int edge = (int)(wParam & 0x000F);
+          if (edge < 1 || edge > 8 || (GetWindowLong(hwnd, GWL_STYLE) & (WS_MAXIMIZE | WS_MINIMIZE))) return 0;
+          SizeLoop(hwnd, HTLEFT + edge - 1, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          return 0;
+        }
         case SC_MOVE: {
           // A drag starts where the button went down (lParam); from elsewhere, at the cursor.
           POINT start = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -49,12 +49,19 @@ struct DisplayBackend {
   void (*windowInvalidated)(uint32_t id, const BackendRect* clientRect);
   // The layer moved the cursor (SetCursorPos, clipping).
   void (*cursorMoved)(int x, int y);
+  // The program set another cursor (SetCursor).
+  void (*cursorChanged)();
+  // Brings the screen up to date with the windows and their surfaces; false on timeout.
+  bool (*flush)(unsigned timeoutMs);
 };
 
-// The display in use; chosen on first use (headless for now).
+// The display in use; chosen on first use: KUV_DISPLAY=headless|x11 forces one, otherwise X11
+// when DISPLAY is set and the server answers, else headless.
 const DisplayBackend& Display();
 void SetDisplayBackend(const DisplayBackend* backend);
 const DisplayBackend* HeadlessDisplay();
+// The X11 display (opened on first call); null when no server answers.
+const DisplayBackend* X11Display();
 
 // What the backend may ask of the core about a window; false for an unknown id.
 bool GetBackendWindowInfo(uint32_t id, BackendWindowInfo* info);

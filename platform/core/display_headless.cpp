@@ -1,6 +1,9 @@
 // The headless display: a fixed screen (KUV_SCREEN=WxH, else 1920 x 1080) and no output.
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "core/display_backend.h"
 
@@ -37,15 +40,31 @@ static bool HeadlessMonitorRect(int index, BackendRect* monitor, BackendRect* wo
 }
 
 static const DisplayBackend kHeadless = {
-    "headless", HeadlessMonitorCount, HeadlessMonitorRect, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "headless", HeadlessMonitorCount, HeadlessMonitorRect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-static const DisplayBackend* gDisplay = nullptr;
+static std::atomic<const DisplayBackend*> gDisplay{nullptr};
 
 const DisplayBackend* HeadlessDisplay() { return &kHeadless; }
 
 void SetDisplayBackend(const DisplayBackend* backend) { gDisplay = backend; }
 
-const DisplayBackend& Display() { return gDisplay ? *gDisplay : kHeadless; }
+static const DisplayBackend* ChooseDisplay() {
+  const char* forced = std::getenv("KUV_DISPLAY");
+  if (forced && std::strcmp(forced, "headless") == 0) return &kHeadless;
+  bool wantX11 = (forced && std::strcmp(forced, "x11") == 0) || (!forced && std::getenv("DISPLAY"));
+  if (!wantX11) return &kHeadless;
+  if (const DisplayBackend* x = X11Display()) return x;
+  std::fprintf(stderr, "kuv: no X display could be opened; running headless\n");
+  return &kHeadless;
+}
+
+const DisplayBackend& Display() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!gDisplay.load()) gDisplay = ChooseDisplay();
+  });
+  return *gDisplay.load();
+}
 
 }  // namespace kuv::core

@@ -457,6 +457,10 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, MSG* out,
         discard = r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;
       }
     }
+    // The window under the pointer chooses the cursor (the capture window keeps it).
+    if (!discard && !key && ev.message != WM_MOUSEWHEEL && !ev.captured) {
+      SendMessage(m.hwnd, WM_SETCURSOR, (WPARAM)m.hwnd, MAKELPARAM(hit, ev.message));
+    }
     lk.lock();
     if (discard) {
       i = 0;

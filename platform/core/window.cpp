@@ -208,8 +208,21 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 static BackendRect ToBackend(const RECT& r) { return BackendRect{r.left, r.top, r.right, r.bottom}; }
 
 void NotifyChanged(HWND hwnd, unsigned what) {
-  if ((what & (WCH_SIZED | WCH_SHOWN | WCH_TEXT | WCH_FRAME)) && SurfaceHooks().frameChanged) {
-    SurfaceHooks().frameChanged(hwnd);
+  // A window with a frame repaints it through WM_NCPAINT (so that what a window draws over its
+  // frame, such as its menu bar, follows); another thread's window is told without waiting.
+  if (what & (WCH_SIZED | WCH_SHOWN | WCH_TEXT | WCH_FRAME)) {
+    bool framed = false;
+    DWORD thread = 0;
+    {
+      std::lock_guard lk(W().lock);
+      if (Window* w = FindWin(hwnd)) {
+        framed = w->client.left != w->rect.left || w->client.top != w->rect.top || w->client.right != w->rect.right ||
+                 w->client.bottom != w->rect.bottom;
+        thread = w->threadId;
+      }
+    }
+    if (framed && thread == GetCurrentThreadId()) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    else if (framed) SendNotifyMessage(hwnd, WM_NCPAINT, 1, 0);
   }
   if (what && Display().windowChanged) Display().windowChanged(HandleValue(hwnd), what);
 }

@@ -289,7 +289,12 @@ static void HookWindowDestroyed(HWND hwnd) {
 static HDC HookGetPaintDC(HWND hwnd, const RECT* paintRect) {
   {
     core::BackendWindowInfo info;
-    if (core::GetBackendWindowInfo(Id(hwnd), &info) && info.parentId) PaintWindowFrame(hwnd);
+    // A child's frame lies in its parent's area, which the parent may have painted over.
+    RECT in;
+    if (core::GetBackendWindowInfo(Id(hwnd), &info) && info.parentId && core::GetWindowFrameInsets(hwnd, &in) &&
+        (in.left | in.top | in.right | in.bottom)) {
+      SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    }
   }
   HDC hdc = KeptDc(hwnd);
   if (!hdc) hdc = NewWindowDc(hwnd, false, false);

@@ -101,6 +101,9 @@ HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
 HICON LoadIconA(HINSTANCE module, LPCSTR name);
 #define LoadIcon LoadIconA
 BOOL DestroyCursor(HCURSOR cursor);
+// The cursor shown over the program's windows (null: none); returns the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 BOOL DestroyIcon(HICON icon);
 // Menus from resources come with the menu facility.
 

@@ -1,0 +1,18 @@
+// The display backend as tests and demos see it.
+#pragma once
+
+#include <vector>
+
+#include "win32_base.h"
+
+// The display in use: "headless" or "x11".
+LPCSTR KuvDisplayName();
+
+// Brings the screen up to date with the windows and what was drawn into them, and lets the
+// display deliver the input it has read. Headless: nothing to wait for. FALSE on timeout.
+BOOL KuvDisplayFlush(DWORD timeoutMs);
+
+// X11 only (FALSE elsewhere): a left click sent through the X server to whatever lies at a
+// screen point; the pixels the server holds for a top-level window (0x00RRGGBB, top row first).
+BOOL KuvDisplayServerClick(int screenX, int screenY);
+BOOL KuvDisplayServerPixels(HWND hwnd, std::vector<DWORD>& pixels, int& width, int& height);

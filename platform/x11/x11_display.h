@@ -1,0 +1,15 @@
+// Test entry points of the X11 display (plain types; the display must be the one in use).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kuv::x11 {
+
+// Sends a left click to whatever X window lies at a screen point, through the server, as a
+// pointer would (the pointer is moved there first).
+bool ServerClick(int screenX, int screenY);
+// The pixels the server holds for a window's X window (0x00RRGGBB, top row first).
+bool ServerWindowPixels(uint32_t id, std::vector<uint32_t>& pixels, int& width, int& height);
+
+}  // namespace kuv::x11
