@@ -39,3 +39,5 @@ void DeleteCriticalSections() {
   for (CRITICAL_SECTION* cs : kLocks) DeleteCriticalSection(cs);
   sLocksCreated = false;
 }
+
+bool CriticalSectionsCreated() { return sLocksCreated; }

@@ -735,3 +735,16 @@ void HandleAsioResetMessage();
 uint32_t ConvertAsioToDeviceRing(ASIOSampleType type, uint32_t frames, const void* left, const void* right, int slot);
 uint32_t ConvertDeviceRingToAsio(ASIOSampleType type, uint32_t frames, int slot, void* left, void* right);
 void ClearAsioBuffer(ASIOSampleType type, uint32_t frames, void* left, void* right);
+
+// =============================================================================================
+// Driver menu, meter display and recorder link as the frame uses them
+// =============================================================================================
+// The "Asio Protocol" item: the popup of installed ASIO drivers, then SelectAsioDriver.
+void ShowAsioDriverMenu();
+void UpdateMeterDisplays();
+// Recorder link.
+void SwitchToLinkedProgram();
+LRESULT HandleLinkCommand(WPARAM command, LPARAM value);
+void SetLinkTapPoint(int tap);
+// Shut-down: tells the recorder program that the link closes, then unmaps and closes it.
+void CloseRecorderLink();

@@ -104,9 +104,14 @@ void UpdateCpuLoadDisplay() {
 // CPU blockers: busy threads that keep cores from sleeping
 // ============================================================================================
 namespace {
+// Each turn passes through SwitchToThread, where the thread honours a suspension asked by the
+// mix thread at the end of its cycle.
 [[noreturn]] void Spin() {
   volatile uint32_t counter = 0;
-  for (;;) counter = counter + 1;
+  for (;;) {
+    counter = counter + 1;
+    SwitchToThread();
+  }
 }
 }  // namespace
 

@@ -112,3 +112,34 @@ struct VstOutputRoute {
 };
 constexpr int FX_INPUTS = 120;
 extern VstOutputRoute gVstOutputRouting[FX_MIXERS][FX_INPUTS];  // the engine reads the FOH row
+
+// =============================================================================================
+// Plug-in loading and the FX windows as start-up, shut-down and the main window use them
+// =============================================================================================
+// Loads the native plug-ins of "KUV_Fx_Native.ini": 0; 5 when the host record cannot be
+// allocated; 3 when the list exists but cannot be read (a missing list is no failure).
+int32_t LoadFxPlugins();
+void UnloadFxPlugins();
+// The plug-in request handler of the registered message "ZefFxExecuteFunction".
+LRESULT HandleFxHostRequest(WPARAM code, LPARAM value);
+void BroadcastFxPosition(uint32_t sampleTime);
+void NotifyFxUiDisabled();
+void NotifyFxUiEnabled();
+
+// The FX windows: 0, or 2 when the window cannot be created.
+extern HWND gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow;
+int32_t CreateFxChoicesWindow();
+int32_t CreateFxPrePatchesWindow();
+int32_t CreateFxPostPatchesWindow();
+int32_t CreateFxSoloPatchesWindow();
+void DestroyFxChoicesWindow();
+void DestroyFxPrePatchesWindow();
+void DestroyFxPostPatchesWindow();
+void DestroyFxSoloPatchesWindow();
+
+LRESULT FxChoicesWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT FxPrePatchesWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT FxPostPatchesWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT FxSoloPatchesWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT DirXPropertyPageWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT VstPropertyPageWindowProc(HWND, UINT, WPARAM, LPARAM);

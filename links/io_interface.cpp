@@ -13,3 +13,11 @@ void SendIoInterfaceParam(int channel, int parameter, int32_t value) {
   if (gIoInterfaceHook)
     gIoInterfaceHook(IOIH_PARAM_0 + static_cast<uint32_t>(parameter - CP_IN_IOIH_GAIN), channel, value);
 }
+
+// The I/O interface connection. Its socket comes with the I/O interface work; control is off.
+int32_t ConnectIoInterface() { return 1; }
+void DisconnectIoInterface() { gIoihConnected = 0; }
+void ToggleIoInterfaceControl() {}
+void PromptIoInterfaceHost() {}
+void PromptIoInterfacePort() {}
+void OnIoInterfaceSocketEvent(WPARAM, LPARAM) {}

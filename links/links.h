@@ -55,3 +55,81 @@ constexpr int32_t NM_STOP_ENGINE_REQ = 30200;   // remote to host
 constexpr int32_t NM_START_ENGINE_REQ = 30202;  // remote to host
 constexpr int CTL_LINK_STOPPED = 1008;          // control-out events of the engine
 constexpr int CTL_ENGINE_RUNNING = 1031;
+
+// =============================================================================================
+// Console network, user rights, MIDI control, timecode, serial port and I/O interface as the
+// frame uses them
+// =============================================================================================
+constexpr int32_t NM_CLOSE_SESSION_REQ = 30100;
+constexpr int32_t NM_CLEAR_TO_DEFAULT = 40140;      // A: -1 all mixers, else the mixer
+constexpr int32_t NM_CLEAR_TO_DEFAULT_REQ = 30140;
+constexpr int32_t NM_CLEAR_LABELS = 40142;          // A: -1 all, else the mixer
+constexpr int32_t NM_CLEAR_LABELS_REQ = 30142;
+constexpr int32_t NM_VIEW_MIXER_REQ = 30404;        // A: -1 none, 0-24, 25 all
+
+// User rights.
+constexpr int32_t UR_NO_ACCESS = 0;
+constexpr int32_t UR_PER_MON_1 = 1;   // .. 24: one monitor mixer
+constexpr int32_t UR_FOH = 100;
+constexpr int32_t UR_MON = 101;
+constexpr int32_t UR_MON_FOH = 102;
+extern int32_t gLocalRights;  // host: its own entry; remote: granted; standalone: UR_FOH
+// 0 when allowed; otherwise shows the rights message and returns 1.
+int32_t CheckUserRights(int foh, int mon, int perMon);
+
+void CloseNetworkSocket(int64_t socket);  // -1: every socket
+int32_t StartHostListening(int mode);     // 0 listening, 1 failure
+int32_t ConnectToHost(int mode);          // 0 connected, 1 failure
+void ToggleHostMode(int mode);
+void OnAcceptRemote(LPARAM event);
+void OnNetworkSocketEvent(WPARAM socket, LPARAM event);
+void DrawNetworkStatus();
+void PromptHostName();
+void PromptNetworkPort();
+void ShowUserRightsMenu();
+void LoadUserRightsList();
+
+// MIDI control.
+void OpenMidiControlPorts();
+void CloseMidiControlPorts();
+void ParseMidiControlInput(int port);
+void RunControlOut(uint32_t mixerChannel, uint32_t parameterValue);
+void OpenMidiControlTemplate(const char* path);
+void SaveMidiControlTemplate(const char* path);
+void ClearMidiControlTemplate();
+void ToggleMidiControlIn();
+void ToggleMidiControlOut();
+void ToggleMidiControlFilter(int direction, int filter);
+void ExecuteMidiCommand(WPARAM code, LPARAM value);
+
+// Timecode and serial port.
+extern int32_t gSyncFrameFormat;
+extern int32_t gSyncMode;             // SYNC_OFF 0, 1-7
+extern int32_t gSmpteGeneratingMtc;   // MTC is being generated (the spare tick thread runs)
+void InitSyncDevices();
+void ReleaseSyncDevices();
+void SetSyncFrameFormat(int format);
+void SetSyncMode(int mode);
+void PromptSmpteStartOffset();
+void PromptSyncTriggerAdvance();
+void PromptSyncDelayFrames();
+void PromptSyncLatencyAdjust();
+void ToggleSyncAutoFormatDetect();
+void ToggleSyncAutoStopDetect();
+void UpdateSyncLamp();
+void BlinkSyncLamp(int phase);
+void ResetEngineTimeStamps();
+LRESULT SmpteInputWndProc(HWND, UINT, WPARAM, LPARAM);
+void DestroySmpteInputWindow();
+void PollSmpteInputDrag();
+extern int32_t gCommPort;  // 0 closed, 1 or 2
+void OpenCommPort(int port);
+void CloseCommPort();
+
+// I/O interface.
+int32_t ConnectIoInterface();  // 1 when it did nothing
+void DisconnectIoInterface();
+void ToggleIoInterfaceControl();
+void PromptIoInterfaceHost();
+void PromptIoInterfacePort();
+void OnIoInterfaceSocketEvent(WPARAM socket, LPARAM event);

@@ -315,3 +315,27 @@ void ClampKeyFrequencies(int mixer, int input);
 void ResetMeterAndDynamicsState(uint32_t startTime);
 // Engine start, after the stored plane was copied into the engine plane.
 void PrepareEngineStart(uint32_t startTime);
+
+// =============================================================================================
+// Mixer menu operations and memory-cell buffers as the frame uses them
+// =============================================================================================
+void SelectMixer(int mixer);
+void SetSampleRate(int rate);
+void PromptCustomSampleRate();
+void SetBitDepth(int bits);
+void SetDither(int on);
+void ClearMixerLabels(int mixer, int confirm);
+void ToggleMeterActive(int which);       // 0 Full and Monitor F views, 1 the others
+void SetPeakHoldMode(int mode);          // 1 off, 2 infinite, 100 slow, 50 fast
+void SetMeterDecay(int speed);           // 1 slow, 2 med, 3 fast
+void SetInputMeterTap(int tap);          // 1-3
+void SetOutputMeterTap(int tap);         // 1-3
+void SetFaderLaw(int law, int apply);    // 0-4
+void OpenCustomTaperEditor();
+void ToggleViewLinkMenu(int link);       // 1-6 views, 10-14 the MIDI controller
+void ToggleDefaultValueSnap();
+void ShowPreFxRoutingMenu();
+void ShowDynBeforeEqMenu();
+void DrawSoloIndicator(int phase);
+int32_t AllocMemoryCellBuffers();        // 0, or 5 when an allocation failed
+void FreeMemoryCellBuffers();

@@ -36,18 +36,36 @@ struct PrefsRecord {
   int32_t sampleRate;
   int32_t bitResolution;
   int32_t dither;
-  uint8_t reserved6476[7152 - 6476];
+  uint8_t reserved6476[6484 - 6476];
+  char shadesPath[MAX_PATH];     // shades file loaded at start-up; empty = the standard graphics
+  uint8_t reserved6744[7152 - 6744];
   int32_t forceSingleCpu;
-  uint8_t reserved7156[7676 - 7156];
+  uint8_t reserved7156[7580 - 7156];
+  int32_t smpteFormat;           // timecode frame format
+  int32_t reserved7584;
+  int32_t dialogPosition;        // message and dialog box position 0-9
+  int32_t monitorConfig;         // 0 single, 1 dual left to right, 2 dual top to bottom
+  uint8_t reserved7596[7668 - 7596];
+  int32_t networkMode;           // network mode started at start-up
+  int32_t reserved7672;
   int32_t wdm24Bit;
-  uint8_t reserved7680[7704 - 7680];
+  int32_t reserved7680;
+  uint8_t serialPort;            // serial port opened at start-up: 0 none, 1 or 2
+  uint8_t reserved7685[7704 - 7685];
   int32_t asioProtocol;
   char asioDriverName[32];
-  uint8_t reserved7740[7804 - 7740];
+  uint8_t reserved7740[7772 - 7740];
+  int32_t autoAdvance;           // the scene list moves on after a space-bar recall
+  int32_t disableSpaceRecall;    // the space bar recalls no scene
+  uint8_t reserved7780[7804 - 7780];
   int32_t soloMode;
   int32_t fohSoloOutDevice;
   int32_t fohSoloLevel;
-  uint8_t reserved7816[7836 - 7816];
+  uint32_t priorityClass;        // process priority class
+  int32_t resolutionOverride;
+  int32_t overrideWidth;
+  int32_t overrideHeight;
+  int32_t touchScreenMode;       // 2 = large title bars
   int32_t inputMeterTap;
   int32_t monSoloOutDevice;
   int32_t outputMeterTap;
@@ -57,7 +75,13 @@ struct PrefsRecord {
   int32_t fohSoloOffsetMixer;
   int32_t fohSoloOffsetChannel;
   int32_t soloTapPostFx;
-  uint8_t reserved7884[7964 - 7884];
+  int32_t touchPanelShown;       // show the touch panel at start-up
+  uint8_t reserved7888[7904 - 7888];
+  int32_t shutdownSessionRecall; // save at close, open at start
+  int32_t autosaveSeconds;       // background autosave period, 0 off
+  uint8_t reserved7912[7936 - 7912];
+  int32_t touchPanelLrgShown;    // show the large touch panel at start-up
+  uint8_t reserved7940[7964 - 7940];
   int32_t monSoloLevel;
   uint8_t reserved7968[8268 - 7968];
   int32_t forceCpuBlocking;
@@ -78,7 +102,53 @@ static_assert(offsetof(PrefsRecord, outDeviceIds) == 36 && offsetof(PrefsRecord,
               offsetof(PrefsRecord, outputMeterTap) == 7844 && offsetof(PrefsRecord, linkTapPoint) == 7864 &&
               offsetof(PrefsRecord, soloTapPostFx) == 7880 && offsetof(PrefsRecord, monSoloLevel) == 7964 &&
               offsetof(PrefsRecord, forceCpuBlocking) == 8268);
+static_assert(offsetof(PrefsRecord, shadesPath) == 6484 && offsetof(PrefsRecord, smpteFormat) == 7580 &&
+              offsetof(PrefsRecord, dialogPosition) == 7588 && offsetof(PrefsRecord, monitorConfig) == 7592 &&
+              offsetof(PrefsRecord, networkMode) == 7668 && offsetof(PrefsRecord, serialPort) == 7684 &&
+              offsetof(PrefsRecord, autoAdvance) == 7772 && offsetof(PrefsRecord, disableSpaceRecall) == 7776 &&
+              offsetof(PrefsRecord, priorityClass) == 7816 && offsetof(PrefsRecord, touchScreenMode) == 7832 &&
+              offsetof(PrefsRecord, touchPanelShown) == 7884 && offsetof(PrefsRecord, shutdownSessionRecall) == 7904 &&
+              offsetof(PrefsRecord, autosaveSeconds) == 7908 && offsetof(PrefsRecord, touchPanelLrgShown) == 7936);
 
 extern PrefsRecord gPrefs;
 // The built-in defaults of the fields named above (device slots unassigned, 1024-frame buffers).
 void SetDefaultPreferences();
+
+// =============================================================================================
+// Preferences, F-key layouts and setup windows as the frame uses them
+// =============================================================================================
+// Reads the program folder + "KUV64.prf" over the built-in defaults (with 1); a missing or
+// short file leaves the defaults. Requests an engine stop first.
+void LoadPreferences(int useDefaultFile);
+void ReopenPreferences();
+void SavePreferences(int toDefaultFile);
+void ClearDefaultPreferences();
+extern char gMidiTemplateStartupPath[MAX_PATH];  // MIDI-control template opened at start-up
+
+// Window kinds of the layouts.
+enum WindowKind : int32_t {
+  WK_MAIN = 0, WK_FULL, WK_ZOOM, WK_EXPLODED, WK_FX_CHOICES, WK_FX_PRE_PATCHES, WK_FX_POST_PATCHES,
+  WK_FX_SOLO_PATCHES, WK_WIDE, WK_SCENES, WK_TOUCH_MIXER, WK_TOUCH_SECTION, WK_IOIH, WK_MONITOR_F,
+};
+struct FKeyLayoutSlot {
+  int32_t x, y, width, height;  // the main window's place
+  int32_t focusKind;            // WindowKind to focus
+};
+extern FKeyLayoutSlot gFKeySlots[2][13];  // main and alternate sets, slots 0-12
+// 0 when read, 1 when cancelled or unreadable.
+int32_t LoadFKeyFile(int useDefaultFile, int alternateSet);
+void SaveFKeyFile(int toDefaultFile, int alternateSet);
+void ClearDefaultFKeyFiles();
+void RecallFKeyLayout(int slot);
+void FocusWindowKind(int kind);
+
+void OpenAudioDeviceSetup();
+void OpenMidiDeviceSetup();
+void OpenSyncDeviceSetup();
+void OpenPathSetup();
+void OpenColorSetup();
+
+constexpr int LABEL_COLOR_MIXERS = 25;
+constexpr int LABEL_COLOR_CHANNELS = 150;
+extern int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];  // -1 = no colour
+void LoadCustomColors();

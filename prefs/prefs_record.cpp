@@ -22,6 +22,9 @@ void SetDefaultPreferences() {
   gPrefs.outputMeterTap = 3;
   gPrefs.linkTapPoint = gPrefs.linkTapPointEngine = 1;
   gPrefs.fohSoloOffsetMixer = gPrefs.fohSoloOffsetChannel = -1;
+  gPrefs.smpteFormat = 1;
+  gPrefs.dialogPosition = 4;
+  gPrefs.priorityClass = NORMAL_PRIORITY_CLASS;
 }
 
 namespace {

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libfreetype-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth x11-utils xdotool
   libasound2-dev libjack-jackd2-dev
   jackd2 alsa-utils
 )

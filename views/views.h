@@ -38,3 +38,88 @@ void RedrawMonFMixerChanges(int all);
 // Full 0, Zoom 1, Exploded 2, Wide 3, Touch 4, Touch section 5, IOIH 6, Monitor F 7.
 enum ViewCall { VIEW_CREATE, VIEW_DRAW_PARAM, VIEW_REDRAW_CHANGES };
 extern void (*gViewCallHook)(ViewCall call, int view, int a, int b);
+
+// =============================================================================================
+// View windows, touch panels, popup fader and touch devices as the frame uses them
+// =============================================================================================
+// The state of one view that the frame and the engine read.
+struct MixerViewState {
+  HWND window;                 // null while the view does not exist
+  int32_t visible;             // window open and shown
+  int32_t pendingRedraws;      // redraws queued to the UI worker (under gDisplayLock)
+  int32_t fullRenderPending;   // the next show re-renders it first
+  int32_t stripSweep;          // a strip sweep runs (cleared by the main window)
+};
+extern MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView,
+    gIoihView, gMonFView;
+extern int32_t gWideLastChannel;  // channel the Wide view showed last; -1 renders the next one
+
+void DestroyFullMixerWindow();
+void DestroyZoomMixerWindow();
+void DestroyEpldMixerWindow();
+void DestroyWideMixerWindow();
+void DestroyTouchMixerWindow();
+void DestroyTouchSectionWindow();
+void DestroyIoihMixerWindow();
+void DestroyMonFMixerWindow();
+
+LRESULT FullMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ZoomMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EpldMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT WideMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TouchMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TouchSectionWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT IoihMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MonFMixerWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TouchPanelWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TouchPanelLrgWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT PopupFaderWndProc(HWND, UINT, WPARAM, LPARAM);
+
+extern HWND gTouchPanelWindow, gTouchPanelLrgWindow, gPopupFaderWindow;
+int32_t CreateTouchPanelWindow();     // 0, or 2 when the window cannot be created
+int32_t CreateTouchPanelLrgWindow();
+int32_t CreatePopupFaderWindow();
+void DestroyTouchPanelWindow();
+void DestroyTouchPanelLrgWindow();
+void DestroyPopupFaderWindow();
+
+// Re-render requests the UI worker runs.
+void RefreshFullMixer(int redrawAll, int invalidate);
+void RefreshZoomMixer(int redrawAll, int invalidate);
+void RefreshTouchMixer(int redrawAll, int invalidate);
+void RefreshIoihMixer(int invalidate);
+void RefreshMonFMixer(int invalidate);
+
+// Drag followers of the mouse-track thread; each does nothing unless its drag is active.
+void TrackZoomMixerGrabScroll();
+void TrackZoomMixerGrabFlick();
+void TrackFullMixerGrabScroll();
+void TrackFullMixerGrabFlick();
+void TrackTouchMixerGrabScroll();
+void TrackTouchMixerGrabFlick();
+void TrackEpldMixerGrabScroll();
+void TrackWideMixerGrabScroll();
+void TrackMonFMixerGrabScroll();
+void PollControlDrag();
+
+void BlinkEngineLamp(int phase);
+void BlinkTouchPanelLatches(int phase);
+extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
+void ReleaseTouchPanelLatchButton(int button);
+
+void ShowWideMixer(int channel);
+void SetFullMixerLabelPosition(int position);
+
+// Touch devices.
+extern int32_t gWin8TouchActive;
+void EnableWin8Touch();
+void DisableWin8Touch();
+void OpenMicroTouchDevice();
+void CloseMicroTouchDevice();
+DWORD TouchPollThreadProc(LPVOID parameter);
+void ToggleMicroTouch();
+void PromptMicroTouchResolution();
+void PromptMicroTouchXOffset();
+void PromptMicroTouchYOffset();
+void ToggleWin8Touch();
+void ToggleTouchFlickReverse();

@@ -11,7 +11,14 @@ extern char gNoticeCaption[NOTICE_CAPTION_CHARS];  // caption of the next notice
 extern char gNoticeText[NOTICE_TEXT_CHARS];        // body of the next notice
 
 constexpr uint32_t MB_ICON_WARNING_BOX = 0x42030;  // MB_TOPMOST | MB_TASKMODAL | warning icon
+// Button sets and results of ShowMessageBox.
 constexpr int MBB_OK = 0;
+constexpr int MBB_OK_CANCEL = 1;
+constexpr int MBB_YES_NO_CANCEL = 3;
+constexpr int MBB_YES_NO = 4;
+constexpr int MBR_NONE = 0, MBR_OK = 1, MBR_CANCEL = 2, MBR_YES = 6, MBR_NO = 7;
+constexpr uint32_t MB_ICON_QUESTION_BOX = 0x42020;     // MB_TOPMOST | MB_TASKMODAL | question icon
+constexpr uint32_t MB_ICON_EXCLAMATION_BOX = 0x42030;  // MB_TOPMOST | MB_TASKMODAL | exclamation icon
 
 // Modal box; returns IDOK / IDCANCEL / IDYES / IDNO, or 0 when nothing answered.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, uint32_t flags, int buttons,
@@ -32,3 +39,41 @@ struct NoticeCall {
 extern void (*gShowNoticeHook)(const NoticeCall& call);
 extern void (*gCloseNoticeHook)();
 extern int (*gShowMessageBoxHook)(const char* text, const char* caption, uint32_t flags, int buttons);
+
+// =============================================================================================
+// Message box state, popup placement and the main window's strips
+// =============================================================================================
+extern int32_t gMessageBoxOpen;   // the program's message box is showing
+extern HWND gMessageBoxWindow;
+LRESULT MessageWndProc(HWND, UINT, WPARAM, LPARAM);
+void SetDialogPosition(int position);        // 0-8, 9 follow mouse
+void SetMonitorConfiguration(int config);    // 0-2
+
+extern int32_t gTitleBarHeight;   // height of the skinned title strips
+extern int32_t gMainStripBottom;  // bottom of the main window's button bar
+void PaintMainWindow(HDC dc);
+void TileMainBackground(HDC dc);
+void UpdateMainTitleStrip(int full);
+void OnTitleStripLeftClick();
+void OnSecondStripLeftClick();
+void OnSecondStripRightClick();
+
+// Launchers and the About window.
+void OpenHelp();
+void ShowReleaseNotes();
+void ShowAboutBox();
+
+// =============================================================================================
+// Undo hooks and the debug window: the console keeps no undo history
+// =============================================================================================
+constexpr int UNDO_POINT_NAME_CHARS = 96;
+extern char gUndoPointName[UNDO_POINT_NAME_CHARS];
+void AddUndoPoint(int reserved, int kind);
+void UndoSteps(int count);
+void RedoSteps(int count);
+void StartUndoHistory(const char* sessionPath);
+void ClearUndoHistory();
+void UndoHistoryCommand();
+void CloseUndoHistory();
+LRESULT DebugWndProc(HWND, UINT, WPARAM, LPARAM);
+void ShowDebugValues(WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,29 @@
+// The UI thread's keyboard and mouse hooks and the program's cursors. The hooks' shortcuts
+// come with the hooks work; they pass every event on.
+#include "app/app.h"
+
+HHOOK gKeyboardHook = nullptr, gMouseHook = nullptr;
+BYTE gVkLess = 0, gVkGreater = 0, gVkS = 0;
+BYTE gYesKey = 0, gNoKey = 0;
+
+const char* const kProgramCursorNames[PROGRAM_CURSOR_COUNT] = {
+    "HVScrollCursor",    "VScrollCursor",      "HScrollCursor",          "HandCursor",
+    "PlusMinusCursor",   "SelectCursor",       "ExtendCursor",           "DragDropCursor",
+    "SampleEditCursor",  "SelectedTrkCursor",  "SelectedChanCursor",     "SelectedChanPlusCursor",
+    "BlankCursor"};
+HCURSOR gProgramCursors[PROGRAM_CURSOR_COUNT] = {};
+HCURSOR gCurrentCursor = nullptr;
+
+LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(gKeyboardHook, code, wParam, lParam);
+}
+
+LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(gMouseHook, code, wParam, lParam);
+}
+
+int IsKeyDown(int vk) { return GetKeyState(vk) < 0 ? 1 : 0; }
+
+// The cursor the program asks for; the display shows the class cursor meanwhile.
+void ShowWaitCursor() { gCurrentCursor = LoadCursor(nullptr, IDC_WAIT); }
+void ShowArrowCursor() { gCurrentCursor = LoadCursor(nullptr, IDC_ARROW); }

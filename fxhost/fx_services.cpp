@@ -1,0 +1,65 @@
+// Effect hosting as start-up, shut-down and the main window use it. The plug-in loader, the
+// patches and the FX windows' contents come with the effect-hosting work: the list is checked
+// so that an unreadable one still refuses to start, and the windows exist hidden.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "fxhost/fxhost.h"
+
+HWND gFxChoicesWindow = nullptr, gFxPrePatchesWindow = nullptr, gFxPostPatchesWindow = nullptr,
+     gFxSoloPatchesWindow = nullptr;
+
+int32_t LoadFxPlugins() {
+  if (CreateHostRecord() != 0) return 5;
+  gHostRecord->requestWindow = reinterpret_cast<uintptr_t>(gHelperWindow);
+  gHostRecord->uiFont = reinterpret_cast<uintptr_t>(gUiFont);
+  char path[MAX_PATH];
+  int n = std::snprintf(path, sizeof(path), "%sKUV_Fx_Native.ini", gNativePlugInFolder);
+  if (n <= 0 || n >= MAX_PATH) return 3;
+  DWORD attributes = GetFileAttributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 3;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return 3;
+  std::fclose(f);
+  return 0;
+}
+
+void UnloadFxPlugins() { FreeHostRecord(); }
+LRESULT HandleFxHostRequest(WPARAM, LPARAM) {
+  EnterCriticalSection(&gFxRequestLock);
+  LeaveCriticalSection(&gFxRequestLock);
+  return 0;
+}
+void BroadcastFxPosition(uint32_t) {}
+void NotifyFxUiDisabled() {}
+void NotifyFxUiEnabled() {}
+
+namespace {
+int32_t CreateFxWindow(HWND* window, const char* className, const char* title, int x) {
+  if (*window != nullptr) return 0;
+  *window = CreateWindowEx(0, className, title, WS_POPUP, x, 120, 300, 400, gMainWindow, nullptr, gInstance, nullptr);
+  return *window != nullptr ? 0 : 2;
+}
+void DestroyFxWindow(HWND* window) {
+  if (*window != nullptr && IsWindow(*window)) DestroyWindow(*window);
+  *window = nullptr;
+}
+}  // namespace
+
+int32_t CreateFxChoicesWindow() { return CreateFxWindow(&gFxChoicesWindow, "KUV_FXCHOICES", "FX Choices", 0); }
+int32_t CreateFxPrePatchesWindow() { return CreateFxWindow(&gFxPrePatchesWindow, "KUV_FXPREPATCHES", "FX Pre Patches", 300); }
+int32_t CreateFxPostPatchesWindow() { return CreateFxWindow(&gFxPostPatchesWindow, "KUV_FXPSTPATCHES", "FX Post Patches", 600); }
+int32_t CreateFxSoloPatchesWindow() { return CreateFxWindow(&gFxSoloPatchesWindow, "KUV_FXSOLOPATCHES", "FX Solo Patches", 900); }
+void DestroyFxChoicesWindow() { DestroyFxWindow(&gFxChoicesWindow); }
+void DestroyFxPrePatchesWindow() { DestroyFxWindow(&gFxPrePatchesWindow); }
+void DestroyFxPostPatchesWindow() { DestroyFxWindow(&gFxPostPatchesWindow); }
+void DestroyFxSoloPatchesWindow() { DestroyFxWindow(&gFxSoloPatchesWindow); }
+
+LRESULT FxChoicesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT FxPrePatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT FxPostPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT FxSoloPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT DirXPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT VstPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }

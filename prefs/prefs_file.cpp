@@ -1,0 +1,87 @@
+// The preferences file and the F-key layouts as start-up and the File menu use them.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "app/app.h"
+#include "engine/engine.h"
+#include "prefs/prefs.h"
+
+char gMidiTemplateStartupPath[MAX_PATH] = "";
+FKeyLayoutSlot gFKeySlots[2][13];
+int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];
+
+namespace {
+bool PrefsFilePath(char* path) {
+  int n = std::snprintf(path, MAX_PATH, "%sKUV64.prf", gProgramFolder);
+  return n > 0 && n < MAX_PATH;
+}
+}  // namespace
+
+void LoadPreferences(int useDefaultFile) {
+  RequestEngineStop(ENGSTOP_FORCED);
+  SetDefaultPreferences();
+  if (!useDefaultFile) return;
+  char path[MAX_PATH];
+  if (!PrefsFilePath(path)) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  PrefsRecord record;
+  in.read(reinterpret_cast<char*>(&record), sizeof(record));
+  // A file of another size or header is not a preferences file of this program.
+  if (in.gcount() != static_cast<std::streamsize>(sizeof(record)) ||
+      std::memcmp(record.header, gPrefs.header, sizeof(record.header)) != 0)
+    return;
+  record.shadesPath[MAX_PATH - 1] = '\0';
+  record.asioDriverName[sizeof(record.asioDriverName) - 1] = '\0';
+  gPrefs = record;
+}
+
+void ReopenPreferences() {}
+
+void SavePreferences(int toDefaultFile) {
+  if (!toDefaultFile) return;
+  char path[MAX_PATH], temp[MAX_PATH + 8];
+  if (!PrefsFilePath(path)) return;
+  std::snprintf(temp, sizeof(temp), "%s.tmp", path);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&gPrefs), sizeof(gPrefs));
+    out.flush();
+    if (!out) {
+      DeleteFile(temp);
+      return;
+    }
+  }
+  MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING);
+}
+
+void ClearDefaultPreferences() {}
+
+int32_t LoadFKeyFile(int useDefaultFile, int alternateSet) {
+  // The layouts' files come with the F-key work; the start-up slot places the main window as
+  // a strip across the top of the screen.
+  if (alternateSet < 0 || alternateSet > 1) return 1;
+  for (FKeyLayoutSlot& slot : gFKeySlots[alternateSet]) slot = {0, 0, gScreenWidth, 90, WK_MAIN};
+  return useDefaultFile ? 0 : 1;
+}
+
+void SaveFKeyFile(int, int) {}
+void ClearDefaultFKeyFiles() {}
+
+void RecallFKeyLayout(int slot) {
+  if (slot < 0 || slot > 12 || gMainWindow == nullptr) return;
+  const FKeyLayoutSlot& s = gFKeySlots[0][slot];
+  MoveWindow(gMainWindow, s.x, s.y, s.width, s.height, TRUE);
+}
+
+void FocusWindowKind(int kind) {
+  if (kind == WK_MAIN) ActivateWindow(gMainWindow);
+}
+
+void OpenAudioDeviceSetup() {}
+void OpenMidiDeviceSetup() {}
+void OpenSyncDeviceSetup() {}
+void OpenPathSetup() {}
+void OpenColorSetup() {}
+void LoadCustomColors() {}

@@ -1,0 +1,87 @@
+// The view windows, touch panels and popup fader as the frame creates, shows and destroys them.
+// The views' own drawing and input come with the mixer views; until then a view window does
+// not exist and every operation on it does nothing, and the panels and the popup fader are
+// plain hidden windows of their classes.
+#include "app/app.h"
+#include "views/views.h"
+
+MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView, gIoihView, gMonFView;
+int32_t gWideLastChannel = -1;
+HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWindow = nullptr;
+int32_t gTouchPanelRightLatch[2] = {};
+int32_t gWin8TouchActive = 0;
+
+namespace {
+void DestroyView(MixerViewState& view) {
+  if (view.window != nullptr && IsWindow(view.window)) DestroyWindow(view.window);
+  view = MixerViewState{};
+}
+
+int32_t CreateHiddenPopup(HWND* window, const char* className, int width, int height) {
+  if (*window != nullptr) return 0;
+  *window = CreateWindowEx(WS_EX_TOPMOST, className, "", WS_POPUP, 0, 0, width, height, gMainWindow, nullptr,
+                           gInstance, nullptr);
+  return *window != nullptr ? 0 : 2;
+}
+
+void DestroyPopup(HWND* window) {
+  if (*window != nullptr && IsWindow(*window)) DestroyWindow(*window);
+  *window = nullptr;
+}
+}  // namespace
+
+void DestroyFullMixerWindow() { DestroyView(gFullView); }
+void DestroyZoomMixerWindow() { DestroyView(gZoomView); }
+void DestroyEpldMixerWindow() { DestroyView(gEpldView); }
+void DestroyWideMixerWindow() { DestroyView(gWideView); }
+void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
+void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
+void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
+void DestroyMonFMixerWindow() { DestroyView(gMonFView); }
+
+LRESULT FullMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT ZoomMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT EpldMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT WideMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT MonFMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT TouchPanelWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT TouchPanelLrgWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT PopupFaderWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+int32_t CreateTouchPanelWindow() { return CreateHiddenPopup(&gTouchPanelWindow, "KUV_TOUCHPANEL", 240, 200); }
+int32_t CreateTouchPanelLrgWindow() { return CreateHiddenPopup(&gTouchPanelLrgWindow, "KUV_TOUCHPANELLRG", 360, 300); }
+int32_t CreatePopupFaderWindow() { return CreateHiddenPopup(&gPopupFaderWindow, "KUV_POPUPFADER", 60, 300); }
+void DestroyTouchPanelWindow() { DestroyPopup(&gTouchPanelWindow); }
+void DestroyTouchPanelLrgWindow() { DestroyPopup(&gTouchPanelLrgWindow); }
+void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
+
+void RefreshFullMixer(int, int) {}
+void RefreshZoomMixer(int, int) {}
+void RefreshTouchMixer(int, int) {}
+void RefreshIoihMixer(int) {}
+void RefreshMonFMixer(int) {}
+
+void TrackZoomMixerGrabScroll() {}
+void TrackZoomMixerGrabFlick() {}
+void TrackFullMixerGrabScroll() {}
+void TrackFullMixerGrabFlick() {}
+void TrackTouchMixerGrabScroll() {}
+void TrackTouchMixerGrabFlick() {}
+void TrackEpldMixerGrabScroll() {}
+void TrackWideMixerGrabScroll() {}
+void TrackMonFMixerGrabScroll() {}
+void PollControlDrag() {}
+
+void BlinkEngineLamp(int) {}
+void BlinkTouchPanelLatches(int) {}
+void ReleaseTouchPanelLatchButton(int button) {
+  if (button == 7) gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
+}
+
+void ShowWideMixer(int) {}
+void SetFullMixerLabelPosition(int position) {
+  for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
+}
