@@ -35,6 +35,7 @@ extern int64_t gRequesterSocket;   // the socket of that remote
 extern int32_t gRelayedAnswer;     // answer of a box relayed to the remote (NM_MESSAGE_BOX_REPLY)
 extern int32_t gAwaitedReply;      // reply type SendToRemoteAndWait waits for; 0 once it arrived
 extern int32_t gNetReplyWaitPolls; // 1 ms polls of that wait (5000)
+extern int32_t gRemoteSyncing;     // a remote session is being entered: popups show the wait cursor
 constexpr int32_t NM_MESSAGE_BOX = 40600;        // A flags, B buttons, S text, S2 caption
 constexpr int32_t NM_MESSAGE_BOX_REPLY = 30600;  // A: the box's answer
 // Sends to one remote and pumps the socket notifications until awaitedType was decoded:

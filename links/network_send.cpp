@@ -27,6 +27,7 @@ int64_t gRequesterSocket = 0;
 int32_t gRelayedAnswer = 0;
 int32_t gAwaitedReply = 0;
 int32_t gNetReplyWaitPolls = 5000;
+int32_t gRemoteSyncing = 0;
 
 int32_t SendToRemoteAndWait(int32_t type, int32_t awaitedType, int64_t destination, int32_t filter) {
   if (gNetworkMode != NET_MODE_HOST || !gNetConnected) return 1;

@@ -8,14 +8,8 @@
 #include "app/ui/ui.h"
 #include "prefs/prefs.h"
 
-int32_t gMessageBoxOpen = 0;
-HWND gMessageBoxWindow = nullptr;
 int32_t gTitleBarHeight = 20;
 int32_t gMainStripBottom = 60;
-
-LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
 
 void TileMainBackground(HDC dc) {
   RECT client;
@@ -45,4 +39,3 @@ void OnSecondStripRightClick() {}
 
 void OpenHelp() {}
 void ShowReleaseNotes() {}
-void ShowAboutBox() {}
