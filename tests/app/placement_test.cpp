@@ -164,3 +164,29 @@ TEST_F(PlacementTest, AKeystrokeWithCapsLockOnLeavesTheLockAsItWas) {
   EXPECT_EQ(recalled, VK_F5);
 }
 }  // namespace
+
+namespace {
+TEST_F(PlacementTest, PopupsReturnToTheTopmostBandUnlessTheProgramMinimisedItself) {
+  gHelperWindow = CreateWindowEx(WS_EX_TOPMOST, "KUV_TEST_RECORDING", "helper", WS_POPUP, 0, 0, 4, 4, nullptr,
+                                 nullptr, nullptr, nullptr);
+  SetNoticeText("", "n");
+  ShowNotice(-1, -1, 200, 70, -1, -1);
+  auto topmost = [](HWND w) { return (GetWindowLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  DropPopupsTopmost();
+  EXPECT_FALSE(topmost(gHelperWindow));
+  SetWindowPos(gNoticeWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RestorePopupsTopmost();
+  EXPECT_TRUE(topmost(gHelperWindow));
+  EXPECT_TRUE(topmost(gNoticeWindow));
+
+  gSelfMinimised = 1;
+  DropPopupsTopmost();
+  EXPECT_TRUE(topmost(gHelperWindow));
+  RestorePopupsTopmost();
+  EXPECT_EQ(gSelfMinimised, 0);
+  EXPECT_EQ(gPopupsDropped, 0);
+  CloseNotice();
+  DestroyWindow(gHelperWindow);
+  gHelperWindow = nullptr;
+}
+}  // namespace
