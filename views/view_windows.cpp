@@ -10,6 +10,7 @@ int32_t gWideLastChannel = -1;
 HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWindow = nullptr;
 int32_t gTouchPanelRightLatch[2] = {};
 int32_t gWin8TouchActive = 0;
+int32_t gFullMixerLabelPosition = 0;
 
 namespace {
 void DestroyView(MixerViewState& view) {
@@ -83,5 +84,7 @@ void ReleaseTouchPanelLatchButton(int button) {
 
 void ShowWideMixer(int) {}
 void SetFullMixerLabelPosition(int position) {
+  if (position < 0 || position > 2) return;
+  gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
 }

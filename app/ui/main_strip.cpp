@@ -55,6 +55,4 @@ void OnTitleStripLeftClick() {}
 void OnSecondStripLeftClick() {}
 void OnSecondStripRightClick() {}
 
-void OpenHelp() {}
-void ShowReleaseNotes() {}
 void ShowAboutBox() {}
