@@ -64,6 +64,35 @@ void ShowReleaseNotes();
 void ShowAboutBox();
 
 // =============================================================================================
+// Drawing helpers: every bitmap copy of the user interface goes through GuardedBitBlt
+// =============================================================================================
+// A BitBlt that holds gGdiLock while the engine runs, so that no two threads blit at once.
+BOOL GuardedBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+// Region helpers: rect is in the bitmap's coordinates, right and bottom inclusive; (dx, dy)
+// shifts the destination only. A null destination does nothing.
+void BlitBitmapRegion(const RECT* rect, HBITMAP bitmap, HDC dst, int dx, int dy);
+// Press feedback of skinned buttons: the region one pixel right and down, 60 ms, back in place.
+void FlashBitmapRegion(const RECT* rect, HBITMAP bitmap, HDC dst, int dx, int dy);
+// Press feedback of the message-box buttons: the inside of rect inverted for 60 ms.
+void FlashInvertRegion(const RECT* rect, HBITMAP bitmap, HDC dst, int dx, int dy);
+// Draws the whole pressed bitmap, from its origin, over rect + (dx, dy). With noCapture 0 it
+// also captures the mouse to window and remembers the button, which ReleasePressedButton
+// restores from restoreBitmap on the release; with noCapture 1 it only draws.
+void PressBitmapButton(const RECT* rect, HBITMAP restoreBitmap, HBITMAP pressedBitmap, HDC dst, HWND window,
+                       int noCapture, int dx, int dy);
+// On WM_LBUTTONUP: redraws a button pressed with capture in its normal state and releases the
+// mouse. 1 when there was one.
+int ReleasePressedButton();
+void DrawSunkenBox(HDC dc, const RECT* rect, HBRUSH brush);
+// Vertical shading in 64 bands, each darker than the one above (the message box's background).
+void DrawShadedBackground(HDC dc, const RECT* rect, int height, int r, int g, int b);
+void DrawRedSideBars(HDC dc, const RECT* rect, int dx, int dy);
+void DrawRedCross(HDC dc, const RECT* rect, int dx, int dy);
+// The 60 ms pause of the press feedback; tests replace it to look at the pressed picture.
+extern void (*gPressFeedbackPause)(DWORD ms);
+constexpr DWORD PRESS_FLASH_MS = 60;
+
+// =============================================================================================
 // Undo hooks and the debug window: the console keeps no undo history
 // =============================================================================================
 constexpr int UNDO_POINT_NAME_CHARS = 96;
