@@ -29,6 +29,19 @@ extern NetMessageArgs gNetArgs;
 void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t filter);
 void SendToHost(int32_t type);
 
+// Request context of the host: set while a remote's request executes.
+extern int32_t gExecutingRequest;  // 1 while a remote's request executes, 2 while a remote session is left
+extern int64_t gRequesterSocket;   // the socket of that remote
+extern int32_t gRelayedAnswer;     // answer of a box relayed to the remote (NM_MESSAGE_BOX_REPLY)
+extern int32_t gAwaitedReply;      // reply type SendToRemoteAndWait waits for; 0 once it arrived
+extern int32_t gNetReplyWaitPolls; // 1 ms polls of that wait (5000)
+extern int32_t gRemoteSyncing;     // a remote session is being entered: popups show the wait cursor
+constexpr int32_t NM_MESSAGE_BOX = 40600;        // A flags, B buttons, S text, S2 caption
+constexpr int32_t NM_MESSAGE_BOX_REPLY = 30600;  // A: the box's answer
+// Sends to one remote and pumps the socket notifications until awaitedType was decoded:
+// 0 answered, 1 not a connected host, socket error or no answer in time.
+int32_t SendToRemoteAndWait(int32_t type, int32_t awaitedType, int64_t destination, int32_t filter);
+
 // ---- MIDI control output -------------------------------------------------------------------------
 extern int32_t gMidiControlOutActive;  // MIDI-control output switched on
 extern int32_t gControlOutSuppress;    // while set, events are dropped
@@ -101,6 +114,7 @@ void ToggleMidiControlIn();
 void ToggleMidiControlOut();
 void ToggleMidiControlFilter(int direction, int filter);
 void ExecuteMidiCommand(WPARAM code, LPARAM value);
+extern int32_t gSnapshotKeyActive;  // the keyboard's snapshot key adds the undo point now
 
 // Timecode and serial port.
 extern int32_t gSyncFrameFormat;

@@ -44,4 +44,5 @@ void ToggleMidiControlFilter(int direction, int filter) {
   }
 }
 
+int32_t gSnapshotKeyActive = 0;
 void ExecuteMidiCommand(WPARAM, LPARAM) {}

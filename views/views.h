@@ -105,7 +105,11 @@ void PollControlDrag();
 void BlinkEngineLamp(int phase);
 void BlinkTouchPanelLatches(int phase);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
+// Held modifiers of the touch panel [0] and the large touch panel [1].
+extern int32_t gTouchPanelCtrlLatch[2], gTouchPanelShiftLatch[2], gTouchPanelAltLatch[2];
 void ReleaseTouchPanelLatchButton(int button);
+void ClearTouchPanelLatches();     // Ctrl, Shift and Alt of the touch panel
+void ClearTouchPanelLrgLatches();  // the same of the large touch panel
 
 void ShowWideMixer(int channel);
 void SetFullMixerLabelPosition(int position);

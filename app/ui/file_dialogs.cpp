@@ -48,7 +48,6 @@ char gSaveDialogPath[DIALOG_PATH_CHARS];
 char gDialogTitle[1024];
 char gDialogDefaultExt[128];
 int32_t gFileDialogBusy = 0;
-int32_t gFileDialogOpen = 0;
 int32_t gConfirmOverwrite = 0;
 
 namespace {

@@ -41,13 +41,61 @@ extern void (*gCloseNoticeHook)();
 extern int (*gShowMessageBoxHook)(const char* text, const char* caption, uint32_t flags, int buttons);
 
 // =============================================================================================
-// Message box state, popup placement and the main window's strips
+// Message box, notices, popup placement and keystrokes
 // =============================================================================================
 extern int32_t gMessageBoxOpen;   // the program's message box is showing
-extern HWND gMessageBoxWindow;
+extern HWND gMessageBoxWindow;    // the box that runs (the innermost one while boxes nest)
 LRESULT MessageWndProc(HWND, UINT, WPARAM, LPARAM);
+constexpr int CAPTION_INSET = 10;  // left inset of a popup's caption text
+
+// The windows of the popups (null while closed).
+extern HWND gNoticeWindow, gListNoticeWindow, gPromptWindow, gAboutWindow;
+
+// The list notice: 25 lines with a highlight flag each, filled by the caller.
+constexpr int LIST_NOTICE_LINES = 25;
+constexpr int LIST_NOTICE_LINE_CHARS = 96;
+extern char gListNoticeLines[LIST_NOTICE_LINES][LIST_NOTICE_LINE_CHARS];
+extern int32_t gListNoticeHighlight[LIST_NOTICE_LINES];
+void ShowListNotice(int x, int y, int width, int height);
+void CloseListNotice();
+
+// Placement options of every popup.
+enum DialogPosition : int32_t {
+  DP_TOP_LEFT = 0, DP_TOP_CENTER, DP_TOP_RIGHT, DP_CENTER_LEFT, DP_CENTER, DP_CENTER_RIGHT,
+  DP_BOTTOM_LEFT, DP_BOTTOM_CENTER, DP_BOTTOM_RIGHT, DP_FOLLOW_MOUSE,
+};
+enum MonitorConfig : int32_t { MC_SINGLE = 0, MC_DUAL_LEFT_RIGHT = 1, MC_DUAL_TOP_BOTTOM = 2 };
+constexpr UINT DIALOG_POSITION_MENU_FIRST = 40243;  // + DialogPosition
+constexpr UINT MONITOR_CONFIG_MENU_FIRST = 40258;   // + MonitorConfig
+extern int32_t& gDialogPosition;  // the preferences' dialogPosition
+extern int32_t& gMonitorConfig;   // the preferences' monitorConfig
 void SetDialogPosition(int position);        // 0-8, 9 follow mouse
 void SetMonitorConfiguration(int config);    // 0-2
+// Chooses (x or y -1) and corrects a popup's screen position for its outer size.
+void PositionPopup(int& x, int& y, int width, int height);
+// Moves a rectangle (rect non-null) or the point of a window of the given size off the seam
+// between two monitors.
+void KeepOffMonitorSeam(RECT* rect, int& x, int& y, int width, int height);
+
+// Synthesises one key stroke (Caps Lock off around it); returns the Caps Lock state before.
+int SendKeystroke(int key, int modifierVk, int delayMs);
+
+// =============================================================================================
+// Text prompt, edit field and About window
+// =============================================================================================
+constexpr int PROMPT_TEXT_CHARS = 1024;
+extern char gPromptText[PROMPT_TEXT_CHARS];  // initial text; the typed text after 0 or 2
+enum PromptResult : int32_t { PR_ACCEPTED = 0, PR_CANCELLED = 1, PR_TAB = 2 };
+extern int32_t gEditFieldRunning;  // RunEditField's loop runs
+// rect: outer rectangle in screen coordinates. Caption gNoticeCaption, hint gNoticeText.
+int PromptForText(const RECT* rect, HWND owner, int maxLength, int numbersOnly);
+// rect: the field in parent client coordinates.
+int RunEditField(const RECT* rect, HWND parent, int maxLength, int framed, int numbersOnly, int autoFinish);
+LRESULT EditFieldProc(HWND, UINT, WPARAM, LPARAM);
+
+// =============================================================================================
+// The main window's strips
+// =============================================================================================
 
 extern int32_t gTitleBarHeight;   // height of the skinned title strips
 extern int32_t gMainStripBottom;  // bottom of the main window's button bar
