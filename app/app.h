@@ -407,3 +407,55 @@ extern HCURSOR gProgramCursors[PROGRAM_CURSOR_COUNT];
 extern HCURSOR gCurrentCursor;
 void ShowWaitCursor();
 void ShowArrowCursor();
+
+// =============================================================================================
+// Menu picture: check table, greying, option texts and the option popups
+// =============================================================================================
+// gGainText[i]: the level of GainIndex i as text ("-inf", "-79.75" ... " 00.00" ... "+20.00").
+constexpr int GAIN_TEXT_COUNT = 401;
+constexpr int GAIN_TEXT_CHARS = 12;
+extern char gGainText[GAIN_TEXT_COUNT][GAIN_TEXT_CHARS];
+
+// One row of the check table: items of one setting and which of them the setting checks now
+// (bit i for items[i]). A row without a reader is a setting its owner has not made readable
+// yet: its owner's operations keep those marks.
+struct MenuCheckRow {
+  const char* setting;    // what the row shows
+  UINT items[8];
+  int count;
+  uint32_t (*checked)();  // bit mask over items
+};
+extern const MenuCheckRow gMenuCheckRows[];
+extern const int gMenuCheckRowCount;
+// Items greyed whatever the settings (their operations are not available on this console).
+constexpr int ALWAYS_GREYED_COUNT = 4;
+extern const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT];
+
+void RefreshMenuChecks();
+void GreyEngineMenus();
+void EnableEngineMenus();
+void EnableMainMenuItem(UINT id, bool enabled);
+// Rewrites an item's text and keeps its check and grey state.
+void SetMainMenuItemText(UINT id, const char* text);
+
+void UpdateSoloBusOutMenus();
+void UpdateSoloBusLevelMenus();
+void UpdateSoloMasterOffsetMenus();
+void UpdateResolutionOverrideMenu();
+void UpdateShadesMenu();
+void SetSoloBusLevels(int fohLevel, int monLevel);
+void ApplyScreenSize();
+
+// Name of output device pair 0-59 as the menus show it ("- - -" without a device).
+const char* OutputPairName(int pair);
+// The option popups, built for the current settings (the caller destroys them).
+constexpr UINT OPTION_POPUP_FIRST_ID = 10000;
+HMENU BuildSoloBusOutMenu(int bus);
+HMENU BuildSoloBusLevelMenu(int bus);
+// Runs an option popup at the cursor and returns the chosen id or 0. Tests answer through the
+// hook instead of tracking the menu.
+UINT RunOptionPopup(HMENU menu);
+extern UINT (*gOptionPopupHook)(HMENU menu);
+// The numeric prompts of the resolution override: 0 accepted (text holds the answer), else
+// cancelled. Tests answer through the hook.
+extern int (*gOptionPromptHook)(const RECT& rect, const char* hint, char* text, int maxLength);

@@ -147,3 +147,34 @@ void ToggleIoInterfaceControl();
 void PromptIoInterfaceHost();
 void PromptIoInterfacePort();
 void OnIoInterfaceSocketEvent(WPARAM socket, LPARAM event);
+
+// =============================================================================================
+// Link settings shown in the main menu, the solo-bus messages and the host's device list
+// =============================================================================================
+extern int32_t gMidiControlInActive;       // MIDI-control input switched on
+extern int32_t gMidiControlInFilters[5];   // [1-4] Faders, Mutes, Solos, BankChange on
+extern int32_t gMidiControlOutFilters[4];  // [1-3] Faders, Mutes, Solos on
+extern int32_t gSyncAutoFormatDetect;      // sync trigger: auto format detect
+extern int32_t gSyncAutoStopDetect;        // sync trigger: auto stop detect
+extern int32_t gSyncRecordSrp;             // sync trigger: record = SRP
+extern int32_t gIoInterfaceControlActive;  // I/O interface control switched on
+
+constexpr int32_t NM_SET_SOLO_MODE = 40280;            // A: solo mode 0-4
+constexpr int32_t NM_SET_SOLO_LEVEL = 40282;           // A: FOH level, B: MON level
+constexpr int32_t NM_SET_OUTPUT_SOLO_TAP = 40284;      // A: 0/1
+constexpr int32_t NM_SET_SOLO_BUS_DEVICE = 40286;      // A: output pair 0-59, B: bus
+constexpr int32_t NM_SET_SOLO_CHASE = 40288;           // A, B: FOH mixer, channel; C, D: MON
+constexpr int32_t NM_SET_SOLO_MODE_REQ = 30280;
+constexpr int32_t NM_SET_SOLO_LEVEL_REQ = 30282;
+constexpr int32_t NM_SET_OUTPUT_SOLO_TAP_REQ = 30284;
+constexpr int32_t NM_SET_SOLO_BUS_DEVICE_REQ = 30286;
+constexpr int32_t NM_SET_SOLO_CHASE_REQ = 30288;
+
+// The host's device slots as a remote received them; a remote's device menus list these.
+constexpr int HOST_DEVICE_SLOTS = 60;
+struct HostDeviceSlot {
+  int32_t id;     // -1 unassigned
+  char name[32];
+};
+extern HostDeviceSlot gHostOutputDevices[HOST_DEVICE_SLOTS];
+extern HostDeviceSlot gHostInputDevices[HOST_DEVICE_SLOTS];

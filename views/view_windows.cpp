@@ -11,6 +11,7 @@ HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWin
 int32_t gTouchPanelRightLatch[2] = {};
 int32_t gTouchPanelCtrlLatch[2] = {}, gTouchPanelShiftLatch[2] = {}, gTouchPanelAltLatch[2] = {};
 int32_t gWin8TouchActive = 0;
+int32_t gFullMixerLabelPosition = 0;
 
 namespace {
 void DestroyView(MixerViewState& view) {
@@ -87,5 +88,7 @@ void ClearTouchPanelLrgLatches() { gTouchPanelCtrlLatch[1] = gTouchPanelShiftLat
 
 void ShowWideMixer(int) {}
 void SetFullMixerLabelPosition(int position) {
+  if (position < 0 || position > 2) return;
+  gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
 }

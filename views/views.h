@@ -127,3 +127,10 @@ void PromptMicroTouchXOffset();
 void PromptMicroTouchYOffset();
 void ToggleWin8Touch();
 void ToggleTouchFlickReverse();
+
+// =============================================================================================
+// View settings shown in the main menu
+// =============================================================================================
+extern int32_t gFullMixerLabelPosition;  // 0 top, 1 center, 2 bottom
+extern int32_t gMicroTouchActive;        // the 3M MicroTouch protocol is on
+extern int32_t gTouchFlickReverse;       // touch flicks scroll the other way

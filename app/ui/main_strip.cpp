@@ -36,6 +36,3 @@ void UpdateMainTitleStrip(int) {
 void OnTitleStripLeftClick() {}
 void OnSecondStripLeftClick() {}
 void OnSecondStripRightClick() {}
-
-void OpenHelp() {}
-void ShowReleaseNotes() {}

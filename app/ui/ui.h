@@ -154,3 +154,47 @@ void UndoHistoryCommand();
 void CloseUndoHistory();
 LRESULT DebugWndProc(HWND, UINT, WPARAM, LPARAM);
 void ShowDebugValues(WPARAM wParam, LPARAM lParam);
+
+// =============================================================================================
+// File dialogs and launchers
+// =============================================================================================
+// The filter list of both dialogs; a FileFilter is the 1-based index of its pair.
+enum FileFilter : int {
+  FILEFILTER_ALL = 1, FILEFILTER_SESSION, FILEFILTER_TEMPLATE, FILEFILTER_SCENE, FILEFILTER_UNDO,
+  FILEFILTER_UNDO_HISTORY, FILEFILTER_FKEY, FILEFILTER_PREFS, FILEFILTER_MIDI_TEMPLATE, FILEFILTER_DX_PRESET,
+  FILEFILTER_VST_PRESET, FILEFILTER_SHADES, FILEFILTER_CHANNEL_TEMPLATE,
+};
+constexpr int FILE_FILTER_COUNT = 13;
+struct FileFilterEntry {
+  const char* text;     // display text, two blanks before the pattern
+  const char* pattern;
+};
+extern const FileFilterEntry gFileFilters[FILE_FILTER_COUNT];
+// The same pairs in the common-dialog format: text and pattern NUL-ended, then an empty string.
+extern const char* const gFileFilterList;
+
+constexpr int DIALOG_PATH_CHARS = 260;
+extern OPENFILENAMEA gFileDialogRecord;           // filled anew for each dialog
+extern char gDialogPath[DIALOG_PATH_CHARS];       // open dialog: initial name and result
+extern char gSaveDialogPath[DIALOG_PATH_CHARS];   // save dialog: initial name and result
+extern char gDialogTitle[1024];                   // set by the caller before each dialog
+extern char gDialogDefaultExt[128];               // empty when the caller's began with '*'
+extern int32_t gFileDialogBusy;                   // a file dialog is open
+extern int32_t gFileDialogOpen;                   // a modal file dialog is open
+extern int32_t gConfirmOverwrite;                 // the running save dialog asks before overwriting
+
+// Non-zero when a file was chosen; 0 when cancelled or another file dialog is open.
+int ShowOpenFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
+                       const char* defaultExt, int multiSelect, HWND owner, int modal);
+// x, y: screen position of the dialog, -1 for next to the cursor.
+int ShowSaveFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
+                       const char* defaultExt, int confirmOverwrite, HWND owner, int modal, int x, int y);
+UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The on-screen keyboard: OpenOnScreenKeyboard starts the command line named by the environment
+// variable KUV_OSK_COMMAND, else "onboard".
+void OpenOnScreenKeyboard();
+constexpr const char* HELP_FILE_NAME = "KUV64_Help.html";
+constexpr const char* RELEASE_NOTES_FILE_NAME = "KUV64_Info.txt";
+constexpr const char* DEFAULT_OSK_COMMAND = "onboard";
