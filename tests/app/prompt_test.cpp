@@ -1,6 +1,8 @@
 // The text prompt and edit field with their results, the notices that close by time or at a
 // click, and the About window.
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "canvas.h"
@@ -161,5 +163,26 @@ TEST_F(PromptTest, TheAboutWindowClosesOnAnyKey) {
   EXPECT_TRUE(open);
   EXPECT_EQ(gAboutWindow, nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST_F(PromptTest, TheFolderChooserGivesTheFolderOfTheAcceptedNameAndRefusesASecondOne) {
+  char folder[MAX_PATH];
+  std::snprintf(folder, sizeof(folder), "%s/", std::filesystem::temp_directory_path().c_str());
+  std::strcpy(gDialogTitle, "Browse For Folder");
+  int nested = -1;
+  Steps({[&] {
+    nested = BrowseForFolder("Browse", folder, "All Folders\0*..\0", 1, nullptr, -1, -1, 0);
+    Key(VK_RETURN);
+  }});
+  EXPECT_EQ(BrowseForFolder("Browse", folder, "All Folders\0*..\0", 1, gMainWindow, 100, 100, 1), 1);
+  EXPECT_EQ(nested, 0);
+  std::string chosen = gDialogPath;
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen.back(), '/');
+  EXPECT_EQ(chosen.find("Browse"), std::string::npos);
+  EXPECT_EQ(gModalUiOpen, 0);
+  EXPECT_EQ(gFileDialogOpen, 0);
 }
 }  // namespace
