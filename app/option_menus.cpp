@@ -295,22 +295,8 @@ void ApplyScreenSize() {
   }
   UnloadFxPlugins();
   LoadFxPlugins();
-  DestroyFullMixerWindow();
-  DestroyZoomMixerWindow();
-  DestroyEpldMixerWindow();
-  DestroyWideMixerWindow();
-  DestroyTouchMixerWindow();
-  DestroyTouchSectionWindow();
-  DestroyIoihMixerWindow();
-  DestroyMonFMixerWindow();
-  CreateFullMixerWindow();
-  CreateZoomMixerWindow();
-  CreateEpldMixerWindow();
-  CreateWideMixerWindow();
-  CreateTouchMixerWindow();
-  CreateTouchSectionWindow();
-  CreateIoihMixerWindow();
-  CreateMonFMixerWindow();
+  DestroyAllMixerWindows();
+  CreateAllMixerWindows();
   LoadFKeyFile(1, 0);
   LoadFKeyFile(1, 1);
   RecallFKeyLayout(0);
