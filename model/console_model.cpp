@@ -57,14 +57,7 @@ void InitConsoleModel() {
   ResetSoloState();
   BuildDefaultTables();
   ClearAllMixersToDefault(0);
-  CreateFullMixerWindow();
-  CreateZoomMixerWindow();
-  CreateEpldMixerWindow();
-  CreateWideMixerWindow();
-  CreateTouchMixerWindow();
-  CreateTouchSectionWindow();
-  CreateIoihMixerWindow();
-  CreateMonFMixerWindow();
+  CreateAllMixerWindows();
 }
 
 void ResetSoloState() {
