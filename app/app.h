@@ -383,3 +383,12 @@ extern HCURSOR gProgramCursors[PROGRAM_CURSOR_COUNT];
 extern HCURSOR gCurrentCursor;
 void ShowWaitCursor();
 void ShowArrowCursor();
+
+// =============================================================================================
+// Modifier latches and input flushing
+// =============================================================================================
+// One-shot latches: the next IsKeyDown of that modifier succeeds once (button bar, MIDI control).
+extern int32_t gShiftLatch, gCtrlLatch, gAltLatch;
+extern int32_t gAltTapped;  // Alt pressed alone: its release activates the main window
+// Removes waiting mouse messages and clears the touch panels' latches before a popup opens.
+void FlushMouseInput();
