@@ -6,7 +6,6 @@
 
 int32_t gControllerBankOffset = 0;
 int32_t gControllerStripCount = 8;
-int32_t gExecutingNetCommand = 0;
 void (*gRefreshControllerHook)(int, int, int) = nullptr;
 
 void RefreshControllerStrips(int first, int end, int withMeters) {

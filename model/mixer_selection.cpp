@@ -62,22 +62,22 @@ void ShowMixerSelectMenu() {
   else if (previous != nullptr) ActivateWindow(previous);
 }
 
+// The 25 mixers as a list notice; the mixers of the chosen tens digit (all after 'M') lit.
 static void ShowMixerKeyList() {
-  char text[NOTICE_TEXT_CHARS];
-  int used = 0;
-  for (int m = 0; m < MIXER_COUNT && used < NOTICE_TEXT_CHARS - 1; ++m) {
+  for (int m = 0; m < MIXER_COUNT && m < LIST_NOTICE_LINES; ++m) {
     char name[96];
     FormatMixerName(m, name, sizeof(name));
-    used += std::snprintf(text + used, NOTICE_TEXT_CHARS - used, m == 0 ? "%s 00\n" : "%s\n", name);
+    std::snprintf(gListNoticeLines[m], LIST_NOTICE_LINE_CHARS, m == 0 ? "%.80s 00" : "%.80s", name);
+    gListNoticeHighlight[m] = gMixerKeyTens == KEYS_AFTER_M || m / 10 == gMixerKeyTens ? 1 : 0;
   }
-  SetNoticeText("Select Mixer By Number Keys\nPress {Esc} To Cancel\n", text);
-  ShowNotice(-1, -1, 360, 500, -1, 0);
+  SetNoticeText("Select Mixer By Number Keys\nPress {Esc} To Cancel\n", "");
+  ShowListNotice(-1, -1, 360, 500);
 }
 
 void OnMixerNumberKey(int character) {
   if (gViewBusy) return;
   if (character == VK_ESCAPE) {
-    if (gMixerKeyTens != -1) CloseNotice();
+    if (gMixerKeyTens != -1) CloseListNotice();
     gMixerKeyTens = -1;
     return;
   }
@@ -94,7 +94,7 @@ void OnMixerNumberKey(int character) {
   // The key after a first digit is the units digit; any key ends the selection.
   const int tens = gMixerKeyTens;
   gMixerKeyTens = -1;
-  CloseNotice();
+  CloseListNotice();
   if (character < '0' || character > '9') return;
   const int mixer = 10 * tens + (character - '0');
   if (mixer < MIXER_COUNT) SelectMixer(mixer);

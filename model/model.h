@@ -562,3 +562,5 @@ int PromptModelText(const char* caption, const char* hint, char* text, int maxLe
 extern int32_t gPeakHoldFlag;
 extern int32_t gMeterDecaySpeed;
 extern int32_t gShortMeterFallSetting, gTallMeterFallSetting;
+// Observation seam: when set, it answers the prompt (text holds maxLength + 1 characters).
+extern int (*gModelPromptHook)(const char* caption, char* text, int maxLength);

@@ -9,7 +9,9 @@ MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSec
 int32_t gWideLastChannel = -1;
 HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWindow = nullptr;
 int32_t gTouchPanelRightLatch[2] = {};
+int32_t gTouchPanelCtrlLatch[2] = {}, gTouchPanelShiftLatch[2] = {}, gTouchPanelAltLatch[2] = {};
 int32_t gWin8TouchActive = 0;
+int32_t gFullMixerLabelPosition = 0;
 
 namespace {
 void DestroyView(MixerViewState& view) {
@@ -84,7 +86,12 @@ void ReleaseTouchPanelLatchButton(int button) {
   if (button == 7) gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
 }
 
+void ClearTouchPanelLatches() { gTouchPanelCtrlLatch[0] = gTouchPanelShiftLatch[0] = gTouchPanelAltLatch[0] = 0; }
+void ClearTouchPanelLrgLatches() { gTouchPanelCtrlLatch[1] = gTouchPanelShiftLatch[1] = gTouchPanelAltLatch[1] = 0; }
+
 void ShowWideMixer(int) {}
 void SetFullMixerLabelPosition(int position) {
+  if (position < 0 || position > 2) return;
+  gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
 }

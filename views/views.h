@@ -119,7 +119,11 @@ void PollControlDrag();
 void BlinkEngineLamp(int phase);
 void BlinkTouchPanelLatches(int phase);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
+// Held modifiers of the touch panel [0] and the large touch panel [1].
+extern int32_t gTouchPanelCtrlLatch[2], gTouchPanelShiftLatch[2], gTouchPanelAltLatch[2];
 void ReleaseTouchPanelLatchButton(int button);
+void ClearTouchPanelLatches();     // Ctrl, Shift and Alt of the touch panel
+void ClearTouchPanelLrgLatches();  // the same of the large touch panel
 
 void ShowWideMixer(int channel);
 void SetFullMixerLabelPosition(int position);
@@ -137,6 +141,13 @@ void PromptMicroTouchXOffset();
 void PromptMicroTouchYOffset();
 void ToggleWin8Touch();
 void ToggleTouchFlickReverse();
+
+// =============================================================================================
+// View settings shown in the main menu
+// =============================================================================================
+extern int32_t gFullMixerLabelPosition;  // 0 top, 1 center, 2 bottom
+extern int32_t gMicroTouchActive;        // the 3M MicroTouch protocol is on
+extern int32_t gTouchFlickReverse;       // touch flicks scroll the other way
 
 // =============================================================================================
 // Strip windows, hot markers, highlights and name strips as the console model drives them

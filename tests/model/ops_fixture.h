@@ -66,6 +66,7 @@ class OpsTest : public ModelTest {
       return a;
     };
     gSoloIndicatorHook = [](int lit) { gIndicatorDraws.push_back(lit); };
+    gModelPromptHook = [](const char*, char*, int) { return 1; };  // cancelled unless a test answers
   }
   void TearDown() override {
     gViewCallHook = nullptr;
@@ -73,6 +74,7 @@ class OpsTest : public ModelTest {
     gShowMessageBoxHook = nullptr;
     gSoloIndicatorHook = nullptr;
     gModelPopupHook = nullptr;
+    gModelPromptHook = nullptr;
     ModelTest::TearDown();
   }
   static int Count(ViewCall call) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "ops_fixture.h"
@@ -154,6 +155,31 @@ TEST_F(SelectionTest, StoringAGroupKeepsMembersWhenTheNameIsNotGiven) {
   gShiftLatch = 1;
   ClickGroup(3);  // nothing selected: the membership empties
   for (int c = 0; c < GROUP_MEMBERS; ++c) EXPECT_EQ(gGroups[3][c], 0);
+}
+
+TEST_F(SelectionTest, AcceptedNamesAreStoredAndSent) {
+  gNetworkMode = NET_MODE_HOST;
+  gNetConnected = 1;
+  gModelPromptHook = [](const char* caption, char* text, int maxLength) {
+    EXPECT_EQ(maxLength, 47);
+    std::snprintf(text, static_cast<size_t>(maxLength) + 1, "%s", std::strcmp(caption, "Enter Group Name...") == 0 ? "Keys" : "Horns");
+    return 0;
+  };
+  Select(0, {10});
+  gShiftLatch = 1;
+  ClickGroup(5);
+  EXPECT_STREQ(gGroupNames[5], "Keys");
+  ASSERT_EQ(gRecorded.size(), 1u);
+  EXPECT_EQ(gRecorded[0].type, NM_SET_GROUP);
+  EXPECT_EQ(gRecorded[0].a, 5);
+  // An Alt latch takes the mark, again when its old name already carries one.
+  gAltLatch = 1;
+  ClickLatch(6);
+  EXPECT_STREQ(gLatchNames[6], "Horns - [RVS]");
+  gModelPromptHook = [](const char*, char*, int) { return 0; };  // accepts the preloaded name
+  gAltLatch = 1;
+  ClickLatch(6);
+  EXPECT_STREQ(gLatchNames[6], "Horns - [RVS] - [RVS]");
 }
 
 TEST_F(SelectionTest, AltLatchStoresMembersForAltOnly) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "ops_fixture.h"
@@ -223,6 +224,16 @@ TEST_F(MixerOpsTest, CopyMenuGreysTheCurrentMixerAndFohForSources) {
   gStripOrder[3][2] = 0;
   ShowMixerCopyMenu();
   EXPECT_EQ(gStripOrder[0][0], 2);
+}
+
+TEST_F(MixerOpsTest, CustomRateIsClampedToItsRange) {
+  gModelPromptHook = [](const char*, char* text, int maxLength) {
+    EXPECT_EQ(maxLength, 6);
+    std::snprintf(text, 7, "%s", "2000");
+    return 0;
+  };
+  PromptCustomSampleRate();
+  EXPECT_EQ(gPrefs.sampleRate, 3000);
 }
 
 TEST_F(MixerOpsTest, SampleRateAndBitDepth) {
