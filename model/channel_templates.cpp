@@ -79,18 +79,17 @@ int ChoosePath(int save, const char* title, char* path) {
   } else {
     char folder[MAX_PATH];
     TemplateFolder(folder);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = gMainWindow;
-    ofn.lpstrFilter = "Channel Template (*.cht)\0*.cht\0All Files (*.*)\0*.*\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = "cht";
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT : 0;
-    chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    int filter = 1;
+    for (int i = 0; i < FILE_FILTER_COUNT; ++i)
+      if (std::strcmp(gFileFilters[i].pattern, "*.cht") == 0) filter = i + 1;
+    std::snprintf(gDialogTitle, sizeof(gDialogTitle), "%s", title);
+    if (save) {
+      chosen = ShowSaveFileDialog(path, folder, gFileFilterList, filter, ".cht", 1, gMainWindow, 1, -1, -1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gSaveDialogPath);
+    } else {
+      chosen = ShowOpenFileDialog(path, folder, gFileFilterList, filter, ".cht", 0, gMainWindow, 1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gDialogPath);
+    }
   }
   if (!chosen) return 0;
   char folder[MAX_PATH];

@@ -495,6 +495,9 @@ extern FaderTaper gFaderLawPresets[5];
 extern int32_t gFaderLaw;
 extern int32_t gTaperEditOpen;
 extern int32_t gDefaultValueSnapOff;
+extern int32_t gPeakHoldFlag;     // 0 peak hold off, 2 otherwise
+extern int32_t gMeterDecaySpeed;
+extern int32_t gShortMeterFallSetting, gTallMeterFallSetting;
 extern int32_t gLegacyChoice[2];
 // A control row or display row as the conversions read it.
 struct TaperRow {
@@ -559,8 +562,5 @@ void PromptRectAtCursor(int width, int height, int dx, int dy, RECT* rect);
 // PromptResult: 0 accepted (text holds the answer), 1 cancelled, 2 left with Tab.
 int PromptModelText(const char* caption, const char* hint, char* text, int maxLength, int numbersOnly,
                     const RECT& rect);
-extern int32_t gPeakHoldFlag;
-extern int32_t gMeterDecaySpeed;
-extern int32_t gShortMeterFallSetting, gTallMeterFallSetting;
 // Observation seam: when set, it answers the prompt (text holds maxLength + 1 characters).
 extern int (*gModelPromptHook)(const char* caption, char* text, int maxLength);
