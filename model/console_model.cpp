@@ -58,14 +58,7 @@ void InitConsoleModel() {
   BuildDefaultTables();
   ClearAllMixersToDefault(0);
   ResetMemoryCells();
-  CreateFullMixerWindow();
-  CreateZoomMixerWindow();
-  CreateEpldMixerWindow();
-  CreateWideMixerWindow();
-  CreateTouchMixerWindow();
-  CreateTouchSectionWindow();
-  CreateIoihMixerWindow();
-  CreateMonFMixerWindow();
+  CreateAllMixerWindows();
 }
 
 void ResetSoloState() {

@@ -95,3 +95,25 @@ void SetFullMixerLabelPosition(int position) {
   gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
 }
+
+void CreateAllMixerWindows() {
+  CreateFullMixerWindow();
+  CreateZoomMixerWindow();
+  CreateEpldMixerWindow();
+  CreateWideMixerWindow();
+  CreateTouchMixerWindow();
+  CreateTouchSectionWindow();
+  CreateIoihMixerWindow();
+  CreateMonFMixerWindow();
+}
+
+void DestroyAllMixerWindows() {
+  DestroyFullMixerWindow();
+  DestroyZoomMixerWindow();
+  DestroyEpldMixerWindow();
+  DestroyWideMixerWindow();
+  DestroyTouchMixerWindow();
+  DestroyTouchSectionWindow();
+  DestroyIoihMixerWindow();
+  DestroyMonFMixerWindow();
+}

@@ -16,6 +16,8 @@ void CreateTouchMixerWindow();
 void CreateTouchSectionWindow();
 void CreateIoihMixerWindow();
 void CreateMonFMixerWindow();
+// Every mixer view window above, in that order.
+void CreateAllMixerWindows();
 
 // Redraw one parameter of one strip of the current mixer (nothing when the view does not show it).
 void DrawFullMixerParam(int strip, int parameter);
@@ -76,6 +78,8 @@ void DestroyTouchMixerWindow();
 void DestroyTouchSectionWindow();
 void DestroyIoihMixerWindow();
 void DestroyMonFMixerWindow();
+// Every mixer view window, in creation order.
+void DestroyAllMixerWindows();
 
 LRESULT FullMixerWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ZoomMixerWndProc(HWND, UINT, WPARAM, LPARAM);
