@@ -761,18 +761,15 @@ enum MeterView : int32_t {
 extern HDC gDisplayDcs[MV_COUNT];
 extern HDC gDisplayMemoryDc;
 
-// Where a view shows its strips, as the meter display reads it; the views keep it current when
-// they lay out and scroll (under gDisplayLock). Open and redraw state come from MixerViewState.
+// Where a view draws its modules, as the meter display reads it; the views keep it current when
+// they lay out (under gDisplayLock). Which strips a view shows, its scroll offset and its open
+// and redraw state come from the views' own records (gViewStrips, MixerViewState).
 struct MeterViewPlace {
-  int32_t firstStrip;    // first visible strip (Full, Zoom, Touch); first shown mixer (Monitor F)
-  int32_t stripCount;    // strips (mixers) shown after firstStrip; firstStrip + stripCount is shown too
-  int32_t shownStrip;    // the one strip shown (Exploded, Wide, Touch section)
   int32_t viewMixer;     // the Exploded view's own mixer
   int32_t sectionPage;   // the Touch section's page (SECTION_PAGE_DYNAMICS shows the bar)
   int32_t stripWidth;    // pixels from one strip to the next
   int32_t leftMargin;    // x of the first visible strip's module
   int32_t moduleTop;     // y of the modules below the title
-  int32_t scrollY;       // vertical scroll offset
   int32_t clientHeight;  // height of the client area
 };
 constexpr int32_t SECTION_PAGE_DYNAMICS = 2;

@@ -37,6 +37,9 @@ constexpr int kViewFamily[MV_COUNT] = {MF_FULL, MF_ZOOM, MF_ZOOM, MF_WIDE, MF_TO
 // View -> lit image set: Full 0, Zoom 1 (Exploded and Wide too), Touch 2.
 constexpr int kViewLitSet[MV_COUNT] = {0, 1, 1, 1, 2, 2, 0, 0};
 
+// The views' own numbering (gViewStrips) of each meter view.
+constexpr int kViewNumber[MV_COUNT] = {VN_FULL, VN_ZOOM, VN_EPLD, VN_WIDE, VN_TOUCH, VN_TOUCH_SECTION, VN_MONF, -1};
+
 MixerViewState* ViewStateOf(int view) {
   switch (view) {
     case MV_FULL: return &gFullView;
@@ -68,38 +71,40 @@ bool PlaceMeterElement(int view, MeterElement element, int mixer, int channel, i
   const MixerViewState* state = ViewStateOf(view);
   if (state == nullptr || state->window == nullptr || !state->visible || gDisplayDcs[view] == nullptr) return false;
   const MeterViewPlace& v = gMeterViewPlaces[view];
+  const ViewStripState& shown = gViewStrips[kViewNumber[view]];
   const bool current = mixer == gCurrentMixer;
   int32_t x = 0;
   switch (view) {
     case MV_FULL:
     case MV_ZOOM:
     case MV_TOUCH:
-      if (!current || !InRange(strip, v.firstStrip, v.stripCount)) return false;
-      x = (strip - v.firstStrip) * v.stripWidth + v.leftMargin;
+      if (!current || !InRange(strip, shown.firstStrip, shown.visibleCount)) return false;
+      x = (strip - shown.firstStrip) * v.stripWidth + v.leftMargin;
       break;
     case MV_MONF:
-      if (channel != gMonFMeterChannel || !InRange(mixer, v.firstStrip, v.stripCount)) return false;
-      x = (mixer - v.firstStrip) * v.stripWidth + v.leftMargin;
+      // The strips of this view are mixers.
+      if (channel != gMonFMeterChannel || !InRange(mixer, shown.firstStrip, shown.visibleCount)) return false;
+      x = (mixer - shown.firstStrip) * v.stripWidth + v.leftMargin;
       break;
     case MV_EPLD:
-      if (strip != v.shownStrip || mixer != (element == ME_CHANNEL ? v.viewMixer : gCurrentMixer)) return false;
+      if (strip != shown.currentStrip || mixer != (element == ME_CHANNEL ? v.viewMixer : gCurrentMixer)) return false;
       x = v.leftMargin;
       break;
     case MV_WIDE:
-      if (!current || strip != v.shownStrip) return false;
+      if (!current || strip != shown.currentStrip) return false;
       x = v.leftMargin;
       break;
     case MV_TOUCH_SECTION:
-      if (element != ME_GR || !current || v.sectionPage != SECTION_PAGE_DYNAMICS || strip != v.shownStrip)
+      if (element != ME_GR || !current || v.sectionPage != SECTION_PAGE_DYNAMICS || strip != shown.currentStrip)
         return false;
       x = v.leftMargin;
       break;
     default: return false;
   }
   // Only the element's top must lie in the client area below the modules' top.
-  if (static_cast<uint32_t>(top - v.scrollY) > static_cast<uint32_t>(v.clientHeight - v.moduleTop)) return false;
+  if (static_cast<uint32_t>(top - shown.scrollY) > static_cast<uint32_t>(v.clientHeight - v.moduleTop)) return false;
   out.dx = x;
-  out.dy = v.moduleTop - v.scrollY;
+  out.dy = v.moduleTop - shown.scrollY;
   return true;
 }
 

@@ -164,7 +164,9 @@ class MeterDisplay : public ::testing::Test {
     wide_ = new Surface(600, 640);
     full_ = new Surface(200, 600);
     OpenView(gWideView, MV_WIDE, wide_);
-    gMeterViewPlaces[MV_WIDE].shownStrip = ChannelToStrip(kMixer, kChannel);
+    std::memcpy(savedStrips_, gViewStrips, sizeof savedStrips_);
+    gViewStrips[VN_WIDE] = {};
+    gViewStrips[VN_WIDE].currentStrip = ChannelToStrip(kMixer, kChannel);
     gMeterViewPlaces[MV_WIDE].clientHeight = 640;
 
     std::memset(ring_, 0, sizeof ring_);
@@ -183,6 +185,7 @@ class MeterDisplay : public ::testing::Test {
     for (MixerViewState* v : {&gWideView, &gFullView}) *v = {};
     for (HDC& dc : gDisplayDcs) dc = nullptr;
     for (MeterViewPlace& p : gMeterViewPlaces) p = {};
+    std::memcpy(gViewStrips, savedStrips_, sizeof savedStrips_);
     DeleteDC(gDisplayMemoryDc);
     gDisplayMemoryDc = nullptr;
     delete wide_;
@@ -225,6 +228,7 @@ class MeterDisplay : public ::testing::Test {
 
   MeterEntry ring_[METER_RING_BYTES / 32];
   MeterEntry* savedRing_ = nullptr;
+  ViewStripState savedStrips_[VN_COUNT];
   HBITMAP column_, pair_, fullColumn_, fullPair_, wideModule_, fullModule_, bar_;
   Surface* wide_ = nullptr;
   Surface* full_ = nullptr;
@@ -342,8 +346,8 @@ TEST_F(MeterDisplay, IdleMeterFallsThenStopsRepaintingAfterTheLimit) {
 TEST_F(MeterDisplay, ViewsShowOnlyWhatTheyShowAndTheFullViewUsesTheShortScale) {
   OpenView(gFullView, MV_FULL, full_);
   MeterViewPlace& f = gMeterViewPlaces[MV_FULL];
-  f.firstStrip = 0;
-  f.stripCount = 10;
+  gViewStrips[VN_FULL] = {};
+  gViewStrips[VN_FULL].visibleCount = 10;
   f.stripWidth = 40;
   f.leftMargin = 0;
   f.clientHeight = 600;
@@ -371,7 +375,7 @@ TEST_F(MeterDisplay, ViewsShowOnlyWhatTheyShowAndTheFullViewUsesTheShortScale) {
   gCurrentMixer = kMixer;
 
   // A meter whose top is scrolled out of the client area is not drawn.
-  gMeterViewPlaces[MV_WIDE].scrollY = kTop + 1;
+  gViewStrips[VN_WIDE].scrollY = kTop + 1;
   Paint(5, 5);
   EXPECT_EQ(Left(), MeterColumn(kHeight, 200, 0, 'L'));
 }
