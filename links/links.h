@@ -200,3 +200,12 @@ constexpr int32_t NM_SET_CHANNEL_ORDER = 40410, NM_SET_CHANNEL_ORDER_REQ = 30410
 constexpr int32_t NM_SET_GROUP = 40310, NM_SET_GROUP_REQ = 30310;
 constexpr int32_t NM_SET_LATCH = 40312, NM_SET_LATCH_REQ = 30312;
 constexpr int32_t NM_FX_STATE = 40414, NM_FX_STATE_REQ = 30414;
+
+// ---- Meter messages, host to remotes ---------------------------------------------------------
+// Payload int32 words: gNetArgs.S points to them, gNetArgs.A holds their count.
+constexpr int32_t NM_CHANNEL_METER = 40252;        // mixer, channel, shortL, shortR, tallL, tallR, clipL, clipR, maxPeak
+constexpr int32_t NM_CLEAR_CHANNEL_PEAKS = 40254;  // mixer, channel
+constexpr int32_t NM_AUX_METER = 40256;            // mixer, meter index 150-155, then as NM_CHANNEL_METER
+constexpr int32_t NM_CLEAR_AUX_PEAKS = 40258;      // mixer, meter index
+constexpr int32_t NM_DYNAMICS_METER = 40260;       // mixer, channel, width
+constexpr int32_t NM_METER_RESET = 40262;          // mixer, channel
