@@ -337,8 +337,16 @@ void EnableAllWindows();
 void DropPopupsTopmost();
 void RestorePopupsTopmost();
 void RepaintAllTitleBars();
+void UpdateAllWindowsExcept(int kind);  // WindowKind whose window is left out
 void ClipCursorToRect(const RECT* rect);
+// Confines the cursor to a client rectangle of the window (converted to screen coordinates).
+void ClipCursorToClientRect(HWND window, const RECT* clientRect);
 int IsLastClickInRect(const RECT* rect, int dx, int dy);
+// Moves a window by its skinned title bar: the system's move loop from the last click point.
+void StartCaptionDrag(HWND window);
+// Moves and shows a window at the cursor + (dx, dy), off the monitor seam and inside the screen.
+void PlaceWindowNearCursor(HWND window, int dx, int dy);
+extern int32_t gFileDialogOpen;  // a file dialog or message box is open: function keys wait
 
 // =============================================================================================
 // Path helpers
@@ -370,12 +378,28 @@ void ChooseSoloBusOutDevice(int bus);
 void ChooseSoloBusLevel(int level);
 void ClearSoloMasterOffset(int bus);
 
+// ---- Hooks and message pumps ------------------------------------------------------------------
+// Thread hooks of the UI thread: non-zero discards the key or mouse message.
 LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 extern HHOOK gKeyboardHook, gMouseHook;
 extern BYTE gVkLess, gVkGreater, gVkS;  // keys of the keyboard hook, from the layout
 extern BYTE gYesKey, gNoKey;           // keys of the message box, from the layout
+extern int32_t gShiftLatch, gCtrlLatch, gAltLatch;  // one-shot modifiers: the next test succeeds once
+extern int32_t gAltTapped;          // Alt went down and no other key since
+extern int32_t gTouchMouseThrough;  // touch mouse moves pass until the next touch left release
+extern int32_t gMixerNumberEntry;   // the mixer number-key selection runs (Esc ends it)
+// 1 when the key counts as held: a one-shot latch (consumed), a touch-panel modifier, the key.
 int IsKeyDown(int vk);
+// Pumps the thread's messages until one with messageId is taken (1, not dispatched) or the
+// time passes (0).
+int WaitForMessage(int timeoutMs, int messageId);
+// One step inside a long operation: 1 when Esc was pressed.
+int PollAbortKey();
+void FlushKeyboardInput();
+void FlushMouseInput();
+constexpr ULONG_PTR TOUCH_SIGNATURE_MASK = 0xFFFFFF80;  // extra info of touch-generated mouse input
+constexpr ULONG_PTR TOUCH_SIGNATURE = 0xFF515780;
 
 constexpr int PROGRAM_CURSOR_COUNT = 13;
 extern const char* const kProgramCursorNames[PROGRAM_CURSOR_COUNT];
@@ -383,3 +407,55 @@ extern HCURSOR gProgramCursors[PROGRAM_CURSOR_COUNT];
 extern HCURSOR gCurrentCursor;
 void ShowWaitCursor();
 void ShowArrowCursor();
+
+// =============================================================================================
+// Menu picture: check table, greying, option texts and the option popups
+// =============================================================================================
+// gGainText[i]: the level of GainIndex i as text ("-inf", "-79.75" ... " 00.00" ... "+20.00").
+constexpr int GAIN_TEXT_COUNT = 401;
+constexpr int GAIN_TEXT_CHARS = 12;
+extern char gGainText[GAIN_TEXT_COUNT][GAIN_TEXT_CHARS];
+
+// One row of the check table: items of one setting and which of them the setting checks now
+// (bit i for items[i]). A row without a reader is a setting its owner has not made readable
+// yet: its owner's operations keep those marks.
+struct MenuCheckRow {
+  const char* setting;    // what the row shows
+  UINT items[8];
+  int count;
+  uint32_t (*checked)();  // bit mask over items
+};
+extern const MenuCheckRow gMenuCheckRows[];
+extern const int gMenuCheckRowCount;
+// Items greyed whatever the settings (their operations are not available on this console).
+constexpr int ALWAYS_GREYED_COUNT = 4;
+extern const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT];
+
+void RefreshMenuChecks();
+void GreyEngineMenus();
+void EnableEngineMenus();
+void EnableMainMenuItem(UINT id, bool enabled);
+// Rewrites an item's text and keeps its check and grey state.
+void SetMainMenuItemText(UINT id, const char* text);
+
+void UpdateSoloBusOutMenus();
+void UpdateSoloBusLevelMenus();
+void UpdateSoloMasterOffsetMenus();
+void UpdateResolutionOverrideMenu();
+void UpdateShadesMenu();
+void SetSoloBusLevels(int fohLevel, int monLevel);
+void ApplyScreenSize();
+
+// Name of output device pair 0-59 as the menus show it ("- - -" without a device).
+const char* OutputPairName(int pair);
+// The option popups, built for the current settings (the caller destroys them).
+constexpr UINT OPTION_POPUP_FIRST_ID = 10000;
+HMENU BuildSoloBusOutMenu(int bus);
+HMENU BuildSoloBusLevelMenu(int bus);
+// Runs an option popup at the cursor and returns the chosen id or 0. Tests answer through the
+// hook instead of tracking the menu.
+UINT RunOptionPopup(HMENU menu);
+extern UINT (*gOptionPopupHook)(HMENU menu);
+// The numeric prompts of the resolution override: 0 accepted (text holds the answer), else
+// cancelled. Tests answer through the hook.
+extern int (*gOptionPromptHook)(const RECT& rect, const char* hint, char* text, int maxLength);

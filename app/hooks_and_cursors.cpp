@@ -1,5 +1,4 @@
-// The UI thread's keyboard and mouse hooks and the program's cursors. The hooks' shortcuts
-// come with the hooks work; they pass every event on.
+// The program's cursors and the layout's key codes that the hooks and the message box use.
 #include "app/app.h"
 
 HHOOK gKeyboardHook = nullptr, gMouseHook = nullptr;
@@ -13,16 +12,6 @@ const char* const kProgramCursorNames[PROGRAM_CURSOR_COUNT] = {
     "BlankCursor"};
 HCURSOR gProgramCursors[PROGRAM_CURSOR_COUNT] = {};
 HCURSOR gCurrentCursor = nullptr;
-
-LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  return CallNextHookEx(gKeyboardHook, code, wParam, lParam);
-}
-
-LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  return CallNextHookEx(gMouseHook, code, wParam, lParam);
-}
-
-int IsKeyDown(int vk) { return GetKeyState(vk) < 0 ? 1 : 0; }
 
 // The cursor the program asks for; the display shows the class cursor meanwhile.
 void ShowWaitCursor() { gCurrentCursor = LoadCursor(nullptr, IDC_WAIT); }

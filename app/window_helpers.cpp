@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
+#include "prefs/prefs.h"
 #include "views/views.h"
 
 HWND gActiveWindow = nullptr, gPriorActiveWindow = nullptr, gRestoreWindow = nullptr,
@@ -12,6 +13,7 @@ HWND gActiveWindow = nullptr, gPriorActiveWindow = nullptr, gRestoreWindow = nul
 int32_t gLastClickX = 0, gLastClickY = 0;
 int32_t gPopupMenuOpen = 0;
 int32_t gModalUiOpen = 0;
+int32_t gFileDialogOpen = 0;
 int32_t gPopupsDropped = 0, gSelfMinimised = 0;
 
 namespace {
@@ -45,6 +47,35 @@ void UpdateAllWindows() {
   for (MixerViewState* v : kViews)
     if (v->window != nullptr) UpdateWindow(v->window);
   ForEachToolWindow([](HWND w) { UpdateWindow(w); });
+  if (gNoticeWindow != nullptr) UpdateWindow(gNoticeWindow);
+}
+
+namespace {
+HWND WindowOfKind(int kind) {
+  switch (kind) {
+    case WK_MAIN: return gMainWindow;
+    case WK_FULL: return gFullView.window;
+    case WK_ZOOM: return gZoomView.window;
+    case WK_EXPLODED: return gEpldView.window;
+    case WK_FX_CHOICES: return gFxChoicesWindow;
+    case WK_FX_PRE_PATCHES: return gFxPrePatchesWindow;
+    case WK_FX_POST_PATCHES: return gFxPostPatchesWindow;
+    case WK_FX_SOLO_PATCHES: return gFxSoloPatchesWindow;
+    case WK_WIDE: return gWideView.window;
+    case WK_SCENES: return gScenesWindow;
+    case WK_TOUCH_MIXER: return gTouchView.window;
+    case WK_TOUCH_SECTION: return gTouchSectionView.window;
+    case WK_IOIH: return gIoihView.window;
+    case WK_MONITOR_F: return gMonFView.window;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+void UpdateAllWindowsExcept(int kind) {
+  for (int k = WK_MAIN; k <= WK_MONITOR_F; ++k)
+    if (k != kind)
+      if (HWND w = WindowOfKind(k); w != nullptr) UpdateWindow(w);
 }
 
 void HideAllWindows() {
@@ -66,14 +97,20 @@ void EnableAll(BOOL enable) {
   for (HWND w : {gTouchPanelWindow, gTouchPanelLrgWindow})
     if (w != nullptr) EnableWindow(w, enable);
 }
+
+// Modal UI may open inside modal UI (a box raised while a box waits): only the outermost pair
+// disables and enables the windows.
+int32_t sDisableDepth = 0;
 }  // namespace
 
 void DisableAllWindows() {
+  if (sDisableDepth++ > 0) return;
   EnableAll(FALSE);
   NotifyFxUiDisabled();
 }
 
 void EnableAllWindows() {
+  if (sDisableDepth > 0 && --sDisableDepth > 0) return;
   // A remote without rights stays locked.
   if (gNetworkMode == NET_MODE_REMOTE && gLocalRights == UR_NO_ACCESS) return;
   EnableAll(TRUE);
@@ -94,13 +131,44 @@ void RestorePopupsTopmost() {
   }
   if (!gPopupsDropped) return;
   gPopupsDropped = 0;
-  for (HWND w : {gHelperWindow, gPopupFaderWindow, gTouchPanelWindow, gTouchPanelLrgWindow, gTouchSectionView.window,
-                 gMessageBoxWindow})
-    if (w != nullptr) SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  for (HWND w : {gHelperWindow, gNoticeWindow, gListNoticeWindow, gAboutWindow, gPromptWindow, gMessageBoxWindow,
+                 gPopupFaderWindow, gTouchPanelWindow, gTouchPanelLrgWindow, gTouchSectionView.window})
+    if (w != nullptr && IsWindow(w)) SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   UpdateAllWindows();
 }
 
 void RepaintAllTitleBars() { UpdateMainTitleStrip(0); }
+
+void StartCaptionDrag(HWND window) {
+  if (window == nullptr || !IsWindow(window)) return;
+  UpdateWindow(window);
+  POINT p{gLastClickX, gLastClickY};
+  ClientToScreen(window, &p);
+  SendMessage(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
+}
+
+void PlaceWindowNearCursor(HWND window, int dx, int dy) {
+  RECT r;
+  POINT cursor;
+  if (window == nullptr || !GetWindowRect(window, &r) || !GetCursorPos(&cursor)) return;
+  int width = r.right - r.left, height = r.bottom - r.top;
+  int x = cursor.x + dx, y = cursor.y + dy;
+  int seamX = gScreenWidth / 2, seamY = gScreenHeight / 2;
+  if (gPrefs.monitorConfig == MC_DUAL_LEFT_RIGHT && x < seamX && x + width > seamX) x = seamX - width - 10;
+  if (gPrefs.monitorConfig == MC_DUAL_TOP_BOTTOM && y < seamY && y + height > seamY) y = seamY - height - 10;
+  if (x + width > gScreenWidth) x = gScreenWidth - width;
+  if (y + height > gScreenHeight) y = gScreenHeight - height;
+  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void ClipCursorToClientRect(HWND window, const RECT* clientRect) {
+  if (window == nullptr || clientRect == nullptr) return;
+  POINT topLeft{clientRect->left, clientRect->top}, bottomRight{clientRect->right, clientRect->bottom};
+  ClientToScreen(window, &topLeft);
+  ClientToScreen(window, &bottomRight);
+  RECT screen{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  ClipCursorToRect(&screen);
+}
 
 void ClipCursorToRect(const RECT* rect) {
   if (rect == nullptr) {

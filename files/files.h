@@ -36,6 +36,8 @@ void ToggleShutdownSessionAutoRecall();
 void PromptAutoSaveDelay();
 void LoadRecentFileLists();
 void ShowRecentSessionMenu();
+extern int32_t gSaveInProgress;       // a SaveSession runs
+extern int32_t gSilentSelectionRead;  // scene operations read the list's selection: relayed boxes answer 0
 // Observation seam: a session save goes here while set (tests answer for the writer).
 extern int32_t (*gSaveSessionHook)(const char* path, int makeCurrent, int kind);
 

@@ -9,6 +9,8 @@
 #include "prefs/prefs.h"
 
 char gCurrentSessionPath[MAX_PATH] = "";
+int32_t gSaveInProgress = 0;
+int32_t gSilentSelectionRead = 0;
 int32_t (*gSaveSessionHook)(const char* path, int makeCurrent, int kind) = nullptr;
 
 void OpenSession(const char*, int) {}

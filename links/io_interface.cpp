@@ -3,6 +3,7 @@
 #include "model/model.h"
 
 int32_t gIoihConnected = 0;
+int32_t gIoInterfaceControlActive = 0;
 void (*gIoInterfaceHook)(uint32_t, int, int32_t) = nullptr;
 
 void SendIoInterfaceParam(int channel, int parameter, int32_t value) {

@@ -29,6 +29,19 @@ extern NetMessageArgs gNetArgs;
 void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t filter);
 void SendToHost(int32_t type);
 
+// Request context of the host: set while a remote's request executes.
+extern int32_t gExecutingRequest;  // 1 while a remote's request executes, 2 while a remote session is left
+extern int64_t gRequesterSocket;   // the socket of that remote
+extern int32_t gRelayedAnswer;     // answer of a box relayed to the remote (NM_MESSAGE_BOX_REPLY)
+extern int32_t gAwaitedReply;      // reply type SendToRemoteAndWait waits for; 0 once it arrived
+extern int32_t gNetReplyWaitPolls; // 1 ms polls of that wait (5000)
+extern int32_t gRemoteSyncing;     // a remote session is being entered: popups show the wait cursor
+constexpr int32_t NM_MESSAGE_BOX = 40600;        // A flags, B buttons, S text, S2 caption
+constexpr int32_t NM_MESSAGE_BOX_REPLY = 30600;  // A: the box's answer
+// Sends to one remote and pumps the socket notifications until awaitedType was decoded:
+// 0 answered, 1 not a connected host, socket error or no answer in time.
+int32_t SendToRemoteAndWait(int32_t type, int32_t awaitedType, int64_t destination, int32_t filter);
+
 // ---- MIDI control output -------------------------------------------------------------------------
 extern int32_t gMidiControlOutActive;  // MIDI-control output switched on
 extern int32_t gControlOutSuppress;    // while set, events are dropped
@@ -101,6 +114,7 @@ void ToggleMidiControlIn();
 void ToggleMidiControlOut();
 void ToggleMidiControlFilter(int direction, int filter);
 void ExecuteMidiCommand(WPARAM code, LPARAM value);
+extern int32_t gSnapshotKeyActive;  // the keyboard's snapshot key adds the undo point now
 
 // Timecode and serial port.
 extern int32_t gSyncFrameFormat;
@@ -133,3 +147,65 @@ void ToggleIoInterfaceControl();
 void PromptIoInterfaceHost();
 void PromptIoInterfacePort();
 void OnIoInterfaceSocketEvent(WPARAM socket, LPARAM event);
+
+// =============================================================================================
+// Link settings shown in the main menu, the solo-bus messages and the host's device list
+// =============================================================================================
+extern int32_t gMidiControlInActive;       // MIDI-control input switched on
+extern int32_t gMidiControlInFilters[5];   // [1-4] Faders, Mutes, Solos, BankChange on
+extern int32_t gMidiControlOutFilters[4];  // [1-3] Faders, Mutes, Solos on
+extern int32_t gSyncAutoFormatDetect;      // sync trigger: auto format detect
+extern int32_t gSyncAutoStopDetect;        // sync trigger: auto stop detect
+extern int32_t gSyncRecordSrp;             // sync trigger: record = SRP
+extern int32_t gIoInterfaceControlActive;  // I/O interface control switched on
+
+constexpr int32_t NM_SET_SOLO_MODE = 40280;            // A: solo mode 0-4
+constexpr int32_t NM_SET_SOLO_LEVEL = 40282;           // A: FOH level, B: MON level
+constexpr int32_t NM_SET_OUTPUT_SOLO_TAP = 40284;      // A: 0/1
+constexpr int32_t NM_SET_SOLO_BUS_DEVICE = 40286;      // A: output pair 0-59, B: bus
+constexpr int32_t NM_SET_SOLO_CHASE = 40288;           // A, B: FOH mixer, channel; C, D: MON
+constexpr int32_t NM_SET_SOLO_MODE_REQ = 30280;
+constexpr int32_t NM_SET_SOLO_LEVEL_REQ = 30282;
+constexpr int32_t NM_SET_OUTPUT_SOLO_TAP_REQ = 30284;
+constexpr int32_t NM_SET_SOLO_BUS_DEVICE_REQ = 30286;
+constexpr int32_t NM_SET_SOLO_CHASE_REQ = 30288;
+
+// The host's device slots as a remote received them; a remote's device menus list these.
+constexpr int HOST_DEVICE_SLOTS = 60;
+struct HostDeviceSlot {
+  int32_t id;     // -1 unassigned
+  char name[32];
+};
+extern HostDeviceSlot gHostOutputDevices[HOST_DEVICE_SLOTS];
+extern HostDeviceSlot gHostInputDevices[HOST_DEVICE_SLOTS];
+
+// =============================================================================================
+// Controller strips, solo events and the console-model messages of the network
+// =============================================================================================
+constexpr int CTL_SOLO_ACTIVE = 1020;
+extern int32_t gControllerBankOffset;  // strip position of the controller's first strip
+extern int32_t gControllerStripCount;  // strips of the controller's bank
+// Resends the controller's strips first..end (-1: the bank window), with meter resets when asked.
+void RefreshControllerStrips(int first, int end, int withMeters);
+extern void (*gRefreshControllerHook)(int first, int end, int withMeters);
+
+constexpr int32_t NM_SET_METER_DECAY = 40270, NM_SET_METER_DECAY_REQ = 30270;
+constexpr int32_t NM_SET_INPUT_METER_TAP = 40272, NM_SET_INPUT_METER_TAP_REQ = 30272;
+constexpr int32_t NM_SET_OUTPUT_METER_TAP = 40274, NM_SET_OUTPUT_METER_TAP_REQ = 30274;
+constexpr int32_t NM_SET_PRE_FX_ROUTING = 40276, NM_SET_PRE_FX_ROUTING_REQ = 30276;
+constexpr int32_t NM_SET_DYN_ROUTING = 40278, NM_SET_DYN_ROUTING_REQ = 30278;
+constexpr int32_t NM_SET_DITHER = 40728;
+constexpr int32_t NM_CLEAR_SOLOS = 40402, NM_CLEAR_SOLOS_REQ = 30402;
+constexpr int32_t NM_SET_CHANNEL_ORDER = 40410, NM_SET_CHANNEL_ORDER_REQ = 30410;
+constexpr int32_t NM_SET_GROUP = 40310, NM_SET_GROUP_REQ = 30310;
+constexpr int32_t NM_SET_LATCH = 40312, NM_SET_LATCH_REQ = 30312;
+constexpr int32_t NM_FX_STATE = 40414, NM_FX_STATE_REQ = 30414;
+
+// ---- Meter messages, host to remotes ---------------------------------------------------------
+// Payload int32 words: gNetArgs.S points to them, gNetArgs.A holds their count.
+constexpr int32_t NM_CHANNEL_METER = 40252;        // mixer, channel, shortL, shortR, tallL, tallR, clipL, clipR, maxPeak
+constexpr int32_t NM_CLEAR_CHANNEL_PEAKS = 40254;  // mixer, channel
+constexpr int32_t NM_AUX_METER = 40256;            // mixer, meter index 150-155, then as NM_CHANNEL_METER
+constexpr int32_t NM_CLEAR_AUX_PEAKS = 40258;      // mixer, meter index
+constexpr int32_t NM_DYNAMICS_METER = 40260;       // mixer, channel, width
+constexpr int32_t NM_METER_RESET = 40262;          // mixer, channel

@@ -3,11 +3,9 @@
 #include "app/app.h"
 #include "links/links.h"
 
-namespace {
-int32_t sMidiControlInActive = 0;
-int32_t sInFilters[5] = {};
-int32_t sOutFilters[4] = {};
-}  // namespace
+int32_t gMidiControlInActive = 0;
+int32_t gMidiControlInFilters[5] = {};
+int32_t gMidiControlOutFilters[4] = {};
 
 void OpenMidiControlPorts() {}
 void CloseMidiControlPorts() {}
@@ -25,8 +23,8 @@ void SaveMidiControlTemplate(const char*) {}
 void ClearMidiControlTemplate() {}
 
 void ToggleMidiControlIn() {
-  sMidiControlInActive = !sMidiControlInActive;
-  CheckMainMenuItem(40088, sMidiControlInActive != 0);
+  gMidiControlInActive = !gMidiControlInActive;
+  CheckMainMenuItem(40088, gMidiControlInActive != 0);
 }
 
 void ToggleMidiControlOut() {
@@ -38,12 +36,13 @@ void ToggleMidiControlFilter(int direction, int filter) {
   static constexpr UINT kInItems[5] = {0, 40137, 40138, 40139, 40411};
   static constexpr UINT kOutItems[4] = {0, 40134, 40135, 40136};
   if (direction == 0 && filter >= 1 && filter <= 4) {
-    sInFilters[filter] = !sInFilters[filter];
-    CheckMainMenuItem(kInItems[filter], sInFilters[filter] != 0);
+    gMidiControlInFilters[filter] = !gMidiControlInFilters[filter];
+    CheckMainMenuItem(kInItems[filter], gMidiControlInFilters[filter] != 0);
   } else if (direction == 1 && filter >= 1 && filter <= 3) {
-    sOutFilters[filter] = !sOutFilters[filter];
-    CheckMainMenuItem(kOutItems[filter], sOutFilters[filter] != 0);
+    gMidiControlOutFilters[filter] = !gMidiControlOutFilters[filter];
+    CheckMainMenuItem(kOutItems[filter], gMidiControlOutFilters[filter] != 0);
   }
 }
 
+int32_t gSnapshotKeyActive = 0;
 void ExecuteMidiCommand(WPARAM, LPARAM) {}

@@ -7,6 +7,9 @@ int32_t gSyncFrameFormat = 1;
 int32_t gSyncMode = 0;
 int32_t gSmpteGeneratingMtc = 0;
 int32_t gCommPort = 0;
+int32_t gSyncAutoFormatDetect = 0;
+int32_t gSyncAutoStopDetect = 0;
+int32_t gSyncRecordSrp = 0;
 
 void InitSyncDevices() {}
 void ReleaseSyncDevices() {}
@@ -30,8 +33,14 @@ void PromptSmpteStartOffset() {}
 void PromptSyncTriggerAdvance() {}
 void PromptSyncDelayFrames() {}
 void PromptSyncLatencyAdjust() {}
-void ToggleSyncAutoFormatDetect() {}
-void ToggleSyncAutoStopDetect() {}
+void ToggleSyncAutoFormatDetect() {
+  gSyncAutoFormatDetect = !gSyncAutoFormatDetect;
+  CheckMainMenuItem(40206, gSyncAutoFormatDetect != 0);
+}
+void ToggleSyncAutoStopDetect() {
+  gSyncAutoStopDetect = !gSyncAutoStopDetect;
+  CheckMainMenuItem(40214, gSyncAutoStopDetect != 0);
+}
 void UpdateSyncLamp() {}
 void BlinkSyncLamp(int) {}
 void ResetEngineTimeStamps() {}

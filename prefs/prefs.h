@@ -140,6 +140,9 @@ int32_t LoadFKeyFile(int useDefaultFile, int alternateSet);
 void SaveFKeyFile(int toDefaultFile, int alternateSet);
 void ClearDefaultFKeyFiles();
 void RecallFKeyLayout(int slot);
+// F1-F12 from the keyboard hook: Shift stores the layout, otherwise it is recalled.
+void OnFunctionKey(int vk);
+extern void (*gFunctionKeyHook)(int vk);  // observation seam: sees each key that acts
 void FocusWindowKind(int kind);
 
 void OpenAudioDeviceSetup();

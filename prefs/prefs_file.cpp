@@ -75,6 +75,22 @@ void RecallFKeyLayout(int slot) {
   MoveWindow(gMainWindow, s.x, s.y, s.width, s.height, TRUE);
 }
 
+void (*gFunctionKeyHook)(int vk) = nullptr;
+
+void OnFunctionKey(int vk) {
+  if (vk < VK_F1 || vk > VK_F12 || gFileDialogOpen || IsKeyDown(VK_CONTROL)) return;
+  if (gFunctionKeyHook) gFunctionKeyHook(vk);
+  int slot = vk - VK_F1 + 1;
+  if (IsKeyDown(VK_SHIFT)) {
+    // Store the main window's place into the slot; the other windows come with the layouts work.
+    RECT r;
+    if (gMainWindow != nullptr && GetWindowRect(gMainWindow, &r))
+      gFKeySlots[0][slot] = {r.left, r.top, r.right - r.left, r.bottom - r.top, WK_MAIN};
+    return;
+  }
+  RecallFKeyLayout(slot);
+}
+
 void FocusWindowKind(int kind) {
   if (kind == WK_MAIN) ActivateWindow(gMainWindow);
 }

@@ -2,7 +2,7 @@
 # Configures and builds KUV64 into build/ (or build-asan/ with KUV_SANITIZE=1).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" >&2
 
 dir="$top/build"
 extra=()
@@ -11,7 +11,7 @@ if [ "${KUV_SANITIZE:-0}" = "1" ]; then
   extra+=(-DKUV_SANITIZE=ON -DKUV_BUILD_BENCH=OFF)
 fi
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$top" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja "${extra[@]}" >&2
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" >&2
 echo "$dir"

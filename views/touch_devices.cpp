@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "views/views.h"
 
+int32_t gMicroTouchActive = 0;
+int32_t gTouchFlickReverse = 0;
+
 void EnableWin8Touch() {}
 void DisableWin8Touch() {
   if (gTouchPollThread != nullptr && gWin8TouchActive) SuspendThread(gTouchPollThread);
@@ -20,4 +23,7 @@ void PromptMicroTouchResolution() {}
 void PromptMicroTouchXOffset() {}
 void PromptMicroTouchYOffset() {}
 void ToggleWin8Touch() {}
-void ToggleTouchFlickReverse() {}
+void ToggleTouchFlickReverse() {
+  gTouchFlickReverse = !gTouchFlickReverse;
+  CheckMainMenuItem(40436, gTouchFlickReverse != 0);
+}

@@ -9,7 +9,9 @@ MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSec
 int32_t gWideLastChannel = -1;
 HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWindow = nullptr;
 int32_t gTouchPanelRightLatch[2] = {};
+int32_t gTouchPanelCtrlLatch[2] = {}, gTouchPanelShiftLatch[2] = {}, gTouchPanelAltLatch[2] = {};
 int32_t gWin8TouchActive = 0;
+int32_t gFullMixerLabelPosition = 0;
 
 namespace {
 void DestroyView(MixerViewState& view) {
@@ -58,11 +60,14 @@ void DestroyTouchPanelWindow() { DestroyPopup(&gTouchPanelWindow); }
 void DestroyTouchPanelLrgWindow() { DestroyPopup(&gTouchPanelLrgWindow); }
 void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
 
-void RefreshFullMixer(int, int) {}
-void RefreshZoomMixer(int, int) {}
-void RefreshTouchMixer(int, int) {}
-void RefreshIoihMixer(int) {}
-void RefreshMonFMixer(int) {}
+static void NoteRefresh(int view, int redrawAll, int invalidate) {
+  if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
+}
+void RefreshFullMixer(int redrawAll, int invalidate) { NoteRefresh(0, redrawAll, invalidate); }
+void RefreshZoomMixer(int redrawAll, int invalidate) { NoteRefresh(1, redrawAll, invalidate); }
+void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
+void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
+void RefreshMonFMixer(int invalidate) { NoteRefresh(7, 1, invalidate); }
 
 void TrackZoomMixerGrabScroll() {}
 void TrackZoomMixerGrabFlick() {}
@@ -81,7 +86,34 @@ void ReleaseTouchPanelLatchButton(int button) {
   if (button == 7) gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
 }
 
+void ClearTouchPanelLatches() { gTouchPanelCtrlLatch[0] = gTouchPanelShiftLatch[0] = gTouchPanelAltLatch[0] = 0; }
+void ClearTouchPanelLrgLatches() { gTouchPanelCtrlLatch[1] = gTouchPanelShiftLatch[1] = gTouchPanelAltLatch[1] = 0; }
+
 void ShowWideMixer(int) {}
 void SetFullMixerLabelPosition(int position) {
+  if (position < 0 || position > 2) return;
+  gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
+}
+
+void CreateAllMixerWindows() {
+  CreateFullMixerWindow();
+  CreateZoomMixerWindow();
+  CreateEpldMixerWindow();
+  CreateWideMixerWindow();
+  CreateTouchMixerWindow();
+  CreateTouchSectionWindow();
+  CreateIoihMixerWindow();
+  CreateMonFMixerWindow();
+}
+
+void DestroyAllMixerWindows() {
+  DestroyFullMixerWindow();
+  DestroyZoomMixerWindow();
+  DestroyEpldMixerWindow();
+  DestroyWideMixerWindow();
+  DestroyTouchMixerWindow();
+  DestroyTouchSectionWindow();
+  DestroyIoihMixerWindow();
+  DestroyMonFMixerWindow();
 }

@@ -59,6 +59,7 @@ int ReplaceSkin(const char* shadesPath) {
     EnterCriticalSection(&gGdiLock);
   }
   std::swap(gSkin, *next);
+  gSkinLibrary = gSkin.primary;
   if (locks) LeaveCriticalSection(&gGdiLock);
   ApplyTitleBarSize();
   if (locks) LeaveCriticalSection(&gDisplayLock);
@@ -68,6 +69,7 @@ int ReplaceSkin(const char* shadesPath) {
   std::snprintf(gPrefs.shadesPath, sizeof(gPrefs.shadesPath), "%s", path);
   RedrawEverything();
   ShowArrowCursor();
+  UpdateShadesMenu();
   return 0;
 }
 
@@ -80,7 +82,7 @@ void OpenShades(int reset) {
     const char* folder = gShadesDialogFolder[0] != '\0' ? gShadesDialogFolder : gShadesFolder;
     if (!ShowOpenFileDialog(gShadesFileName, folder, gFileFilterList, FILEFILTER_SHADES, ".shd", 0, gMainWindow, 1))
       return;
-    const int offset = gDialogFileOffset >= 0 && gDialogFileOffset < MAX_PATH ? gDialogFileOffset : 0;
+    const int offset = gFileDialogRecord.nFileOffset < DIALOG_PATH_CHARS ? gFileDialogRecord.nFileOffset : 0;
     std::snprintf(gShadesDialogFolder, sizeof(gShadesDialogFolder), "%.*s", offset, gDialogPath);
     std::snprintf(gShadesFileName, sizeof(gShadesFileName), "%s", gDialogPath + offset);
     std::snprintf(path, sizeof(path), "%s", gDialogPath);

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "views/layouts/layout_types.h"
 #include "win32.h"
+
+// The strip elements' names, index order (the views' layouts share them).
+constexpr int SKIN_ELEMENTS = 90;
+extern const char* const SkinElementNames[SKIN_ELEMENTS];
 
 // =============================================================================================
 // Load order: every skin bitmap name, in the order LoadSkin reads them
@@ -75,7 +78,7 @@ inline constexpr SkinNameRow kSkinLoadOrder[] = {
     {"Mixer_T_Section_OutAsgn_Out", nullptr, 1, SKF_DIB | SKF_FB},
     {"Mixer_T_Section_OutAsgn_Mon_Out", nullptr, 1, SKF_DIB | SKF_FB},
     // The strip elements, in their index order.
-    {"SkinElementNames", SkinElementNames, SKIN_ELEMENT_COUNT, SKF_DIB | SKF_FB},
+    {"SkinElementNames", SkinElementNames, SKIN_ELEMENTS, SKF_DIB | SKF_FB},
     // Meters.
     {"Mixer_F_Meter", nullptr, 1, SKF_DIB},
     {"Mixer_F_Meter_Mono", nullptr, 1, SKF_DIB},
@@ -246,6 +249,9 @@ struct SkinBitmapSet {
   SkinBitmap bitmaps[SKIN_BITMAP_COUNT];
 };
 extern SkinBitmapSet gSkin;
+// The library of the set in use (gSkin.primary); the meter display binds its images from it and
+// binds again when it changes.
+extern HMODULE gSkinLibrary;
 
 inline HBITMAP SkinHandle(int slot) { return slot >= 0 && slot < SKIN_BITMAP_COUNT ? gSkin.bitmaps[slot].handle : nullptr; }
 inline const BITMAP& SkinInfo(int slot) { return gSkin.bitmaps[slot].info; }

@@ -6,8 +6,12 @@
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "prefs/prefs.h"
+#include "views/layouts/layout_types.h"
+
+static_assert(SKIN_ELEMENT_COUNT == SKIN_ELEMENTS);
 
 SkinBitmapSet gSkin{};
+HMODULE gSkinLibrary = nullptr;
 char gShadesPath[MAX_PATH] = "";
 char gShadesDialogFolder[MAX_PATH] = "";
 char gShadesFileName[MAX_PATH] = "";
@@ -116,6 +120,7 @@ int LoadSkin(const char* shadesPath) {
     shadesPath = gShadesPath;
   }
   int result = LoadSkinSet(&gSkin, shadesPath);
+  gSkinLibrary = gSkin.primary;
   // A shades file that no longer loads is forgotten, so that the menu and the next saved
   // preferences name the graphics in use.
   if (fromPrefs && gSkin.primary != nullptr && !gSkin.shadesInUse && gShadesPath[0] != '\0') {
@@ -127,4 +132,7 @@ int LoadSkin(const char* shadesPath) {
   return 0;
 }
 
-void FreeSkin() { FreeSkinSet(&gSkin); }
+void FreeSkin() {
+  FreeSkinSet(&gSkin);
+  gSkinLibrary = nullptr;
+}

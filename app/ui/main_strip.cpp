@@ -8,26 +8,8 @@
 #include "app/ui/ui.h"
 #include "prefs/prefs.h"
 
-int32_t gMessageBoxOpen = 0;
-HWND gMessageBoxWindow = nullptr;
 int32_t gTitleBarHeight = 20;
 int32_t gMainStripBottom = 60;
-
-LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-void SetDialogPosition(int position) {
-  if (position < 0 || position > 9) return;
-  gPrefs.dialogPosition = position;
-  for (int i = 0; i <= 9; ++i) CheckMainMenuItem(40243 + i, i == position);
-}
-
-void SetMonitorConfiguration(int config) {
-  if (config < 0 || config > 2) return;
-  gPrefs.monitorConfig = config;
-  for (int i = 0; i <= 2; ++i) CheckMainMenuItem(40258 + i, i == config);
-}
 
 void TileMainBackground(HDC dc) {
   RECT client;
@@ -54,7 +36,3 @@ void UpdateMainTitleStrip(int) {
 void OnTitleStripLeftClick() {}
 void OnSecondStripLeftClick() {}
 void OnSecondStripRightClick() {}
-
-void OpenHelp() {}
-void ShowReleaseNotes() {}
-void ShowAboutBox() {}

@@ -41,13 +41,61 @@ extern void (*gCloseNoticeHook)();
 extern int (*gShowMessageBoxHook)(const char* text, const char* caption, uint32_t flags, int buttons);
 
 // =============================================================================================
-// Message box state, popup placement and the main window's strips
+// Message box, notices, popup placement and keystrokes
 // =============================================================================================
 extern int32_t gMessageBoxOpen;   // the program's message box is showing
-extern HWND gMessageBoxWindow;
+extern HWND gMessageBoxWindow;    // the box that runs (the innermost one while boxes nest)
 LRESULT MessageWndProc(HWND, UINT, WPARAM, LPARAM);
+constexpr int CAPTION_INSET = 10;  // left inset of a popup's caption text
+
+// The windows of the popups (null while closed).
+extern HWND gNoticeWindow, gListNoticeWindow, gPromptWindow, gAboutWindow;
+
+// The list notice: 25 lines with a highlight flag each, filled by the caller.
+constexpr int LIST_NOTICE_LINES = 25;
+constexpr int LIST_NOTICE_LINE_CHARS = 96;
+extern char gListNoticeLines[LIST_NOTICE_LINES][LIST_NOTICE_LINE_CHARS];
+extern int32_t gListNoticeHighlight[LIST_NOTICE_LINES];
+void ShowListNotice(int x, int y, int width, int height);
+void CloseListNotice();
+
+// Placement options of every popup.
+enum DialogPosition : int32_t {
+  DP_TOP_LEFT = 0, DP_TOP_CENTER, DP_TOP_RIGHT, DP_CENTER_LEFT, DP_CENTER, DP_CENTER_RIGHT,
+  DP_BOTTOM_LEFT, DP_BOTTOM_CENTER, DP_BOTTOM_RIGHT, DP_FOLLOW_MOUSE,
+};
+enum MonitorConfig : int32_t { MC_SINGLE = 0, MC_DUAL_LEFT_RIGHT = 1, MC_DUAL_TOP_BOTTOM = 2 };
+constexpr UINT DIALOG_POSITION_MENU_FIRST = 40243;  // + DialogPosition
+constexpr UINT MONITOR_CONFIG_MENU_FIRST = 40258;   // + MonitorConfig
+extern int32_t& gDialogPosition;  // the preferences' dialogPosition
+extern int32_t& gMonitorConfig;   // the preferences' monitorConfig
 void SetDialogPosition(int position);        // 0-8, 9 follow mouse
 void SetMonitorConfiguration(int config);    // 0-2
+// Chooses (x or y -1) and corrects a popup's screen position for its outer size.
+void PositionPopup(int& x, int& y, int width, int height);
+// Moves a rectangle (rect non-null) or the point of a window of the given size off the seam
+// between two monitors.
+void KeepOffMonitorSeam(RECT* rect, int& x, int& y, int width, int height);
+
+// Synthesises one key stroke (Caps Lock off around it); returns the Caps Lock state before.
+int SendKeystroke(int key, int modifierVk, int delayMs);
+
+// =============================================================================================
+// Text prompt, edit field and About window
+// =============================================================================================
+constexpr int PROMPT_TEXT_CHARS = 1024;
+extern char gPromptText[PROMPT_TEXT_CHARS];  // initial text; the typed text after 0 or 2
+enum PromptResult : int32_t { PR_ACCEPTED = 0, PR_CANCELLED = 1, PR_TAB = 2 };
+extern int32_t gEditFieldRunning;  // RunEditField's loop runs
+// rect: outer rectangle in screen coordinates. Caption gNoticeCaption, hint gNoticeText.
+int PromptForText(const RECT* rect, HWND owner, int maxLength, int numbersOnly);
+// rect: the field in parent client coordinates.
+int RunEditField(const RECT* rect, HWND parent, int maxLength, int framed, int numbersOnly, int autoFinish);
+LRESULT EditFieldProc(HWND, UINT, WPARAM, LPARAM);
+
+// =============================================================================================
+// The main window's strips
+// =============================================================================================
 
 extern int32_t gTitleBarHeight;   // height of the skinned title strips
 extern int32_t gMainStripBottom;  // bottom of the main window's button bar
@@ -62,24 +110,6 @@ void OnSecondStripRightClick();
 void OpenHelp();
 void ShowReleaseNotes();
 void ShowAboutBox();
-
-// =============================================================================================
-// File dialogs
-// =============================================================================================
-constexpr int FILEFILTER_SHADES = 12;  // 1-based pair of gFileFilterList
-constexpr int DIALOG_TITLE_CHARS = 1024;
-extern const char gFileFilterList[];
-extern char gDialogTitle[DIALOG_TITLE_CHARS];  // title of the next file dialog
-extern char gDialogPath[MAX_PATH];             // initial name and chosen path of the open dialog
-extern int32_t gDialogFileOffset;              // where the file name starts in gDialogPath
-extern int32_t gFileDialogBusy;                // a file dialog is open
-extern int32_t gFileDialogOpen;                // a modal file dialog is open (F-keys are ignored)
-// Non-zero when a file was chosen (its path in gDialogPath); 0 when cancelled or busy.
-int ShowOpenFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
-                       const char* defaultExt, int multiSelect, HWND owner, int modal);
-// Observation seam: when set, it answers the open dialog in place of the user (path in, chosen
-// path out; non-zero = chosen).
-extern int (*gOpenFileDialogHook)(char* path, int size);
 
 // =============================================================================================
 // Drawing helpers: every bitmap copy of the user interface goes through GuardedBitBlt
@@ -124,3 +154,52 @@ void UndoHistoryCommand();
 void CloseUndoHistory();
 LRESULT DebugWndProc(HWND, UINT, WPARAM, LPARAM);
 void ShowDebugValues(WPARAM wParam, LPARAM lParam);
+
+// =============================================================================================
+// File dialogs and launchers
+// =============================================================================================
+// The filter list of both dialogs; a FileFilter is the 1-based index of its pair.
+enum FileFilter : int {
+  FILEFILTER_ALL = 1, FILEFILTER_SESSION, FILEFILTER_TEMPLATE, FILEFILTER_SCENE, FILEFILTER_UNDO,
+  FILEFILTER_UNDO_HISTORY, FILEFILTER_FKEY, FILEFILTER_PREFS, FILEFILTER_MIDI_TEMPLATE, FILEFILTER_DX_PRESET,
+  FILEFILTER_VST_PRESET, FILEFILTER_SHADES, FILEFILTER_CHANNEL_TEMPLATE,
+};
+constexpr int FILE_FILTER_COUNT = 13;
+struct FileFilterEntry {
+  const char* text;     // display text, two blanks before the pattern
+  const char* pattern;
+};
+extern const FileFilterEntry gFileFilters[FILE_FILTER_COUNT];
+// The same pairs in the common-dialog format: text and pattern NUL-ended, then an empty string.
+extern const char* const gFileFilterList;
+
+constexpr int DIALOG_PATH_CHARS = 260;
+extern OPENFILENAMEA gFileDialogRecord;           // filled anew for each dialog
+extern char gDialogPath[DIALOG_PATH_CHARS];       // open dialog: initial name and result
+extern char gSaveDialogPath[DIALOG_PATH_CHARS];   // save dialog: initial name and result
+extern char gDialogTitle[1024];                   // set by the caller before each dialog
+extern char gDialogDefaultExt[128];               // empty when the caller's began with '*'
+extern int32_t gFileDialogBusy;                   // a file dialog is open
+extern int32_t gFileDialogOpen;                   // a modal file dialog is open
+extern int32_t gConfirmOverwrite;                 // the running save dialog asks before overwriting
+
+// Non-zero when a file was chosen; 0 when cancelled or another file dialog is open.
+int ShowOpenFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
+                       const char* defaultExt, int multiSelect, HWND owner, int modal);
+// x, y: screen position of the dialog, -1 for next to the cursor.
+int ShowSaveFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
+                       const char* defaultExt, int confirmOverwrite, HWND owner, int modal, int x, int y);
+// The open dialog as a folder chooser: non-zero with the chosen existing folder in gDialogPath
+// (trailing separator kept), 0 when cancelled or a chooser is open already. x, y: screen
+// position of the dialog, -1 by the position option.
+int BrowseForFolder(const char* initialName, const char* initialFolder, const char* filterList, int filterIndex,
+                    HWND owner, int x, int y, int modal);
+UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The on-screen keyboard: OpenOnScreenKeyboard starts the command line named by the environment
+// variable KUV_OSK_COMMAND, else "onboard".
+void OpenOnScreenKeyboard();
+constexpr const char* HELP_FILE_NAME = "KUV64_Help.html";
+constexpr const char* RELEASE_NOTES_FILE_NAME = "KUV64_Info.txt";
+constexpr const char* DEFAULT_OSK_COMMAND = "onboard";

@@ -86,14 +86,38 @@ bool MeterVisible(int mixer, int meterIndex) {
   return (gRemoteMeterMixers >> mixer & 1u) != 0;
 }
 
+// Four words in one vector register (any alignment of the address): left, right, left, right.
+typedef int32_t Words4 __attribute__((vector_size(16), aligned(4)));
+typedef uint32_t UWords4 __attribute__((vector_size(16), aligned(4)));
+
+// Absolute value with wrap-around: the most negative word stays negative.
+inline int32_t WrapAbs(int32_t v) {
+  return static_cast<int32_t>((static_cast<uint32_t>(v) ^ static_cast<uint32_t>(v >> 31)) - static_cast<uint32_t>(v >> 31));
+}
+
 // Largest absolute value per side, compared as signed values (the most negative word does not count).
 void PeakScan(const int32_t* __restrict s, uint32_t frames, int32_t& peakL, int32_t& peakR) {
   int32_t l = peakL, r = peakR;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const int32_t al = static_cast<int32_t>((static_cast<uint32_t>(s[2 * i]) ^ static_cast<uint32_t>(s[2 * i] >> 31)) -
-                                            static_cast<uint32_t>(s[2 * i] >> 31));
-    const int32_t ar = static_cast<int32_t>((static_cast<uint32_t>(s[2 * i + 1]) ^ static_cast<uint32_t>(s[2 * i + 1] >> 31)) -
-                                            static_cast<uint32_t>(s[2 * i + 1] >> 31));
+  const uint32_t n = 2 * frames;
+  uint32_t i = 0;
+  if (n >= 8) {
+    Words4 m0 = {l, r, l, r}, m1 = m0;
+    for (; i + 8 <= n; i += 8) {
+      const Words4 a = *reinterpret_cast<const Words4*>(s + i);
+      const Words4 b = *reinterpret_cast<const Words4*>(s + i + 4);
+      const Words4 aa = reinterpret_cast<Words4>((reinterpret_cast<UWords4>(a) ^ reinterpret_cast<UWords4>(a >> 31)) -
+                                                 reinterpret_cast<UWords4>(a >> 31));
+      const Words4 ab = reinterpret_cast<Words4>((reinterpret_cast<UWords4>(b) ^ reinterpret_cast<UWords4>(b >> 31)) -
+                                                 reinterpret_cast<UWords4>(b >> 31));
+      m0 = aa > m0 ? aa : m0;
+      m1 = ab > m1 ? ab : m1;
+    }
+    const Words4 m = m0 > m1 ? m0 : m1;
+    l = m[0] > m[2] ? m[0] : m[2];
+    r = m[1] > m[3] ? m[1] : m[3];
+  }
+  for (; i < n; i += 2) {
+    const int32_t al = WrapAbs(s[i]), ar = WrapAbs(s[i + 1]);
     l = al > l ? al : l;
     r = ar > r ? ar : r;
   }

@@ -99,11 +99,17 @@ void BuildKeySignal(int mixer, DynamicsRecord& d) {
 // ---- Gate ----------------------------------------------------------------------------------
 inline bool Triggers(int32_t k, int64_t thr) { return k >= thr || -static_cast<int64_t>(k) >= thr; }
 
-void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t frames, DynamicsRecord& d,
-              int32_t& gain, int32_t& ramp, int32_t& hold, MeterClock& clock) {
+// The gain, ramp flag, hold count and meter clock live in locals over the block (registers,
+// not record words the compiler must reload after every store); the record's steps are read
+// once per side.
+void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t frames, const DynamicsRecord& d,
+              int32_t& gainWord, int32_t& rampWord, int32_t& holdWord, MeterClock& clockState) {
   const int64_t thr = d.gateThresholdLevel;
   const int32_t floor = d.gateFloorGain, attack = d.gateAttackStep, release = d.gateReleaseStep;
+  const int32_t holdLength = d.holdLength;
   const bool reverse = d.gateReverse == 1;
+  int32_t gain = gainWord, ramp = rampWord, hold = holdWord;
+  MeterClock clock = clockState;
   for (uint32_t i = 0; i < frames; ++i) {
     int32_t& x = s[2 * i];
     if (!reverse) {
@@ -115,7 +121,7 @@ void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t fra
           ramp = 0;
         }
       } else if (Triggers(key[2 * i], thr)) {
-        hold = d.holdLength;
+        hold = holdLength;
         if (gain != kUnity) {
           ramp = 1;
           x = MulGain(x, gain);
@@ -139,7 +145,7 @@ void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t fra
           ramp = 0;
         }
       } else if (Triggers(key[2 * i], thr)) {
-        hold = d.holdLength;
+        hold = holdLength;
         x = MulGain(x, gain);
         if (gain != floor) ramp = 1;
       } else if (gain != kUnity) {
@@ -153,6 +159,8 @@ void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t fra
     }
     clock.Tick(gain);
   }
+  gainWord = gain, rampWord = ramp, holdWord = hold;
+  clockState = clock;
 }
 
 void RunGate(DynamicsRecord& d) {
@@ -166,11 +174,15 @@ void RunGate(DynamicsRecord& d) {
 }
 
 // ---- Compressor ----------------------------------------------------------------------------
+// As the gate, on locals over the block; the live release step goes back to the record at the end.
 void CompressorSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t frames, DynamicsRecord& d,
-                    int32_t& gain, int32_t& target, int32_t& halfWaveStart, MeterClock& clock) {
+                    int32_t& gainWord, int32_t& targetWord, int32_t& halfWaveStart, MeterClock& clockState) {
   const int64_t thr = d.compThresholdLevel;
   const int64_t ratio = d.compRatio;
   const int32_t attack = d.compAttackStep;
+  const int32_t releaseStep = d.compReleaseStep;
+  int32_t gain = gainWord, target = targetWord, releaseLive = d.compReleaseStepLive;
+  MeterClock clock = clockState;
   bool atEnd = false;
   uint32_t f = 0;
   bool sign = Positive(key[0]);
@@ -199,10 +211,10 @@ void CompressorSide(int32_t* __restrict s, const int32_t* __restrict key, uint32
         gain = WrapAdd(gain, -attack);
         if (gain < target) gain = target;
       } else if (gain < target) {
-        gain = WrapAdd(gain, d.compReleaseStepLive);
+        gain = WrapAdd(gain, releaseLive);
         if (gain > target) {
           gain = target;
-          d.compReleaseStepLive = d.compReleaseStep;
+          releaseLive = releaseStep;
         }
       }
       clock.Tick(gain);
@@ -210,6 +222,9 @@ void CompressorSide(int32_t* __restrict s, const int32_t* __restrict key, uint32
     f = i;
     if (f < frames) sign = Positive(s[2 * f]);
   }
+  gainWord = gain, targetWord = target;
+  d.compReleaseStepLive = releaseLive;
+  clockState = clock;
 }
 
 void RunCompressor(DynamicsRecord& d) {

@@ -3,6 +3,7 @@
 // sum, and the publishing of coefficients from the UI thread to the mix thread.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/mix/mix.h"
 #include "model/model.h"
@@ -10,7 +11,7 @@
 namespace {
 
 struct EqCoefficients {
-  double a1, a2, b0, b1, b2;
+  double c[5];         // a1, a2, b0, b1, b2
   uint32_t loadedSeq;  // sequence word + 1 of the copy; 0 = never loaded
 };
 
@@ -33,7 +34,7 @@ const EqCoefficients& ActiveCoefficients(int mixer, int input, int section, Biqu
   std::atomic_thread_fence(std::memory_order_acquire);
   const uint32_t after = seq.load(std::memory_order_relaxed);
   if (after != before && c.loadedSeq != 0) return c;
-  c = {a1, a2, b0, b1, b2, before + 1};
+  c = {{a1, a2, b0, b1, b2}, before + 1};
   return c;
 }
 
@@ -46,11 +47,116 @@ inline int32_t RoundToSample(long double y) {
   return r;
 }
 
+// Scratch of the chained kernel (mix thread only): the input of the running section with two
+// history frames in front, the output of the section before, and the section's results as
+// doubles, which are its y histories.
+constexpr uint32_t kEqChunkFrames = 256;
+alignas(64) int32_t gEqChunkA[2 * (kEqChunkFrames + 2)];
+alignas(64) int32_t gEqChunkB[2 * (kEqChunkFrames + 2)];
+alignas(64) double gEqChunkY[2 * (kEqChunkFrames + 2)];
+
+// One section over `frames` frames (at least 1). in[-4..-1] hold x2L, x2R, x1L, x1R and y[-4..-1]
+// hold y2L, y2R, y1L, y1R; every product takes its operands straight from memory, which keeps
+// the x87 unit on the filter's own operations (it is throughput-bound, not latency-bound).
+// Each result is stored as a double into y and rounded to an integer into out; the operations
+// and their order are those of EqFilterPlain.
+void EqSectionX87(const int32_t* in, int32_t* out, double* y, uint32_t frames, const double* c) {
+  asm volatile(
+      "1:\n\t"
+      "fldl 32(%[c])\n\t"
+      "fimull -16(%[in])\n\t"
+      "fldl 24(%[c])\n\t"
+      "fimull -8(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[c])\n\t"
+      "fimull (%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[c])\n\t"
+      "fmull -32(%[y])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[c])\n\t"
+      "fmull -16(%[y])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[y])\n\t"
+      "fistpl (%[out])\n\t"
+      "fldl 32(%[c])\n\t"
+      "fimull -12(%[in])\n\t"
+      "fldl 24(%[c])\n\t"
+      "fimull -4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[c])\n\t"
+      "fimull 4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[c])\n\t"
+      "fmull -24(%[y])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[c])\n\t"
+      "fmull -8(%[y])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[y])\n\t"
+      "fistpl 4(%[out])\n\t"
+      "add $8, %[in]\n\t"
+      "add $8, %[out]\n\t"
+      "add $16, %[y]\n\t"
+      "dec %[n]\n\t"
+      "jnz 1b\n\t"
+      : [in] "+r"(in), [out] "+r"(out), [y] "+r"(y), [n] "+r"(frames)
+      : [c] "r"(c)
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// Four words in one vector register (any alignment of the address).
+typedef int32_t Words4 __attribute__((vector_size(16), aligned(4)));
+
+// Whether any word is INT32_MIN, the FPU's answer for a result beyond the int32 range.
+bool AnyBeyondRange(const int32_t* __restrict s, uint32_t n) {
+  Words4 hit = {0, 0, 0, 0};
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    hit |= *reinterpret_cast<const Words4*>(s + i) == INT32_MIN;
+    hit |= *reinterpret_cast<const Words4*>(s + i + 4) == INT32_MIN;
+  }
+  bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
+  for (; i < n; ++i) any |= s[i] == INT32_MIN;
+  return any;
+}
+
+// A positive result beyond the int32 range saturates high.
+void SaturateHigh(int32_t* __restrict out, const double* __restrict y, uint32_t n) {
+  if (!AnyBeyondRange(out, n)) return;
+  for (uint32_t i = 0; i < n; ++i)
+    if (out[i] == INT32_MIN && y[i] > 0) out[i] = INT32_MAX;
+}
+
+// 0 when every word is 0.
+uint32_t OrOfWords(const int32_t* __restrict s, uint32_t n) {
+  Words4 acc = {0, 0, 0, 0};
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    acc |= *reinterpret_cast<const Words4*>(s + i);
+    acc |= *reinterpret_cast<const Words4*>(s + i + 4);
+  }
+  uint32_t any = static_cast<uint32_t>(acc[0] | acc[1] | acc[2] | acc[3]);
+  for (; i < n; ++i) any |= static_cast<uint32_t>(s[i]);
+  return any;
+}
+
+bool BlockIsZero(const int32_t* __restrict s, uint32_t frames) { return OrOfWords(s, 2 * frames) == 0; }
+
+void ClearHistories(BiquadSection& h) {
+  h.x1L = h.x2L = h.y1L = h.y2L = 0.0;
+  h.x1R = h.x2R = h.y1R = h.y2R = 0.0;
+}
+
+}  // namespace
+
 // One section over the block, left then right per frame; returns the OR of every output word.
 // The input histories hold samples, which are integers: they are kept as int32 in the loop so
-// that the products load them straight from integer words.
-uint32_t RunSection(int32_t* __restrict s, uint32_t frames, const EqCoefficients& c, BiquadSection& h) {
-  const long double a1 = c.a1, a2 = c.a2, b0 = c.b0, b1 = c.b1, b2 = c.b2;
+// that the products load them straight from integer words. This is the plain form of the
+// filter; EqFilterChain must match it bit for bit.
+uint32_t EqFilterPlain(int32_t* __restrict s, uint32_t frames, const double* coefficients, BiquadSection& h) {
+  const long double a1 = coefficients[0], a2 = coefficients[1], b0 = coefficients[2], b1 = coefficients[3],
+                    b2 = coefficients[4];
   int32_t x1L = static_cast<int32_t>(h.x1L), x2L = static_cast<int32_t>(h.x2L);
   int32_t x1R = static_cast<int32_t>(h.x1R), x2R = static_cast<int32_t>(h.x2R);
   double y1L = h.y1L, y2L = h.y2L, y1R = h.y1R, y2R = h.y2R;
@@ -87,18 +193,37 @@ uint32_t RunSection(int32_t* __restrict s, uint32_t frames, const EqCoefficients
   return any;
 }
 
-bool BlockIsZero(const int32_t* __restrict s, uint32_t frames) {
-  uint32_t any = 0;
-  for (uint32_t i = 0; i < frames * 2; ++i) any |= static_cast<uint32_t>(s[i]);
-  return any == 0;
+// The sections in order over the block, a chunk of frames at a time: each section runs over the
+// chunk from one scratch buffer into the other, the last one back into the block.
+uint32_t EqFilterChain(int32_t* s, uint32_t frames, const double* const* coefficients, BiquadSection* const* h,
+                       int sections) {
+  if (sections <= 0) return OrOfWords(s, 2 * frames);
+  for (uint32_t done = 0; done < frames;) {
+    const uint32_t m = frames - done < kEqChunkFrames ? frames - done : kEqChunkFrames;
+    int32_t* block = s + 2 * done;
+    std::memcpy(gEqChunkA + 4, block, size_t{m} * 8);
+    int32_t* in = gEqChunkA;
+    int32_t* spare = gEqChunkB;
+    for (int k = 0; k < sections; ++k) {
+      BiquadSection& b = *h[k];
+      in[0] = static_cast<int32_t>(b.x2L), in[1] = static_cast<int32_t>(b.x2R);
+      in[2] = static_cast<int32_t>(b.x1L), in[3] = static_cast<int32_t>(b.x1R);
+      double* y = gEqChunkY;
+      y[0] = b.y2L, y[1] = b.y2R, y[2] = b.y1L, y[3] = b.y1R;
+      int32_t* out = k == sections - 1 ? block : spare + 4;
+      EqSectionX87(in + 4, out, y + 4, m, coefficients[k]);
+      SaturateHigh(out, y + 4, 2 * m);
+      const int32_t* x = in + 4 + 2 * m;  // one frame past the chunk's last input
+      b.x2L = x[-4], b.x2R = x[-3], b.x1L = x[-2], b.x1R = x[-1];
+      const double* yEnd = y + 4 + 2 * m;
+      b.y2L = yEnd[-4], b.y2R = yEnd[-3], b.y1L = yEnd[-2], b.y1R = yEnd[-1];
+      spare = in;
+      in = out - 4;
+    }
+    done += m;
+  }
+  return OrOfWords(s, 2 * frames);
 }
-
-void ClearHistories(BiquadSection& h) {
-  h.x1L = h.x2L = h.y1L = h.y2L = 0.0;
-  h.x1R = h.x2R = h.y1R = h.y2R = 0.0;
-}
-
-}  // namespace
 
 BiquadSection& EqSection(EqRecord& r, int section) {
   if (section == EQ_SECTION_LOW_CUT) return r.lowCut;
@@ -133,8 +258,9 @@ void ApplyChannelEq(int mixer, int input) {
   int32_t* s = &gStageBuffer->left;
   const uint32_t frames = gStageFrames;
   const bool silent = r.lastBlockSilent == 1 && BlockIsZero(s, frames);
-  bool ran = false;
-  uint32_t any = 0;
+  const double* coefficients[EQ_SECTIONS];
+  BiquadSection* histories[EQ_SECTIONS];
+  int count = 0;
   for (int k = 0; k < EQ_SECTIONS; ++k) {
     const bool on = k < EQ_BANDS ? r.bandEntry[k].gain != 0
                                  : w[k == EQ_SECTION_LOW_CUT ? CP_IN_EQ_LOCUT_ON : CP_IN_EQ_HICUT_ON] == 1;
@@ -144,9 +270,13 @@ void ApplyChannelEq(int mixer, int input) {
       ClearHistories(h);
       continue;
     }
-    any = RunSection(s, frames, ActiveCoefficients(mixer, input, k, h), h);
-    ran = true;
+    coefficients[count] = ActiveCoefficients(mixer, input, k, h).c;
+    histories[count] = &h;
+    ++count;
   }
-  if (silent) r.lastBlockSilent = 1;
-  else r.lastBlockSilent = (ran ? any == 0 : BlockIsZero(s, frames)) ? 1 : 0;
+  if (silent) {
+    r.lastBlockSilent = 1;
+    return;
+  }
+  r.lastBlockSilent = EqFilterChain(s, frames, coefficients, histories, count) == 0 ? 1 : 0;
 }

@@ -4,9 +4,69 @@
 
 #include "engine/mix/mix.h"
 
+namespace {
+
+// Eight samples in one vector register (any alignment of the address); the wide forms run only
+// where the processor has AVX2 (gWideGains).
+typedef int32_t Words8 __attribute__((vector_size(32), aligned(4)));
+typedef uint32_t UWords8 __attribute__((vector_size(32), aligned(4)));
+typedef int64_t Longs4 __attribute__((vector_size(32)));
+typedef uint64_t ULongs4 __attribute__((vector_size(32)));
+typedef uint32_t UWords4 __attribute__((vector_size(16), aligned(4)));
+
+bool HasWideGains() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool gWideGains = HasWideGains();
+
+// MulGain of eight samples by eight gains: the signed 64-bit products of the even and of the
+// odd words, each shifted right by 20; the low 32 bits of each are the same in a logical shift.
+__attribute__((target("avx2"))) inline Words8 MulGain8(Words8 s, Words8 g) {
+  const ULongs4 even = reinterpret_cast<ULongs4>(__builtin_ia32_pmuldq256(s, g)) >> 20;
+  const Words8 sOdd = reinterpret_cast<Words8>(reinterpret_cast<ULongs4>(s) >> 32);
+  const Words8 gOdd = reinterpret_cast<Words8>(reinterpret_cast<ULongs4>(g) >> 32);
+  const ULongs4 odd = reinterpret_cast<ULongs4>(__builtin_ia32_pmuldq256(sOdd, gOdd)) >> 20;
+  return reinterpret_cast<Words8>((even & 0xFFFFFFFFu) | (odd << 32));
+}
+
+__attribute__((target("avx2"))) void ScaleWordsWide(int32_t* __restrict s, uint32_t n, int32_t gain) {
+  const Words8 g = {gain, gain, gain, gain, gain, gain, gain, gain};
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) *reinterpret_cast<Words8*>(s + i) = MulGain8(*reinterpret_cast<const Words8*>(s + i), g);
+  for (; i < n; ++i) s[i] = MulGain(s[i], gain);
+}
+
+// dst += (src x level) x pan, the pans per side; each product exactly as MulGain (a product with
+// unity gives its input back, so multiplying at unity changes nothing).
+__attribute__((target("avx2"))) void AddScaledWide(int32_t* __restrict d, const int32_t* __restrict s, uint32_t frames,
+                                                   int32_t level, int32_t leftPan, int32_t rightPan) {
+  const Words8 g = {level, level, level, level, level, level, level, level};
+  const Words8 p = {leftPan, rightPan, leftPan, rightPan, leftPan, rightPan, leftPan, rightPan};
+  const bool scaleLevel = level != FIXED_UNITY;
+  const uint32_t n = 2 * frames;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Words8 v = *reinterpret_cast<const Words8*>(s + i);
+    if (scaleLevel) v = MulGain8(v, g);
+    v = MulGain8(v, p);
+    *reinterpret_cast<UWords8*>(d + i) += reinterpret_cast<UWords8>(v);
+  }
+  for (; i < n; i += 2) {
+    d[i] = WrapAdd(d[i], MulGain(MulGain(s[i], level), leftPan));
+    d[i + 1] = WrapAdd(d[i + 1], MulGain(MulGain(s[i + 1], level), rightPan));
+  }
+}
+
+}  // namespace
+
 void ScaleFrames(StereoFrame* __restrict p, uint32_t frames, int32_t gain) {
   int32_t* __restrict s = &p->left;
   const uint32_t n = frames * 2;
+  if (gWideGains) {
+    ScaleWordsWide(s, n, gain);
+    return;
+  }
   uint32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     s[i] = MulGain(s[i], gain);
@@ -63,11 +123,9 @@ void AddFrames(StereoFrame* __restrict dst, const StereoFrame* __restrict src, u
   const uint32_t* __restrict s = reinterpret_cast<const uint32_t*>(&src->left);
   const uint32_t n = frames * 2;
   uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    d[i] += s[i];
-    d[i + 1] += s[i + 1];
-    d[i + 2] += s[i + 2];
-    d[i + 3] += s[i + 3];
+  for (; i + 8 <= n; i += 8) {
+    *reinterpret_cast<UWords4*>(d + i) += *reinterpret_cast<const UWords4*>(s + i);
+    *reinterpret_cast<UWords4*>(d + i + 4) += *reinterpret_cast<const UWords4*>(s + i + 4);
   }
   for (; i < n; ++i) d[i] += s[i];
 }
@@ -80,6 +138,10 @@ void AddScaledFrames(StereoFrame* __restrict dst, const StereoFrame* __restrict 
                      int32_t level, int32_t leftPan, int32_t rightPan) {
   if (level == FIXED_UNITY && leftPan == FIXED_UNITY && rightPan == FIXED_UNITY) {
     AddFrames(dst, src, frames);
+    return;
+  }
+  if (gWideGains) {
+    AddScaledWide(&dst->left, &src->left, frames, level, leftPan, rightPan);
     return;
   }
   for (uint32_t i = 0; i < frames; ++i) {

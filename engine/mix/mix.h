@@ -30,6 +30,12 @@ void AddScaledFrames(StereoFrame* __restrict dst, const StereoFrame* __restrict 
                      int32_t level, int32_t leftPan, int32_t rightPan);
 void ZeroFrames(StereoFrame* p, uint32_t frames);
 void CopyFrames(StereoFrame* __restrict dst, const StereoFrame* __restrict src, uint32_t frames);
+// Equaliser sections over interleaved stereo samples; coefficients are a1, a2, b0, b1, b2.
+// EqFilterPlain runs one section; EqFilterChain runs several in order with the same result,
+// faster. Both return 0 exactly when every output word is 0.
+uint32_t EqFilterPlain(int32_t* __restrict samples, uint32_t frames, const double* coefficients, BiquadSection& h);
+uint32_t EqFilterChain(int32_t* samples, uint32_t frames, const double* const* coefficients, BiquadSection* const* h,
+                       int sections);
 // Device output conversion, saturating at full scale.
 void ConvertToDevice16(int16_t* __restrict dst, const StereoFrame* __restrict src, uint32_t frames);
 void ConvertToDevice24(int32_t* __restrict dst, const StereoFrame* __restrict src, uint32_t frames);

@@ -13,6 +13,8 @@ LPCSTR KuvDisplayName();
 BOOL KuvDisplayFlush(DWORD timeoutMs);
 
 // X11 only (FALSE elsewhere): a left click sent through the X server to whatever lies at a
-// screen point; the pixels the server holds for a top-level window (0x00RRGGBB, top row first).
+// screen point; the pixels the server holds for a top-level window, or shows in a rectangle of
+// the screen whatever windows lie there (0x00RRGGBB, top row first).
 BOOL KuvDisplayServerClick(int screenX, int screenY);
 BOOL KuvDisplayServerPixels(HWND hwnd, std::vector<DWORD>& pixels, int& width, int& height);
+BOOL KuvDisplayServerScreenPixels(const RECT* rect, std::vector<DWORD>& pixels, int& width, int& height);

@@ -84,6 +84,7 @@ struct State {
   std::map<uint32_t, XWin> windows;
   uint32_t grabbed = 0;
   uint32_t focused = 0;
+  bool focusDropped = false;  // the focused X window was unmapped here: the focus fell to the root
   bool appActive = true;
   bool checkFocus = false;
   uintptr_t cursorHandle = 0;
@@ -210,7 +211,10 @@ void DestroyX(uint32_t id) {
     XUngrabPointer(gX->dpy, CurrentTime);
     gX->grabbed = 0;
   }
-  if (gX->focused == id) gX->focused = 0;
+  if (gX->focused == id) {
+    gX->focused = 0;
+    gX->focusDropped = true;
+  }
   gX->windows.erase(it);
 }
 
@@ -232,6 +236,10 @@ void Reconcile(uint32_t id, unsigned what) {
     if (it != gX->windows.end() && it->second.mapped) {
       XUnmapWindow(gX->dpy, it->second.xid);
       it->second.mapped = false;
+      if (gX->focused == id) {
+        gX->focused = 0;
+        gX->focusDropped = true;
+      }
     }
     return;
   }
@@ -279,6 +287,7 @@ void FollowActivationAndCapture() {
     if (it != gX->windows.end() && it->second.mapped) {
       XSetInputFocus(gX->dpy, it->second.xid, RevertToParent, CurrentTime);
       gX->focused = active;
+      gX->focusDropped = false;
     }
   }
   // Capture without a pressed button needs a grab to keep getting the pointer outside the
@@ -408,6 +417,11 @@ void CheckFocus() {
   ::Window fw = 0;
   int revert;
   XGetInputFocus(gX->dpy, &fw, &revert);
+  // Focus on nobody after this program unmapped its focused window is its own doing (the
+  // server reverts the focus to the root), not another program taking the foreground: the
+  // window the layer activates next gets the focus.
+  bool nobody = fw == None || fw == PointerRoot || fw == gX->root;
+  if (nobody && gX->focusDropped) return;
   if (!FindX(fw, nullptr) && gX->appActive) {
     gX->appActive = false;
     gX->focused = 0;
@@ -436,7 +450,7 @@ void Loop() {
     std::deque<std::shared_ptr<Task>> tasks;
     bool restack, cursorDirty, warp;
     int warpX, warpY;
-    uint64_t flushWanted;
+    uint64_t flushWanted, flushDone;
     {
       std::lock_guard<std::mutex> g(gX->lock);
       pending.swap(gX->pending);
@@ -447,6 +461,7 @@ void Loop() {
       warpX = gX->warpX;
       warpY = gX->warpY;
       flushWanted = gX->flushWanted;
+      flushDone = gX->flushDone;
       gX->restack = gX->cursorDirty = gX->warp = false;
     }
     for (auto& [id, what] : pending) Reconcile(id, what);
@@ -458,6 +473,17 @@ void Loop() {
     bool shown = PresentAll();
     if (!tasks.empty() || flushWanted) XSync(gX->dpy, False);
     else XFlush(gX->dpy);
+    if (flushWanted != flushDone) {
+      // Windows mapped, unmapped or moved above may have uncovered parts of others: the server
+      // has reported those by now, and they are shown again before the flush counts as done.
+      while (XPending(gX->dpy)) {
+        XEvent e;
+        XNextEvent(gX->dpy, &e);
+        HandleEvent(e);
+      }
+      PresentAll();
+      XSync(gX->dpy, False);
+    }
     {
       std::lock_guard<std::mutex> g(gX->lock);
       for (auto& t : tasks) t->done = true;
@@ -642,6 +668,32 @@ bool ServerClick(int x, int y) {
   return ok;
 }
 
+namespace {
+
+// Reads a rectangle of an X drawable as 0x00RRGGBB rows (X thread only).
+bool ReadImage(::Drawable d, int x, int y, int width, int height, std::vector<uint32_t>& pixels) {
+  XImage* img = XGetImage(gX->dpy, d, x, y, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  pixels.resize((size_t)width * height);
+  auto channel = [](unsigned long p, unsigned long mask) -> uint32_t {
+    if (!mask) return 0;
+    int shift = __builtin_ctzl(mask);
+    unsigned long max = mask >> shift;
+    return (uint32_t)(((p & mask) >> shift) * 255 / max);
+  };
+  for (int row = 0; row < height; row++) {
+    for (int col = 0; col < width; col++) {
+      unsigned long p = XGetPixel(img, col, row);
+      pixels[(size_t)row * width + col] = channel(p, img->red_mask) << 16 | channel(p, img->green_mask) << 8 |
+                                          channel(p, img->blue_mask);
+    }
+  }
+  XDestroyImage(img);
+  return true;
+}
+
+}  // namespace
+
 bool ServerWindowPixels(uint32_t id, std::vector<uint32_t>& pixels, int& width, int& height) {
   bool ok = false;
   RunOnX([&] {
@@ -649,25 +701,22 @@ bool ServerWindowPixels(uint32_t id, std::vector<uint32_t>& pixels, int& width, 
     if (it == gX->windows.end() || !it->second.mapped) return;
     XWindowAttributes a;
     if (!XGetWindowAttributes(gX->dpy, it->second.xid, &a)) return;
-    XImage* img = XGetImage(gX->dpy, it->second.xid, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
-    if (!img) return;
+    if (!ReadImage(it->second.xid, 0, 0, a.width, a.height, pixels)) return;
     width = a.width;
     height = a.height;
-    pixels.resize((size_t)width * height);
-    auto channel = [](unsigned long p, unsigned long mask) -> uint32_t {
-      if (!mask) return 0;
-      int shift = __builtin_ctzl(mask);
-      unsigned long max = mask >> shift;
-      return (uint32_t)(((p & mask) >> shift) * 255 / max);
-    };
-    for (int y = 0; y < height; y++) {
-      for (int x = 0; x < width; x++) {
-        unsigned long p = XGetPixel(img, x, y);
-        pixels[(size_t)y * width + x] = channel(p, img->red_mask) << 16 | channel(p, img->green_mask) << 8 |
-                                        channel(p, img->blue_mask);
-      }
-    }
-    XDestroyImage(img);
+    ok = true;
+  });
+  return ok;
+}
+
+bool ServerScreenPixels(const core::BackendRect& r, std::vector<uint32_t>& pixels, int& width, int& height) {
+  bool ok = false;
+  RunOnX([&] {
+    int sw = DisplayWidth(gX->dpy, gX->screen), sh = DisplayHeight(gX->dpy, gX->screen);
+    if (r.left < 0 || r.top < 0 || r.right > sw || r.bottom > sh || r.left >= r.right || r.top >= r.bottom) return;
+    if (!ReadImage(gX->root, r.left, r.top, r.right - r.left, r.bottom - r.top, pixels)) return;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
     ok = true;
   });
   return ok;

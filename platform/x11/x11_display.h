@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/display_backend.h"
+
 namespace kuv::x11 {
 
 // Sends a left click to whatever X window lies at a screen point, through the server, as a
@@ -11,5 +13,7 @@ namespace kuv::x11 {
 bool ServerClick(int screenX, int screenY);
 // The pixels the server holds for a window's X window (0x00RRGGBB, top row first).
 bool ServerWindowPixels(uint32_t id, std::vector<uint32_t>& pixels, int& width, int& height);
+// The pixels the server shows in a rectangle of the screen (whatever windows lie there).
+bool ServerScreenPixels(const core::BackendRect& rect, std::vector<uint32_t>& pixels, int& width, int& height);
 
 }  // namespace kuv::x11

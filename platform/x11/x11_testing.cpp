@@ -29,3 +29,12 @@ BOOL KuvDisplayServerPixels(HWND hwnd, std::vector<DWORD>& pixels, int& width, i
   pixels.assign(px.begin(), px.end());
   return TRUE;
 }
+
+BOOL KuvDisplayServerScreenPixels(const RECT* rect, std::vector<DWORD>& pixels, int& width, int& height) {
+  if (!IsX11() || !rect) return FALSE;
+  std::vector<uint32_t> px;
+  kuv::core::BackendRect r{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom};
+  if (!kuv::x11::ServerScreenPixels(r, px, width, height)) return FALSE;
+  pixels.assign(px.begin(), px.end());
+  return TRUE;
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include <filesystem>
@@ -31,7 +33,8 @@ inline void RecordNotice(const NoticeCall& call) { gNotices.push_back(call.text)
 class ProgramFolder {
  public:
   explicit ProgramFolder(const std::string& name) {
-    dir_ = std::filesystem::temp_directory_path() / ("kuv_app_" + name + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // One folder per test process: ctest runs the tests of a fixture in parallel processes.
+    dir_ = std::filesystem::temp_directory_path() / ("kuv_app_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::copy_file(std::filesystem::path(KUV_PROGRAM_DIR) / "KUV64_Graphics.dll", dir_ / "KUV64_Graphics.dll");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "prefs/prefs.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
+#include "win32_testing.h"
 
 namespace {
 
@@ -74,8 +76,10 @@ COLORREF InkOf(HBITMAP bitmap) {
 class SkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // One folder per test and build tree: tests of several trees may run at once.
     dir_ = std::filesystem::temp_directory_path() /
-           ("kuv_skin_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+           ("kuv_skin_" + std::to_string(std::hash<std::string>{}(KUV_BINARY_DIR)) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "Shades");
     std::snprintf(savedFolder_, sizeof(savedFolder_), "%s", gProgramFolder);
@@ -93,7 +97,6 @@ class SkinTest : public ::testing::Test {
     FreeColorsAndBrushes();
     FreeSkin();
     gShowMessageBoxHook = nullptr;
-    gOpenFileDialogHook = nullptr;
     gPrefs.touchScreenMode = 0;
     std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", savedFolder_);
     SetDefaultPreferences();
@@ -263,32 +266,58 @@ TEST_F(SkinTest, ReplacingTheSkinKeepsTheSetInUseWhenTheNewOneDoesNotLoadWhole) 
   EXPECT_EQ(InkOf(SkinHandle(SB_F_METER)), kGraphicsInk);
 }
 
+// Answers the next file dialog from inside its loop: types a name and Enter, or Escape; a
+// dialog still open at the next tick is cancelled, so a refused name cannot hang the test.
+std::string sAnswer, sOffered;
+int sTicks = 0;
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (FindWindow("KuvFileDialog", nullptr) == nullptr) return;
+  auto press = [](UINT vk) {
+    KuvInjectKey(vk, TRUE);
+    KuvInjectKey(vk, FALSE);
+  };
+  if (sTicks++ > 0 || sAnswer.empty()) {
+    if (sTicks == 1) sOffered = gDialogPath;
+    press(VK_ESCAPE);
+    return;
+  }
+  sOffered = gDialogPath;
+  for (char ch : sAnswer) press(ch == '.' ? VK_DECIMAL : static_cast<UINT>(std::toupper(static_cast<unsigned char>(ch))));
+  press(VK_RETURN);
+}
+
+void RunOpenShades(const std::string& answer) {
+  sAnswer = answer;
+  sTicks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 5, AnswerFileDialog);
+  OpenShades(0);
+  KillTimer(nullptr, timer);
+}
+
 TEST_F(SkinTest, OpenShadesTakesTheChosenFileAndACancelChangesNothing) {
   WriteArchive(Graphics(), kGraphicsInk);
-  WriteArchive(Shades("Blue.shd"), kShadesInk);
+  WriteArchive(Shades("blue.shd"), kShadesInk);
   ASSERT_EQ(LoadSkin(nullptr), 0);
-  static std::string sChoice, sOffered;
-  gOpenFileDialogHook = [](char* path, int size) {
-    sOffered = path;
-    if (sChoice.empty()) return 0;
-    std::snprintf(path, size, "%s", sChoice.c_str());
-    return 1;
-  };
-  sChoice.clear();
+  char savedShadesFolder[MAX_PATH];
+  std::snprintf(savedShadesFolder, sizeof(savedShadesFolder), "%s", gShadesFolder);
+  std::snprintf(gShadesFolder, sizeof(gShadesFolder), "%s/", (dir_ / "Shades").string().c_str());
+  gShadesDialogFolder[0] = gShadesFileName[0] = '\0';
+
   const std::vector<HBITMAP> before = Handles();
-  OpenShades(0);
+  RunOpenShades("");
   EXPECT_EQ(Handles(), before);
   EXPECT_STREQ(gDialogTitle, "Open Shades File");
 
-  sChoice = Shades("Blue.shd");
-  OpenShades(0);
-  EXPECT_STREQ(gShadesPath, sChoice.c_str());
+  RunOpenShades("blue.shd");  // the dialog opens in the program's Shades folder
+  EXPECT_STREQ(gShadesPath, Shades("blue.shd").c_str());
   EXPECT_EQ(InkOf(SkinHandle(SB_MAIN_BKGRND)), kShadesInk);
-  EXPECT_STREQ(gShadesFileName, "Blue.shd");
+  EXPECT_STREQ(gShadesFileName, "blue.shd");
   EXPECT_EQ(std::string(gShadesDialogFolder), (dir_ / "Shades").string() + "/");
-  sChoice.clear();
-  OpenShades(0);
-  EXPECT_EQ(sOffered, "Blue.shd");  // the dialog offers the last file again
+  RunOpenShades("");
+  EXPECT_EQ(sOffered, "blue.shd");  // the dialog offers the last file again
+  EXPECT_STREQ(gShadesPath, Shades("blue.shd").c_str());
+  std::snprintf(gShadesFolder, sizeof(gShadesFolder), "%s", savedShadesFolder);
+  gShadesDialogFolder[0] = gShadesFileName[0] = '\0';
 }
 
 TEST_F(SkinTest, TheSwapWaitsForTheDisplayPassToEnd) {

@@ -92,6 +92,21 @@ TEST_F(MeterTest, ClipLatchesOnlyBeyondFullScale) {
   EXPECT_EQ(Entry(1).shortL, 102u - 4);
 }
 
+TEST_F(MeterTest, PeaksAreFoundAtEveryPositionOfBlocksOfEveryLength) {
+  gMeterInterval = 100000;
+  for (uint32_t frames = 1; frames <= 40; ++frames) {
+    for (uint32_t at = 0; at < frames; ++at) {
+      R().peakL = R().peakR = R().framesCounted = 0;
+      Frames f(frames, StereoFrame{-7, 9});
+      f[at] = {at % 2 ? -300000 : 300000, INT32_MIN};  // the most negative word does not count
+      f[frames - 1 - at].right = -200000;
+      Feed(f);
+      ASSERT_EQ(R().peakL, 300000u) << frames << " frames, peak at " << at;
+      ASSERT_EQ(R().peakR, 200000u) << frames << " frames, peak at " << at;
+    }
+  }
+}
+
 TEST_F(MeterTest, HeightsFallOneStepPerIntervalAndRiseAtOnce) {
   gMeterInterval = 1;
   R().shortL = 100;

@@ -119,7 +119,7 @@ HMODULE OpenImage(const TempDir& dir, const std::vector<BYTE>& image, const char
 
 // Runs a command through the shell; its exit code (the wait status keeps it in bits 8-15).
 int RunTool(const std::string& cmd, std::string* out = nullptr) {
-  fs::path capture = fs::temp_directory_path() / ("kuv_res_out_" + std::to_string(TempDir::counter++));
+  fs::path capture = fs::temp_directory_path() / ("kuv_res_out_" + std::to_string(std::random_device{}()) + "_" + std::to_string(TempDir::counter++));
   int rc = std::system((cmd + " >'" + capture.string() + "' 2>/dev/null").c_str());
   if (out) *out = ReadFile(capture);
   fs::remove(capture);
