@@ -97,6 +97,13 @@ void ToggleHostMode(int mode);
 void OnAcceptRemote(LPARAM event);
 void OnNetworkSocketEvent(WPARAM socket, LPARAM event);
 void DrawNetworkStatus();
+// The title strip's network indicator and menus.
+extern int32_t gRemoteSlot;        // remote: the slot the host gave this computer, 0 none yet
+extern int32_t gRemoteWaitCursor;  // remote: waiting for the host's session (the button bar is idle)
+extern char gLocalAddress[64];     // this computer's address as shown
+void FormatUserRights(int32_t rights, char* out, int size);
+void ShowConnectedRemotesMenu();
+void ShowRemoteSessionMenu();
 void PromptHostName();
 void PromptNetworkPort();
 void ShowUserRightsMenu();
@@ -131,6 +138,8 @@ void PromptSyncLatencyAdjust();
 void ToggleSyncAutoFormatDetect();
 void ToggleSyncAutoStopDetect();
 void UpdateSyncLamp();
+void ToggleSyncFromLamp(int fromLamp);
+void StopMtcTriggerAndChase();
 void BlinkSyncLamp(int phase);
 void ResetEngineTimeStamps();
 LRESULT SmpteInputWndProc(HWND, UINT, WPARAM, LPARAM);

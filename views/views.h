@@ -121,6 +121,7 @@ void TrackMonFMixerGrabScroll();
 void PollControlDrag();
 
 void BlinkEngineLamp(int phase);
+void StopEngineLampBlink();
 void BlinkTouchPanelLatches(int phase);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
 // Held modifiers of the touch panel [0] and the large touch panel [1].

@@ -19,25 +19,4 @@ SIZE BitmapSize(HBITMAP bitmap) {
   return SIZE{b.bmWidth, b.bmHeight};
 }
 
-void PaintPopupTitleBar(HWND window, HDC dc, int showClose, int showOk) {
-  RECT client;
-  GetClientRect(window, &client);
-  RECT strip{0, 0, client.right, gTitleBarHeight};
-  FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  int right = client.right;
-  const char* names[2] = {"OBU_TitleBar_Close", "OBU_TitleBar_Ok"};
-  const int shown[2] = {showClose, showOk};
-  for (int i = 0; i < 2; ++i) {
-    if (!shown[i]) continue;
-    HBITMAP piece = LoadSkinPiece(names[i]);
-    SIZE size = BitmapSize(piece);
-    if (piece == nullptr) continue;
-    right -= size.cx;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, piece);
-    GuardedBitBlt(dc, right, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(piece);
-  }
-}
+void PaintPopupTitleBar(HWND window, HDC dc, int showClose, int showOk) { PaintTitleBar(window, dc, showClose, showOk); }

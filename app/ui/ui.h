@@ -97,14 +97,27 @@ LRESULT EditFieldProc(HWND, UINT, WPARAM, LPARAM);
 // The main window's strips
 // =============================================================================================
 
-extern int32_t gTitleBarHeight;   // height of the skinned title strips
+extern int32_t gTitleBarHeight;   // height of the active "OBU_TitleBar_Beg"; 0: no skin, nothing drawn
 extern int32_t gMainStripBottom;  // bottom of the main window's button bar
+extern RECT gMainDragRect;        // the title strip left of the system buttons
+extern RECT gSessionCaptionRect;  // where the session path goes
+extern RECT gHostIndicatorRect, gRemoteIndicatorRect;  // the network boxes' first box, when drawn
+extern char gLastSessionCaption[MAX_PATH];
+extern int32_t gKindRightClicks[3];  // right clicks on the input, return and output buttons
 void PaintMainWindow(HDC dc);
 void TileMainBackground(HDC dc);
-void UpdateMainTitleStrip(int full);
+void PaintMainTitleStrip(HDC dc);
+// Repaints the strip and the session path when forced or when the path changed.
+void UpdateMainTitleStrip(int force);
+void PaintMainButtonBar(HDC dc);
+void DrawCurrentMixerCaption(HDC dc);
+void PaintMainIndicators();
 void OnTitleStripLeftClick();
+void OnTitleStripRightClick();
 void OnSecondStripLeftClick();
 void OnSecondStripRightClick();
+// The skinned one-row title bar of every other window, with Close (or Lock) and Ok.
+void PaintTitleBar(HWND window, HDC dc, int showClose, int showOk);
 
 // Launchers and the About window.
 void OpenHelp();

@@ -14,19 +14,13 @@ class MessageBoxTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::snprintf(savedFolder_, sizeof(savedFolder_), "%s", gProgramFolder);
-    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
-    ASSERT_EQ(LoadSkin(""), 0);  // the built graphics library
-    ASSERT_NE(gSkinLibrary, nullptr);
+    ASSERT_NE(gSkinLibrary, nullptr);  // the built graphics library
     gPressFeedbackPause = [](DWORD) {};
   }
   void TearDown() override {
-    FreeSkin();
-    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", savedFolder_);
     gPressFeedbackPause = [](DWORD ms) { Sleep(ms); };
     UiTest::TearDown();
   }
-  char savedFolder_[MAX_PATH] = "";
   static int Box(int buttons, const char* text = "Stop") {
     return ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, buttons, -1, -1);
   }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "app/app.h"
+#include "app/skin/skin.h"
 #include "app/ui/ui.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
@@ -58,6 +60,10 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     gScreenWidth = 1920;
     gScreenHeight = 1080;
+    // The popups draw from the skin the build made, as in the program.
+    std::snprintf(savedProgramFolder_, sizeof(savedProgramFolder_), "%s", gProgramFolder);
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
+    ASSERT_EQ(LoadSkin(""), 0);
     gFrameExtraWidth = 2 * GetSystemMetrics(SM_CXDLGFRAME);
     gFrameExtraHeight = 2 * GetSystemMetrics(SM_CYDLGFRAME);
     gPrefs.dialogPosition = DP_CENTER;
@@ -115,7 +121,10 @@ class UiTest : public ::testing::Test {
     UnregisterClass("KUV_MESSAGE", nullptr);
     UnregisterClass("KUV_TEST_RECORDING", nullptr);
     gSeen.clear();
+    FreeSkin();
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", savedProgramFolder_);
   }
+  char savedProgramFolder_[MAX_PATH] = "";
   // Serves every message waiting now.
   static void Pump() {
     MSG m;
