@@ -40,9 +40,11 @@ struct Request {
   char name[64];   // registered message name, NUL-terminated
 };
 
+enum ReplyStatus : uint32_t { REPLY_FAILED = 0, REPLY_OK = 1, REPLY_TIMEOUT = 2 };
+
 struct Reply {
   uint32_t magic;
-  uint32_t ok;
+  uint32_t ok;       // ReplyStatus
   int64_t result;
 };
 
@@ -118,8 +120,10 @@ void Serve(int c) {
     UINT timeout = req.timeoutMs < kMaxServeTimeoutMs ? req.timeoutMs : kMaxServeTimeoutMs;
     if (id != 0 && PrefixOfHandle(hwnd) == gPrefix && IsWindow(hwnd) &&
         SendMessageTimeout(hwnd, id, (WPARAM)req.wParam, (LPARAM)req.lParam, SMTO_NORMAL, timeout, &r)) {
-      rep.ok = 1;
+      rep.ok = REPLY_OK;
       rep.result = (int64_t)r;
+    } else if (GetLastError() == ERROR_TIMEOUT) {
+      rep.ok = REPLY_TIMEOUT;
     }
   }
   WriteAll(c, &rep, sizeof rep);
@@ -204,8 +208,8 @@ bool SendToProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeo
     SetLastError(ERROR_TIMEOUT);
     return false;
   }
-  if (rep.magic != kMagicReply || !rep.ok) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (rep.magic != kMagicReply || rep.ok != REPLY_OK) {
+    SetLastError(rep.magic == kMagicReply && rep.ok == REPLY_TIMEOUT ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   if (result) *result = (LRESULT)rep.result;

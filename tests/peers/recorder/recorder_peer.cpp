@@ -60,6 +60,7 @@ int RunIpcPeer(const char* mapping, bool hang) {
     if (m.message == WM_TIMER) break;
     DispatchMessage(&m);
   }
+  Sleep(200);  // the answer to the quitting message is still on its way out
   UnmapViewOfFile((void*)gShared);
   CloseHandle(h);
   return 0;
