@@ -41,32 +41,18 @@ void Propagate(int32_t request, int32_t message) {
     SendToRemotes(message, 0, NET_DEST_ALL, 0);
 }
 
-// Removes the mouse messages waiting in the queue so the click that closed a popup does not
-// reach the window below it.
-void DiscardMouseInput() {
-  MSG message;
-  while (PeekMessage(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-  }
-}
-
-// Moves a rectangle that straddles the middle of a dual-monitor screen onto one side.
-void KeepRectOffSeam(RECT* rect) {
-  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
-  const int hx = gScreenWidth / 2, hy = gScreenHeight / 2;
-  if (gPrefs.monitorConfig == 1 && rect->left < hx && rect->right > hx) {
-    rect->left = hx - width;
-    rect->right = hx;
-  } else if (gPrefs.monitorConfig == 2 && rect->top < hy && rect->bottom > hy) {
-    rect->top = hy - height;
-    rect->bottom = hy;
-  }
-}
-
 // A number of at most 4 digits; false when cancelled or empty.
 bool AskNumber(const RECT& rect, const char* hint, int32_t preload, int32_t* value) {
   char text[16];
   std::snprintf(text, sizeof(text), "%d", static_cast<int>(preload));
-  if (gOptionPromptHook == nullptr || gOptionPromptHook(rect, hint, text, 4) != 0) return false;
+  if (gOptionPromptHook != nullptr) {
+    if (gOptionPromptHook(rect, hint, text, 4) != 0) return false;
+  } else {
+    SetNoticeText("", hint);
+    std::snprintf(gPromptText, sizeof(gPromptText), "%s", text);
+    if (PromptForText(&rect, gMainWindow, 4, 1) != PR_ACCEPTED) return false;
+    std::snprintf(text, sizeof(text), "%.15s", gPromptText);
+  }
   text[sizeof(text) - 1] = '\0';
   if (text[0] == '\0' || std::strlen(text) > 4) return false;
   for (const char* p = text; *p; ++p)
@@ -206,7 +192,7 @@ UINT RunOptionPopup(HMENU menu) {
   gPopupMenuOpen = 0;
   DestroyMenu(menu);
   UpdateAllWindows();
-  DiscardMouseInput();
+  FlushMouseInput();
   return chosen;
 }
 
@@ -270,7 +256,8 @@ void ToggleResolutionOverride() {
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
     RECT rect{cursor.x + 10, cursor.y + 10, cursor.x + 370, cursor.y + 90};
-    KeepRectOffSeam(&rect);
+    int x = 0, y = 0;
+    KeepOffMonitorSeam(&rect, x, y, 0, 0);
     if (rect.right > gScreenWidth) {
       rect.left = gScreenWidth - 360;
       rect.right = gScreenWidth;
@@ -308,22 +295,8 @@ void ApplyScreenSize() {
   }
   UnloadFxPlugins();
   LoadFxPlugins();
-  DestroyFullMixerWindow();
-  DestroyZoomMixerWindow();
-  DestroyEpldMixerWindow();
-  DestroyWideMixerWindow();
-  DestroyTouchMixerWindow();
-  DestroyTouchSectionWindow();
-  DestroyIoihMixerWindow();
-  DestroyMonFMixerWindow();
-  CreateFullMixerWindow();
-  CreateZoomMixerWindow();
-  CreateEpldMixerWindow();
-  CreateWideMixerWindow();
-  CreateTouchMixerWindow();
-  CreateTouchSectionWindow();
-  CreateIoihMixerWindow();
-  CreateMonFMixerWindow();
+  DestroyAllMixerWindows();
+  CreateAllMixerWindows();
   LoadFKeyFile(1, 0);
   LoadFKeyFile(1, 1);
   RecallFKeyLayout(0);

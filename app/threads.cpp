@@ -427,32 +427,35 @@ DWORD BlinkThreadProc(LPVOID) {
 }
 
 namespace {
-// The display thread's device contexts: seven views and the main window, and a memory DC.
-HWND sDisplayWindows[8];
-HDC sDisplayDcs[8];
-HDC sDisplayMemoryDc = nullptr;
+// The display thread's device contexts (gDisplayDcs: seven views and the main window, and the
+// memory DC the meter painters select skin bitmaps into) and the windows they belong to.
+HWND sDisplayWindows[MV_COUNT];
 
 void TakeDisplayDcs() {
-  const HWND windows[8] = {gFullView.window,  gZoomView.window,   gEpldView.window,
-                           gWideView.window,  gTouchView.window,  gTouchSectionView.window,
-                           gMonFView.window,  gMainWindow};
-  for (int i = 0; i < 8; ++i) {
-    if (sDisplayDcs[i] != nullptr) ReleaseDC(sDisplayWindows[i], sDisplayDcs[i]);
+  const HWND windows[MV_COUNT] = {gFullView.window,  gZoomView.window,   gEpldView.window,
+                                  gWideView.window,  gTouchView.window,  gTouchSectionView.window,
+                                  gMonFView.window,  gMainWindow};
+  EnterCriticalSection(&gDisplayLock);
+  for (int i = 0; i < MV_COUNT; ++i) {
+    if (gDisplayDcs[i] != nullptr) ReleaseDC(sDisplayWindows[i], gDisplayDcs[i]);
     sDisplayWindows[i] = windows[i];
-    sDisplayDcs[i] = windows[i] ? GetDC(windows[i]) : nullptr;
+    gDisplayDcs[i] = windows[i] ? GetDC(windows[i]) : nullptr;
   }
-  if (sDisplayMemoryDc != nullptr) DeleteDC(sDisplayMemoryDc);
-  sDisplayMemoryDc = sDisplayDcs[7] ? CreateCompatibleDC(sDisplayDcs[7]) : nullptr;
+  if (gDisplayMemoryDc != nullptr) DeleteDC(gDisplayMemoryDc);
+  gDisplayMemoryDc = gDisplayDcs[MV_MAIN] ? CreateCompatibleDC(gDisplayDcs[MV_MAIN]) : nullptr;
+  LeaveCriticalSection(&gDisplayLock);
 }
 
 void ReleaseDisplayDcs() {
-  for (int i = 0; i < 8; ++i) {
-    if (sDisplayDcs[i] != nullptr) ReleaseDC(sDisplayWindows[i], sDisplayDcs[i]);
-    sDisplayDcs[i] = nullptr;
+  EnterCriticalSection(&gDisplayLock);
+  for (int i = 0; i < MV_COUNT; ++i) {
+    if (gDisplayDcs[i] != nullptr) ReleaseDC(sDisplayWindows[i], gDisplayDcs[i]);
+    gDisplayDcs[i] = nullptr;
     sDisplayWindows[i] = nullptr;
   }
-  if (sDisplayMemoryDc != nullptr) DeleteDC(sDisplayMemoryDc);
-  sDisplayMemoryDc = nullptr;
+  if (gDisplayMemoryDc != nullptr) DeleteDC(gDisplayMemoryDc);
+  gDisplayMemoryDc = nullptr;
+  LeaveCriticalSection(&gDisplayLock);
 }
 }  // namespace
 

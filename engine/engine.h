@@ -750,6 +750,86 @@ void SetLinkTapPoint(int tap);
 void CloseRecorderLink();
 
 // =============================================================================================
+// Meter display and painters, LED digits and the DIB rectangle copy
+// =============================================================================================
+// The display thread's device contexts, in the order it takes them: the seven views, then the
+// main window. A null DC means the window does not exist; the memory DC is the one the meter
+// painters and resets select skin bitmaps into.
+enum MeterView : int32_t {
+  MV_FULL = 0, MV_ZOOM, MV_EPLD, MV_WIDE, MV_TOUCH, MV_TOUCH_SECTION, MV_MONF, MV_MAIN, MV_COUNT
+};
+extern HDC gDisplayDcs[MV_COUNT];
+extern HDC gDisplayMemoryDc;
+
+// Where a view draws its modules, as the meter display reads it; the views keep it current when
+// they lay out (under gDisplayLock). Which strips a view shows, its scroll offset and its open
+// and redraw state come from the views' own records (gViewStrips, MixerViewState).
+struct MeterViewPlace {
+  int32_t viewMixer;     // the Exploded view's own mixer
+  int32_t sectionPage;   // the Touch section's page (SECTION_PAGE_DYNAMICS shows the bar)
+  int32_t stripWidth;    // pixels from one strip to the next
+  int32_t leftMargin;    // x of the first visible strip's module
+  int32_t moduleTop;     // y of the modules below the title
+  int32_t clientHeight;  // height of the client area
+};
+constexpr int32_t SECTION_PAGE_DYNAMICS = 2;
+extern MeterViewPlace gMeterViewPlaces[MV_COUNT];
+
+// Skin bitmaps the meters draw from. Families: 0 Full (and Monitor F), 1 Zoom (and Exploded),
+// 2 Wide, 3 Touch; lit images: 0 Full, 1 Zoom (also Wide), 2 Touch.
+constexpr int METER_FAMILIES = 4;
+constexpr int METER_LIT_SETS = 3;
+constexpr int LED_GLYPHS = 16;
+struct MeterSkin {
+  HMODULE boundLibrary;                       // the library the handles came from
+  int32_t owned;                              // the handles were loaded here and are deleted here
+  HBITMAP module[METER_FAMILIES][3];          // strip module bitmaps by ChannelKind
+  HBITMAP column[METER_LIT_SETS];             // lit column image (one side), clip lamp on top
+  HBITMAP pair[METER_LIT_SETS];               // lit pair image (both sides and the gap)
+  int32_t columnHeight[METER_LIT_SETS], pairHeight[METER_LIT_SETS];
+  HBITMAP grBar;                              // "Mixer_Z_Meter_Dyn_GR"
+  int32_t grBarWidth;
+  HBITMAP touchDynPage;                       // "Mixer_T_Section_Dyn"
+  HBITMAP led[2][LED_GLYPHS];                 // "LED_Green_S_%u", "LED_Green_M_%u"
+  int32_t ledWidth[2][LED_GLYPHS], ledHeight[2][LED_GLYPHS];
+};
+extern MeterSkin gMeterSkin;
+// Takes the meter bitmaps from the loaded skin library when it changed since the last call.
+void BindMeterSkin();
+void ReleaseMeterSkin();
+
+// Peak hold: the menu values; 100 and 50 are hold times in paints.
+constexpr int32_t PEAK_HOLD_OFF = 1;
+constexpr int32_t PEAK_HOLD_INFINITE = 2;
+constexpr int32_t PEAK_HOLD_SLOW = 100;
+constexpr int32_t PEAK_HOLD_FAST = 50;
+constexpr uint32_t IDLE_PAINT_LIMIT = 300;
+constexpr uint32_t METER_ENTRY_END = 0xFFFFFFFFu;  // time of the entry after the last valid one
+constexpr int32_t GR_BAR_MAX_WIDTH = 88;
+// While set, the meter resets send nothing to remote consoles (the engine-start reset).
+extern int32_t gQuietMeterReset;
+
+void DrawChannelMeter(int mixer, int channel, uint32_t now);
+void DrawAuxMasterMeter(int mixer, int meterIndex, uint32_t now);
+void DrawGainReductionMeter(int mixer, int input, uint32_t now);
+void ResetAuxMasterMeter(int mixer, int meterIndex);
+void ResetAllMeterDisplays();
+
+// LED digits: '0'-'9', ':', '.', '<', '>', '-', '+'; other characters are skipped in place.
+constexpr int LED_CACHE_SIZE = 16;
+constexpr int LED_SMALL = 0, LED_MEDIUM = 1;
+// Draws text (at most LED_CACHE_SIZE characters; the rest is cut) from (x, y); a null cache
+// uses the default one.
+void DrawLedText(HDC dc, const char* text, int x, int y, int forceRedraw, int32_t* cache);
+// Top left of the load readout image in the main window (normal or large title strips).
+void LoadReadoutOrigin(int& x, int& y);
+
+// Copies a pixel rectangle between two bottom-up DIB sections described by their BITMAP
+// records, under gDibBlitLock. The rectangle is clipped to both bitmaps.
+void CopyDibRect(const BITMAP* dst, int dstX, int dstY, int width, int height, const BITMAP* src, int srcX,
+                 int srcY);
+
+// =============================================================================================
 // Recorder link: the shared layout, the commands and the engine's audio copies
 // =============================================================================================
 constexpr uint32_t LINK_AREA_BYTES = 0x30000;   // one ring of StereoFrames per area
@@ -829,3 +909,4 @@ int32_t SendLinkCommand(int32_t command, int32_t argument);
 void CopyLinkPlayBlock(int32_t s, InputRing& ring);
 // Scene lookup by name (files; -1 when not found): set by the scene-table work, -1 until then.
 extern int32_t (*gLinkFindSceneHook)(const char* name);
+

@@ -94,11 +94,6 @@ bool StepCpuLoadReadout() {
   return true;
 }
 
-void UpdateCpuLoadDisplay() {
-  EnterCriticalSection(&gDisplayLock);
-  if (StepCpuLoadReadout()) DrawCpuLoadReadout();
-  LeaveCriticalSection(&gDisplayLock);
-}
 
 // ============================================================================================
 // CPU blockers: busy threads that keep cores from sleeping

@@ -239,7 +239,10 @@ void StartEngine() {
   }
   gEngineRunState = ENG_RUNNING;
   PostControlOut(gCurrentMixer, 0, CTL_ENGINE_RUNNING, 1);
+  // The start resets every meter; remotes learn of the start itself, not of each meter.
+  gQuietMeterReset = 1;
   PrepareEngineStart(gSampleTime);
+  gQuietMeterReset = 0;
   LoadDitherTable();
   for (uint32_t i = 0; i < gOutPreload + 1; ++i) PreloadEngineCycle();
   StartWaveDevices(-1);
@@ -301,6 +304,7 @@ void StopEngine() {
   if (gEngineRunState == ENG_STOPPED) return;
   StopWaveDevices(-1);
   CloseUsedDevices();
+  ResetAllMeterDisplays();
   ResetCpuLoadReadout();
   gEngineStarted = 0;
   PostControlOut(gCurrentMixer, 0, CTL_LINK_STOPPED, 1);
@@ -435,13 +439,11 @@ void ClearAllMeters() {
   LeaveCriticalSection(&gDisplayLock);
 }
 
-// The status readout is drawn by the main window's paint, which comes with the window work.
-void DrawCpuLoadReadout() {}
-
 void ResetCpuLoadReadout() {
   EnterCriticalSection(&gDisplayLock);
   gCpuLoad = gCpuLoadShown = 0;
   gCpuLoadReadoutCountdown = 8;
   gCpuLoadReadoutSnap = 1;
+  DrawCpuLoadReadout();
   LeaveCriticalSection(&gDisplayLock);
 }

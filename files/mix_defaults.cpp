@@ -17,6 +17,7 @@ void ClearAllMixersToDefault(int confirm) {
   ResetAllMixersToDefaults();
   ApplyLoadedParams(1);
   ResetAllStripOrders();
+  ClearGroupsAndLatches();
   ResetSoloState();
   RedrawChangedInAllViews(1);
 }

@@ -143,3 +143,27 @@ LRESULT FxPostPatchesWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT FxSoloPatchesWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DirXPropertyPageWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT VstPropertyPageWindowProc(HWND, UINT, WPARAM, LPARAM);
+
+// =============================================================================================
+// Patch edits, plug-in state and notifications as the console model uses them
+// =============================================================================================
+constexpr int FX_NAME_CHARS = 128;
+extern char gFxChoiceNames[FX_MAX_CHOICES][FX_NAME_CHARS];  // display names of the choices
+// Appends an instance of the choice to the channel's pre / post patch; the instance or -1.
+int32_t AppendPreFx(int mixer, int channel, int32_t choice);
+int32_t AppendPostFx(int mixer, int channel, int32_t choice);
+// Removes every effect of the channel's patch and turns its patch switch off.
+void ClearPrePatch(int mixer, int channel, int onlyThisChannel);
+void ClearPostPatch(int mixer, int channel, int onlyThisChannel);
+// The instance's state blob into buffer (at most maxBytes); the byte count, 0 = no state.
+int32_t GetFxState(int32_t choice, void* buffer, int32_t instance, const char* sessionPath);
+// Hands a state blob to an instance; 0 when accepted.
+int32_t SetFxState(int32_t choice, const void* data, int32_t size, int32_t instance);
+void NotifyFxHotChannel(int channel);
+void NotifyFxSampleRate(int rate);
+void NotifyFxBitDepth(int bits);
+void RefreshFxPatchLists(int channel);
+// Observation seams: plug-in state and notifications go here until effect hosting lands.
+extern int32_t (*gGetFxStateHook)(int32_t choice, void* buffer, int32_t instance);
+extern int32_t (*gSetFxStateHook)(int32_t choice, const void* data, int32_t size, int32_t instance);
+extern void (*gFxNotifyHook)(const char* what, int value);

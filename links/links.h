@@ -180,3 +180,34 @@ struct HostDeviceSlot {
 };
 extern HostDeviceSlot gHostOutputDevices[HOST_DEVICE_SLOTS];
 extern HostDeviceSlot gHostInputDevices[HOST_DEVICE_SLOTS];
+
+// =============================================================================================
+// Controller strips, solo events and the console-model messages of the network
+// =============================================================================================
+constexpr int CTL_SOLO_ACTIVE = 1020;
+extern int32_t gControllerBankOffset;  // strip position of the controller's first strip
+extern int32_t gControllerStripCount;  // strips of the controller's bank
+// Resends the controller's strips first..end (-1: the bank window), with meter resets when asked.
+void RefreshControllerStrips(int first, int end, int withMeters);
+extern void (*gRefreshControllerHook)(int first, int end, int withMeters);
+
+constexpr int32_t NM_SET_METER_DECAY = 40270, NM_SET_METER_DECAY_REQ = 30270;
+constexpr int32_t NM_SET_INPUT_METER_TAP = 40272, NM_SET_INPUT_METER_TAP_REQ = 30272;
+constexpr int32_t NM_SET_OUTPUT_METER_TAP = 40274, NM_SET_OUTPUT_METER_TAP_REQ = 30274;
+constexpr int32_t NM_SET_PRE_FX_ROUTING = 40276, NM_SET_PRE_FX_ROUTING_REQ = 30276;
+constexpr int32_t NM_SET_DYN_ROUTING = 40278, NM_SET_DYN_ROUTING_REQ = 30278;
+constexpr int32_t NM_SET_DITHER = 40728;
+constexpr int32_t NM_CLEAR_SOLOS = 40402, NM_CLEAR_SOLOS_REQ = 30402;
+constexpr int32_t NM_SET_CHANNEL_ORDER = 40410, NM_SET_CHANNEL_ORDER_REQ = 30410;
+constexpr int32_t NM_SET_GROUP = 40310, NM_SET_GROUP_REQ = 30310;
+constexpr int32_t NM_SET_LATCH = 40312, NM_SET_LATCH_REQ = 30312;
+constexpr int32_t NM_FX_STATE = 40414, NM_FX_STATE_REQ = 30414;
+
+// ---- Meter messages, host to remotes ---------------------------------------------------------
+// Payload int32 words: gNetArgs.S points to them, gNetArgs.A holds their count.
+constexpr int32_t NM_CHANNEL_METER = 40252;        // mixer, channel, shortL, shortR, tallL, tallR, clipL, clipR, maxPeak
+constexpr int32_t NM_CLEAR_CHANNEL_PEAKS = 40254;  // mixer, channel
+constexpr int32_t NM_AUX_METER = 40256;            // mixer, meter index 150-155, then as NM_CHANNEL_METER
+constexpr int32_t NM_CLEAR_AUX_PEAKS = 40258;      // mixer, meter index
+constexpr int32_t NM_DYNAMICS_METER = 40260;       // mixer, channel, width
+constexpr int32_t NM_METER_RESET = 40262;          // mixer, channel

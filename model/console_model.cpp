@@ -39,7 +39,7 @@ ChannelRecord gDefaultParams[2][CHANNEL_KIND_COUNT];
 
 int32_t gSoloCounters[SOLO_GROUPS][MIXER_COUNT][CHANNEL_COUNT];
 int32_t gPerMonSoloTotal[MIXER_COUNT];
-int32_t gDefaultSoloOutputs[8];
+int32_t gDefaultSoloOutputs[MIXER_COUNT][8];
 
 void InitConsoleModel() {
   gChannelParams = sPlaneStorage[0];
@@ -57,20 +57,21 @@ void InitConsoleModel() {
   ResetSoloState();
   BuildDefaultTables();
   ClearAllMixersToDefault(0);
-  CreateFullMixerWindow();
-  CreateZoomMixerWindow();
-  CreateEpldMixerWindow();
-  CreateWideMixerWindow();
-  CreateTouchMixerWindow();
-  CreateTouchSectionWindow();
-  CreateIoihMixerWindow();
-  CreateMonFMixerWindow();
+  ResetMemoryCells();
+  CreateAllMixerWindows();
 }
 
 void ResetSoloState() {
   std::memset(gSoloCounters, 0, sizeof(gSoloCounters));
   std::memset(gPerMonSoloTotal, 0, sizeof(gPerMonSoloTotal));
   std::memset(gDefaultSoloOutputs, 0, sizeof(gDefaultSoloOutputs));
+  std::memset(gSoloTotals, 0, sizeof(gSoloTotals));
+  gDefaultSoloCount = 0;
+  gDefaultSoloBusy = 0;
+  gSoloIndicatorLit = 0;
+  gSoloFollow = 0;
+  gSoloFollowStrip = gSoloFollowMixer = -1;
+  gFohSoloBusOn = gMonSoloBusOn = 0;
 }
 
 void BuildDefaultTables() {

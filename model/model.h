@@ -245,7 +245,7 @@ void ZeroUndefinedStoredParams();
 constexpr int SOLO_GROUPS = 3;  // FOH, MON, per-MON
 extern int32_t gSoloCounters[SOLO_GROUPS][MIXER_COUNT][CHANNEL_COUNT];
 extern int32_t gPerMonSoloTotal[MIXER_COUNT];
-extern int32_t gDefaultSoloOutputs[8];
+extern int32_t gDefaultSoloOutputs[MIXER_COUNT][8];  // main outputs 1-8 of each mixer's default solo set
 
 // ---- Set-parameter dispatch -------------------------------------------------------------------
 void SetChannelParam(int mixer, int channel, int parameter, int32_t value, int32_t remainder);
@@ -339,3 +339,228 @@ void ShowDynBeforeEqMenu();
 void DrawSoloIndicator(int phase);
 int32_t AllocMemoryCellBuffers();        // 0, or 5 when an allocation failed
 void FreeMemoryCellBuffers();
+
+// =============================================================================================
+// Popup menus of the console model
+// =============================================================================================
+// Tracks a popup built by the model at a screen point and returns the chosen command (0 none):
+// with gPopupMenuOpen set, then destroys the menu, updates all windows and flushes mouse input.
+int TrackModelPopup(HMENU menu, int x, int y, HWND owner);
+// Observation seam: when set, it answers in place of the tracking (the menu is still built).
+extern int (*gModelPopupHook)(HMENU menu, int x, int y);
+
+// =============================================================================================
+// Strip order, hot channel and redraw requests
+// =============================================================================================
+enum ControllerFollow : int32_t { CF_NONE = 0, CF_HOTCHAN = 1, CF_FULL = 2, CF_ZOOM = 3, CF_WIDE = 4, CF_TOUCH = 5 };
+constexpr int VIEW_NONE = -1;  // SelectHotChannel: no view asked
+extern int32_t gHotStrip;        // strip position of the hot channel in the current mixer
+// View links, [1] Full, [2] Zoom, [3] Wide, [4] Exploded, [5] Touch to the hot channel,
+// [6] Monitor F to the current mixer.
+extern int32_t gViewLinks[7];
+extern int32_t gFollowTarget;    // ControllerFollow
+extern int32_t gControlOutSent;
+extern int32_t gReorderActive, gReorderView, gReorderStart, gReorderChannel;
+void ResetStripOrder(int mixer);
+void RefreshViewsAfterOrderChange();
+// view: VN_ number of the view (Full, Zoom and Touch mixer take part; others are ignored).
+void BeginStripReorderDrag(int view);
+void EndStripReorderDrag();
+void MoveSelectedStripsTo(int position);
+void SelectHotChannel(int channel, int scrollToFirst, int sourceView);
+void RedrawIoihParam(int ioihChannel, int parameter);
+void RedrawAllViews();
+void ClearOutputRoutingParams(int strip);
+// Shifts one row so that `from` moves to `to`; the row stays a permutation.
+void MoveStripInRow(int32_t* row, int from, int to);
+void NotifyChannelOrderChange();
+
+// =============================================================================================
+// Solo accounting and the default output solo
+// =============================================================================================
+extern int32_t gSoloIndicatorLit;
+extern int32_t gSoloFollowStrip, gSoloFollowMixer, gSoloFollowUnsolo;
+extern int32_t gDefaultSoloCount;   // 0 off, 1 engaged and idle, n > 1 suspended by n - 1 solos
+extern int32_t gDefaultSoloBusy;    // the default solo itself solos or un-solos
+int SoloParamOf(int channel);
+int LocalSoloGroup();               // SOLO_GROUP_ of the local rights
+void RegisterSolo(int mixer, int strip);
+void UnregisterSolo(int mixer, int strip);
+void ResetSoloCounters();
+void ClearAllSolos(int redraw);
+extern int32_t gClearingForNetwork;  // ClearAllSolos runs for a network request: no echo
+void EnableSoloFollow();
+void SoloFollowHotChannel(int strip);
+void UpdateSoloIndicator();
+void EngageDefaultOutputSolo(int mixer);
+void SuspendDefaultOutputSolo(int channel);
+void ResumeDefaultOutputSolo(int channel);
+// Observation seam: the indicator drawn lit (1) or unlit (0).
+extern void (*gSoloIndicatorHook)(int lit);
+
+// =============================================================================================
+// Selection and gang lists
+// =============================================================================================
+constexpr int IOIH_CHANNELS = 120;
+extern int32_t gSelectionMultiMixer;
+extern int32_t gSelectLast, gSelectAnchor, gSelectRangeActive;
+extern int32_t gMouseView;       // VN_ number of the view holding the mouse (-1 none)
+extern int32_t gMouseEdgeZone;   // cursor within 10 pixels of the strip area: -1 left, 1 right, 0 neither
+int HasSelectedChannels();
+void ClickSelectStrip(int autoScroll);
+void InvertStripHighlight(int strip);
+void ClearSelection();
+void InvertSelectedStrips(int view);
+void SelectAllOfKind(int kind);
+void RecomputeMultiMixerSelection();
+extern int32_t gIoihSelection[IOIH_CHANNELS];
+extern int32_t gIoihSelectionCount;
+extern int32_t gIoihSelectLast, gIoihSelectAnchor, gIoihSelectRangeActive;
+extern int32_t gIoihGangList[IOIH_CHANNELS + 1];
+extern int32_t gIoihGangCount;
+void ClickSelectIoihStrip(int autoScroll);
+void InvertIoihStripHighlight(int ioihChannel);
+void ClearIoihSelection();
+void InvertIoihSelection(int view);
+void BuildIoihGangList(int ioihChannel);
+
+// =============================================================================================
+// Groups and latches
+// =============================================================================================
+constexpr int GROUP_COUNT = 32;
+constexpr int GROUP_MEMBERS = 152;
+constexpr int GROUP_NAME_CHARS = 48;
+extern int32_t gGroups[GROUP_COUNT][GROUP_MEMBERS];   // 1 member
+extern char gGroupNames[GROUP_COUNT][GROUP_NAME_CHARS];
+extern int32_t gLatches[GROUP_COUNT][GROUP_MEMBERS];  // 1 latched, 2 latched for Alt
+extern char gLatchNames[GROUP_COUNT][GROUP_NAME_CHARS];
+void ShowGroupLatchMenu(HWND window);
+void RunGroupLatchCommand(int id, int shiftAtOpen);
+void ClickGroup(int group);
+void ClickLatch(int latch);
+void ClearAllGroups(int confirm);
+void ClearAllLatches(int confirm);
+void ClearGroupsAndLatches();
+
+// =============================================================================================
+// Memory cells, channel templates and clearing
+// =============================================================================================
+enum MemorySection : int32_t { MS_ALL = 0, MS_EQ = 1, MS_DYN = 2, MS_FX = 3, MS_AUX = 4 };
+constexpr int MEMORY_CELLS = 8;
+constexpr int CELL_FX_ENTRIES = 64;
+constexpr uint32_t CELL_STATE_BYTES = 2097152;
+struct CellFxEntry {
+  int32_t choice;       // -1 ends the list
+  int32_t isPost;       // 0 pre patch, 1 post patch
+  int32_t stateOffset;  // byte offset of its blob (count word, then bytes) in the cell's buffer; -1 none
+};
+struct MemoryCell {
+  ChannelRecord params;
+  int32_t kind;                          // ChannelKind it was filled from
+  CellFxEntry fx[CELL_FX_ENTRIES + 1];   // ended by a choice of -1
+  uint8_t* state;                        // CELL_STATE_BYTES, allocated at start-up
+  uint32_t stateUsed;                    // bytes of blobs in the buffer
+};
+extern MemoryCell gMemoryCells[MEMORY_CELLS];
+void ResetMemoryCells();
+void ShowChannelMemoryMenu(HWND view);
+void RunChannelMemoryCommand(int channel, int id);
+void StoreToMemoryCell(int channel, int cell, int section);
+void RecallFromMemoryCell(int channel, int cell, int section, int useGang);
+int SaveMemoryCellFile(int channel, int cell, int withDialog);   // 0 written, 1 cancelled, 2 failed
+int LoadMemoryCellFile(int channel, int cell, int withDialog);   // 0 loaded, 1 cancelled, 2 failed
+void StoreChannelToFile(int channel);
+void RecallFileToChannel(int channel);
+void ClearChannel(int channel);
+// Channel template file: folder of the last dialog and the suggested name.
+constexpr int CHT_HEADER_BYTES = 256;
+constexpr int32_t CHT_VERSION = 10;
+extern char gChannelTemplateSuggestion[MAX_PATH];
+// Reduces a label to a safe file name: no separators, no leading dots, no control characters.
+void MakeSafeFileName(const char* text, char* out, int size);
+// Writes a file whole: to a temporary file in the same folder, then renamed over the path.
+int WriteFileReplacing(const char* path, const void* data, size_t bytes);
+extern int (*gFileDialogHook)(int save, const char* title, char* path);  // 1 chosen, 0 cancelled
+
+// =============================================================================================
+// Labels, meter options, fader law and fader taper
+// =============================================================================================
+enum FaderLaw : int32_t { FL_STANDARD_LOG = 0, FL_EXPANDED_LOG = 1, FL_CONDENSED_LOG = 2, FL_LINEAR = 3, FL_CUSTOM = 4 };
+struct FaderTaper {
+  int32_t value[6];          // level breakpoints (GainIndex)
+  int32_t travelPercent[6];  // position of each breakpoint, percent of the travel
+};
+extern FaderTaper gFaderTaper;
+extern FaderTaper gFaderLawPresets[5];
+extern int32_t gFaderLaw;
+extern int32_t gTaperEditOpen;
+extern int32_t gDefaultValueSnapOff;
+extern int32_t gPeakHoldFlag;     // 0 peak hold off, 2 otherwise
+extern int32_t gMeterDecaySpeed;
+extern int32_t gShortMeterFallSetting, gTallMeterFallSetting;
+extern int32_t gLegacyChoice[2];
+// A control row or display row as the conversions read it.
+struct TaperRow {
+  int32_t kind;         // ChannelKind
+  int32_t parameter;
+  int32_t travelStart;  // pixels
+  int32_t travelEnd;
+  int32_t valueMin;
+  int32_t valueMax;
+};
+extern TaperRow gCurrentControl;
+extern TaperRow gCurrentDisplay;
+struct MidiTaperRule {
+  int32_t kind;
+  int32_t parameter;
+  int32_t paramMin, paramMax;
+  int32_t midiMin, midiMax;
+};
+int IsTaperedParam(int kind, int parameter);
+int32_t ControlValueToPixel(int32_t value);
+int32_t ControlPixelToValue(int32_t offset);
+int32_t DisplayValueToPixel(int32_t value);
+int32_t TaperValueToPosition(const TaperRow& row, int32_t value);
+int32_t TaperPositionToValue(const TaperRow& row, int32_t position);
+int32_t MidiToParamValue(const MidiTaperRule& rule, int32_t midiValue);
+int32_t ParamToMidiValue(const MidiTaperRule& rule, int32_t value);
+void RouteTimecodeOutput(int index);
+void SetLegacyChoiceSetting(int which, int choice);
+
+// =============================================================================================
+// Mixer selection, mixer copy and duplicate, sample format
+// =============================================================================================
+extern int32_t gKindHotChannel[CHANNEL_KIND_COUNT];
+extern int32_t gKindZoomScroll[CHANNEL_KIND_COUNT];
+extern int32_t gKindEpldScroll[CHANNEL_KIND_COUNT];
+extern int32_t gMixerKeyTens;  // number-key selection: -1 idle, 10 after 'M', else the tens digit
+int MixerAllowed(int mixer);
+void FormatMixerName(int mixer, char* out, int size);
+void ShowMixerSelectMenu();
+void OnMixerNumberKey(int character);
+void JumpToChannelKind(int kind);
+void ShowMixerCopyMenu();
+void RunMixerCopyCommand(int id);
+void CopyFadersPansFrom(int source, int target);
+void CopySourcesFrom(int source, int target);
+void CopyEqFrom(int source, int target);
+void CopyDynamicsFrom(int source, int target);
+void CopyStripOrderFrom(int source, int target);
+void CopyFadersPansTo(int source, int targetCode);
+void CopySourcesTo(int source, int targetCode);
+void CopyEqTo(int source, int targetCode);
+void CopyDynamicsTo(int source, int targetCode);
+void CopyStripOrderTo(int source, int targetCode);
+void UpdateCustomSampleRateMenuText();
+
+// =============================================================================================
+// Prompts of the console model
+// =============================================================================================
+// A width x height rectangle at the cursor plus (dx, dy), kept within the usable screen.
+void PromptRectAtCursor(int width, int height, int dx, int dy, RECT* rect);
+// Asks for a text (text holds maxLength + 1 characters, preset with the current value);
+// PromptResult: 0 accepted (text holds the answer), 1 cancelled, 2 left with Tab.
+int PromptModelText(const char* caption, const char* hint, char* text, int maxLength, int numbersOnly,
+                    const RECT& rect);
+// Observation seam: when set, it answers the prompt (text holds maxLength + 1 characters).
+extern int (*gModelPromptHook)(const char* caption, char* text, int maxLength);

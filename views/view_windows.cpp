@@ -60,11 +60,14 @@ void DestroyTouchPanelWindow() { DestroyPopup(&gTouchPanelWindow); }
 void DestroyTouchPanelLrgWindow() { DestroyPopup(&gTouchPanelLrgWindow); }
 void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
 
-void RefreshFullMixer(int, int) {}
-void RefreshZoomMixer(int, int) {}
-void RefreshTouchMixer(int, int) {}
-void RefreshIoihMixer(int) {}
-void RefreshMonFMixer(int) {}
+static void NoteRefresh(int view, int redrawAll, int invalidate) {
+  if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
+}
+void RefreshFullMixer(int redrawAll, int invalidate) { NoteRefresh(0, redrawAll, invalidate); }
+void RefreshZoomMixer(int redrawAll, int invalidate) { NoteRefresh(1, redrawAll, invalidate); }
+void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
+void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
+void RefreshMonFMixer(int invalidate) { NoteRefresh(7, 1, invalidate); }
 
 void TrackZoomMixerGrabScroll() {}
 void TrackZoomMixerGrabFlick() {}
@@ -91,4 +94,26 @@ void SetFullMixerLabelPosition(int position) {
   if (position < 0 || position > 2) return;
   gFullMixerLabelPosition = position;
   for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
+}
+
+void CreateAllMixerWindows() {
+  CreateFullMixerWindow();
+  CreateZoomMixerWindow();
+  CreateEpldMixerWindow();
+  CreateWideMixerWindow();
+  CreateTouchMixerWindow();
+  CreateTouchSectionWindow();
+  CreateIoihMixerWindow();
+  CreateMonFMixerWindow();
+}
+
+void DestroyAllMixerWindows() {
+  DestroyFullMixerWindow();
+  DestroyZoomMixerWindow();
+  DestroyEpldMixerWindow();
+  DestroyWideMixerWindow();
+  DestroyTouchMixerWindow();
+  DestroyTouchSectionWindow();
+  DestroyIoihMixerWindow();
+  DestroyMonFMixerWindow();
 }

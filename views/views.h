@@ -16,6 +16,8 @@ void CreateTouchMixerWindow();
 void CreateTouchSectionWindow();
 void CreateIoihMixerWindow();
 void CreateMonFMixerWindow();
+// Every mixer view window above, in that order.
+void CreateAllMixerWindows();
 
 // Redraw one parameter of one strip of the current mixer (nothing when the view does not show it).
 void DrawFullMixerParam(int strip, int parameter);
@@ -36,7 +38,21 @@ void RedrawMonFMixerChanges(int all);
 
 // Observation seam: called by each view entry above with the view's number in the order
 // Full 0, Zoom 1, Exploded 2, Wide 3, Touch 4, Touch section 5, IOIH 6, Monitor F 7.
-enum ViewCall { VIEW_CREATE, VIEW_DRAW_PARAM, VIEW_REDRAW_CHANGES };
+enum ViewCall {
+  VIEW_CREATE,
+  VIEW_DRAW_PARAM,
+  VIEW_REDRAW_CHANGES,
+  VIEW_SET_FIRST_STRIP,   // a = strip position
+  VIEW_DRAW_HOT_MARKER,   // a = strip position
+  VIEW_ERASE_HOT_MARKER,
+  VIEW_SET_CHANNEL,       // a = channel (Wide, Exploded)
+  VIEW_REFRESH,           // a = redrawAll, b = invalidate
+  VIEW_HIDE,
+  VIEW_INVERT_HIGHLIGHT,  // a = strip position
+  VIEW_DRAW_NAME_STRIP,   // background, channel names and labels
+  VIEW_REDRAW_LABELS,
+  VIEW_SCROLL_STRIP,      // a = +1 right, -1 left
+};
 extern void (*gViewCallHook)(ViewCall call, int view, int a, int b);
 
 // =============================================================================================
@@ -62,6 +78,8 @@ void DestroyTouchMixerWindow();
 void DestroyTouchSectionWindow();
 void DestroyIoihMixerWindow();
 void DestroyMonFMixerWindow();
+// Every mixer view window, in creation order.
+void DestroyAllMixerWindows();
 
 LRESULT FullMixerWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ZoomMixerWndProc(HWND, UINT, WPARAM, LPARAM);
@@ -134,3 +152,46 @@ void ToggleTouchFlickReverse();
 extern int32_t gFullMixerLabelPosition;  // 0 top, 1 center, 2 bottom
 extern int32_t gMicroTouchActive;        // the 3M MicroTouch protocol is on
 extern int32_t gTouchFlickReverse;       // touch flicks scroll the other way
+
+// =============================================================================================
+// Strip windows, hot markers, highlights and name strips as the console model drives them
+// =============================================================================================
+// Views by number, as the observation seam numbers them.
+enum ViewNumber : int32_t {
+  VN_FULL = 0, VN_ZOOM, VN_EPLD, VN_WIDE, VN_TOUCH, VN_TOUCH_SECTION, VN_IOIH, VN_MONF, VN_COUNT
+};
+struct ViewStripState {
+  int32_t firstStrip;    // first visible strip position (Full, Zoom, Touch mixer, IOIH)
+  int32_t visibleCount;  // strips shown from firstStrip on
+  int32_t currentStrip;  // the one strip shown (Wide, Exploded, Touch section)
+  int32_t shownChannel;  // channel shown (Wide, Exploded, Monitor F)
+  int32_t lock;          // 0 unlocked, 1 locked; Zoom and Touch mixer 2: locked with Shift
+  int32_t scrollY;       // vertical scroll (Zoom, Exploded)
+};
+extern ViewStripState gViewStrips[VN_COUNT];
+MixerViewState& ViewState(int view);
+extern int32_t gViewRedrawHold;  // raised while a view rebuilds or a plug-in holds redraws
+extern int32_t gViewBusy;        // a control, touch or scroll drag of a view runs
+extern int32_t gEditStrip;       // strip position located under the cursor by the last hit
+extern int32_t gEditChannel;     // its channel
+
+void SetFullMixerFirstStrip(int strip);
+void SetZoomMixerFirstStrip(int strip);
+void SetTouchMixerFirstStrip(int strip);
+void DrawFullMixerHotMarker(int strip);
+void DrawZoomMixerHotMarker(int strip);
+void DrawTouchMixerHotMarker(int strip);
+void EraseFullMixerHotMarker();
+void EraseZoomMixerHotMarker();
+void EraseTouchMixerHotMarker();
+void SetWideMixerChannel(int channel);
+void SetEpldMixerChannel(int channel);
+void HideTouchSectionWindow();
+// Inverts the selection highlight of one strip in one view (XOR rectangle).
+void InvertViewStripHighlight(int view, int strip);
+// Redraws a view's name strip: background, channel names with labels.
+void DrawViewNameStrip(int view);
+// Redraws the label cells of a view's visible strips.
+void RedrawViewLabels(int view);
+// Auto-scrolls a strip view by one strip (direction +1 right, -1 left).
+void ScrollViewStrip(int view, int direction, int moveCursor);

@@ -2,6 +2,7 @@
 // peer's request, and the window procedure of every popup of the class KUV_MESSAGE.
 //
 // Sections: state | relayed box | layout and painting | modal loop | window procedure
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -244,8 +245,13 @@ void RunModalLoop(MessageBoxRun& run, KeptMessages& kept) {
       kept.quitCode = static_cast<int>(m.wParam);
       continue;
     }
-    // The other windows are disabled while the box waits: their input is dropped.
-    if (IsInputMessage(m.message)) continue;
+    // The other windows are disabled while the box waits: their input is dropped, and a
+    // click that activated one of them gives the keys back to the box.
+    if (IsInputMessage(m.message)) {
+      if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_NCLBUTTONDOWN)
+        SetFocus(run.window);
+      continue;
+    }
     // Painting, timers and the program's private and registered messages (engine stops and
     // ramps, socket notifications, redraw requests) keep being served.
     if (m.hwnd != nullptr && (m.message == WM_PAINT || m.message == WM_TIMER || m.message >= WM_USER)) {
@@ -280,7 +286,10 @@ int ShowMessageBox(HWND, const char* text, const char* caption, uint32_t flags, 
   if (oldFont != nullptr) SelectObject(measure, oldFont);
   if (measure != gMainDC) ReleaseDC(nullptr, measure);
   const int tw = size.right, th = size.bottom;
-  const int width = tw + 70, height = th + 130;
+  // A short text must not make the buttons overlap: the box is at least as wide as its row
+  // of buttons with their 10-pixel gaps.
+  const int buttonCount = buttons == MBB_YES_NO_CANCEL ? 3 : buttons == MBB_OK ? 1 : 2;
+  const int width = std::max(tw + 70, buttonCount * (run.buttonSize.cx + 10) + 10), height = th + 130;
   PositionPopup(x, y, width, height);
   run.textRect = RECT{60, gTitleBarHeight + 20, tw + 60, gTitleBarHeight + 20 + th};
   LayOutButtons(run, buttons, width, height);

@@ -189,6 +189,11 @@ int ShowOpenFileDialog(const char* initialName, const char* initialDir, const ch
 // x, y: screen position of the dialog, -1 for next to the cursor.
 int ShowSaveFileDialog(const char* initialName, const char* initialDir, const char* filterList, int filterIndex,
                        const char* defaultExt, int confirmOverwrite, HWND owner, int modal, int x, int y);
+// The open dialog as a folder chooser: non-zero with the chosen existing folder in gDialogPath
+// (trailing separator kept), 0 when cancelled or a chooser is open already. x, y: screen
+// position of the dialog, -1 by the position option.
+int BrowseForFolder(const char* initialName, const char* initialFolder, const char* filterList, int filterIndex,
+                    HWND owner, int x, int y, int modal);
 UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 

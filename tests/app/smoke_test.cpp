@@ -1,5 +1,7 @@
 // Start and quit: the built program starts on an X display (Xvfb), shows its main window and
 // exits with 0 when the window is closed.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,8 @@ TEST(Smoke, TheProgramStartsOnAnXDisplayAndQuitsCleanlyWhenItsWindowCloses) {
         << "echo $? > \"" << result << "\"\n";
   }
   const std::string command =
-      "timeout 60 xvfb-run -a -s '-screen 0 1920x1080x24' sh '" + script + "' > /dev/null 2>&1";
+      "timeout 60 xvfb-run -a -n " + std::to_string(100 + (getpid() % 800) * 10 + 5) +
+      " -s '-screen 0 1920x1080x24' sh '" + script + "' > /dev/null 2>&1";
   (void)std::system(command.c_str());
   int status = -1;
   std::ifstream(result) >> status;

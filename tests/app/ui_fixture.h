@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/app.h"
@@ -19,7 +20,33 @@ struct SeenMessage {
 };
 inline std::vector<SeenMessage> gSeen;
 
+// Steps run one per tick of a 10 ms timer of the main window, that is when the queue holds no
+// posted message or input: each step sees what the previous step's input did. Modal loops
+// serve the timer, so steps drive boxes and prompts while they wait. After the last step the
+// ticks count on and, after a generous while, close what still waits so that a fault fails a
+// test instead of hanging it.
+constexpr UINT_PTR STEP_TIMER_ID = 77;
+inline std::vector<std::function<void()>> gSteps;
+inline size_t gNextStep = 0;
+inline int gIdleTicks = 0;
+inline void RunNextStep() {
+  if (gNextStep < gSteps.size()) {
+    gIdleTicks = 0;
+    gSteps[gNextStep++]();  // advanced first: a step may itself run a modal loop
+    return;
+  }
+  if (++gIdleTicks == 300) {
+    ADD_FAILURE() << "a modal loop was still waiting after its steps";
+    for (HWND w : {gMessageBoxWindow, gPromptWindow, gAboutWindow, gNoticeWindow})
+      if (w != nullptr && IsWindow(w)) DestroyWindow(w);
+  }
+}
+
 inline LRESULT RecordingWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_TIMER && wp == STEP_TIMER_ID) {
+    RunNextStep();
+    return 0;
+  }
   if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN ||
       m == WM_MOUSEMOVE || m == WM_TIMER || m == WM_COMMAND || m >= WM_USER)
     gSeen.push_back({w, m, wp});
@@ -31,6 +58,8 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     gScreenWidth = 1920;
     gScreenHeight = 1080;
+    gFrameExtraWidth = 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    gFrameExtraHeight = 2 * GetSystemMetrics(SM_CYDLGFRAME);
     gPrefs.dialogPosition = DP_CENTER;
     gPrefs.monitorConfig = MC_SINGLE;
     WNDCLASS message{};
@@ -61,7 +90,16 @@ class UiTest : public ::testing::Test {
     Pump();
     gSeen.clear();
   }
+  // Starts the step timer; the steps run while the code under test pumps.
+  static void Steps(std::vector<std::function<void()>> steps) {
+    gSteps = std::move(steps);
+    gNextStep = 0;
+    gIdleTicks = 0;
+    SetTimer(gMainWindow, STEP_TIMER_ID, 10, nullptr);
+  }
   void TearDown() override {
+    KillTimer(gMainWindow, STEP_TIMER_ID);
+    gSteps.clear();
     UnhookWindowsHookEx(gKeyboardHook);
     UnhookWindowsHookEx(gMouseHook);
     gKeyboardHook = gMouseHook = nullptr;

@@ -2,6 +2,7 @@
 // the display exactly what the headless backend renders for the same scene; so must the screen
 // around its menus, its dropped combo box and its open dialog.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,10 @@ void ExpectSameImage(const std::string& headless, const std::string& onX) {
 }
 
 // A virtual X server with a black desktop (the headless side composes windows over black).
-const char kXvfb[] = "xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -br' ";
+// Each test process looks for a free display number from its own start, so servers started at
+// once by parallel tests never race for the same number.
+const std::string kXvfb = "xvfb-run -a -n " + std::to_string(100 + (getpid() % 800) * 10) +
+                          " -s '-screen 0 1280x1024x24 -nolisten tcp -br' ";
 
 TEST(XvfbSmoke, DemoWindowOnTheServerMatchesTheHeadlessRendering) {
   if (!OnPath("xvfb-run") || !OnPath("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -53,7 +57,7 @@ TEST(XvfbSmoke, DemoWindowOnTheServerMatchesTheHeadlessRendering) {
   std::filesystem::remove(onX);
   std::string demo = std::string("'") + KUV_DEMO_PATH + "'";
   ASSERT_EQ(RunCommand("timeout 60 env KUV_DISPLAY=headless KUV_SCREEN=1280x1024 " + demo + " --smoke '" + headless + "'"), 0);
-  ASSERT_EQ(RunCommand("timeout 60 env KUV_DISPLAY=x11 " + std::string(kXvfb) + demo + " --smoke '" + onX + "'"), 0);
+  ASSERT_EQ(RunCommand("timeout 60 env KUV_DISPLAY=x11 " + kXvfb + demo + " --smoke '" + onX + "'"), 0);
   ExpectSameImage(headless, onX);
 }
 
@@ -76,7 +80,7 @@ TEST(XvfbSmoke, MenusControlsAndOpenDialogOnTheServerMatchTheHeadlessRendering) 
   }
   std::string demo = std::string("'") + KUV_DEMO_PATH + "' --smoke-controls '" + folder.string() + "' ";
   ASSERT_EQ(RunCommand("timeout 30 env KUV_DISPLAY=headless KUV_SCREEN=1280x1024 " + demo + "'" + headless + "'"), 0);
-  ASSERT_EQ(RunCommand("timeout 30 env KUV_DISPLAY=x11 " + std::string(kXvfb) + demo + "'" + onX + "'"), 0);
+  ASSERT_EQ(RunCommand("timeout 30 env KUV_DISPLAY=x11 " + kXvfb + demo + "'" + onX + "'"), 0);
   for (const char* scene : scenes) ExpectSameImage(headless + "-" + scene + ".bmp", onX + "-" + scene + ".bmp");
   fs::remove_all(folder);
 }

@@ -1,0 +1,71 @@
+// The strip windows of the views as the console model moves them: first visible strip, the
+// one-strip views' channel, hot markers, selection highlights, name strips and label cells.
+// The drawing itself comes with the mixer views; each call keeps the view's state and is
+// passed to the observation seam.
+#include "views/views.h"
+
+ViewStripState gViewStrips[VN_COUNT] = {
+    {0, 24, 0, 0, 0, 0}, {0, 12, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0},
+    {0, 16, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0},  {0, 16, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
+int32_t gViewRedrawHold = 0;
+int32_t gViewBusy = 0;
+int32_t gEditStrip = 0;
+int32_t gEditChannel = 0;
+
+namespace {
+void Note(ViewCall call, int view, int a = 0, int b = 0) {
+  if (gViewCallHook) gViewCallHook(call, view, a, b);
+}
+
+// The first strip is clamped so that the last page is full.
+void SetFirst(int view, int strip) {
+  ViewStripState& v = gViewStrips[view];
+  int last = 150 - (v.visibleCount > 0 ? v.visibleCount : 1);
+  if (strip > last) strip = last;
+  if (strip < 0) strip = 0;
+  v.firstStrip = strip;
+  Note(VIEW_SET_FIRST_STRIP, view, strip);
+}
+}  // namespace
+
+MixerViewState& ViewState(int view) {
+  static MixerViewState* const kViews[VN_COUNT] = {&gFullView, &gZoomView, &gEpldView, &gWideView,
+                                                   &gTouchView, &gTouchSectionView, &gIoihView, &gMonFView};
+  return *kViews[view >= 0 && view < VN_COUNT ? view : 0];
+}
+
+void SetFullMixerFirstStrip(int strip) { SetFirst(VN_FULL, strip); }
+void SetZoomMixerFirstStrip(int strip) { SetFirst(VN_ZOOM, strip); }
+void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
+void DrawFullMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_FULL, strip); }
+void DrawZoomMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_ZOOM, strip); }
+void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
+void EraseFullMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_FULL); }
+void EraseZoomMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_ZOOM); }
+void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
+
+void SetWideMixerChannel(int channel) {
+  gViewStrips[VN_WIDE].shownChannel = channel;
+  gWideLastChannel = channel;
+  Note(VIEW_SET_CHANNEL, VN_WIDE, channel);
+}
+
+void SetEpldMixerChannel(int channel) {
+  gViewStrips[VN_EPLD].shownChannel = channel;
+  Note(VIEW_SET_CHANNEL, VN_EPLD, channel);
+}
+
+void HideTouchSectionWindow() {
+  gTouchSectionView.visible = 0;
+  Note(VIEW_HIDE, VN_TOUCH_SECTION);
+}
+
+void InvertViewStripHighlight(int view, int strip) { Note(VIEW_INVERT_HIGHLIGHT, view, strip); }
+void DrawViewNameStrip(int view) { Note(VIEW_DRAW_NAME_STRIP, view); }
+void RedrawViewLabels(int view) { Note(VIEW_REDRAW_LABELS, view); }
+
+void ScrollViewStrip(int view, int direction, int) {
+  if (view < 0 || view >= VN_COUNT) return;
+  SetFirst(view, gViewStrips[view].firstStrip + (direction > 0 ? 1 : -1));
+  Note(VIEW_SCROLL_STRIP, view, direction);
+}
