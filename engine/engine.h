@@ -838,6 +838,9 @@ constexpr int LINK_MAP_ENTRIES = 128;
 constexpr int32_t LINK_VERSION = 10;
 constexpr DWORD LINK_SEND_TIMEOUT_MS = 2000;    // a recorder silent this long has lost the link
 extern const char* const LINK_MAPPING_NAME;     // "KuvSharedMemMapName"
+// The name the link's mapping is created under: LINK_MAPPING_NAME; test processes that run side
+// by side each take a name of their own, as the name is shared by all of the user's processes.
+extern const char* gLinkMappingName;
 
 // Commands of the registered message "KuvExecuteFunction" (wParam; lParam the argument).
 enum LinkCommand : int32_t {
@@ -904,9 +907,12 @@ uint32_t LinkMappingBytes(int32_t channels);
 // Sends a command to the recorder: its answer, -1 while inactive. A recorder that does not
 // answer within LINK_SEND_TIMEOUT_MS has lost the link, which is closed.
 int32_t SendLinkCommand(int32_t command, int32_t argument);
-// Copies the next played block of link source s (stored source less 1, 0x1000 and above) into
-// an input ring (the device input conversion).
-void CopyLinkPlayBlock(int32_t s, InputRing& ring);
+// The device input conversion plays the link: BeginLinkPlayBlock reads once whether a block is
+// ready (its position, UINT32_MAX when none), CopyLinkPlayBlock copies it for link source s
+// (stored source less 1, 0x1000 and above) into an input ring, EndLinkPlayBlock moves past it.
+uint32_t BeginLinkPlayBlock();
+void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t pos);
+void EndLinkPlayBlock(uint32_t pos);
 // Scene lookup by name (files; -1 when not found): set by the scene-table work, -1 until then.
 extern int32_t (*gLinkFindSceneHook)(const char* name);
 

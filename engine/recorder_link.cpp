@@ -23,6 +23,7 @@
 // STATE
 // ============================================================================================
 const char* const LINK_MAPPING_NAME = "KuvSharedMemMapName";
+const char* gLinkMappingName = "KuvSharedMemMapName";
 HANDLE gLinkMapping = nullptr;
 LinkHeader* gLinkHeader = nullptr;
 uint32_t gLinkMappingBytes = 0;
@@ -134,7 +135,7 @@ int32_t CreateLink(int32_t channels) {
   const uint32_t bytes = LinkMappingBytes(channels);
   if (bytes == 0) return -1;
   HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, SEC_COMMIT | SEC_NOCACHE | PAGE_READWRITE, 0, bytes,
-                               LINK_MAPPING_NAME);
+                               gLinkMappingName);
   if (!h) return -1;
   auto* view = static_cast<LinkHeader*>(MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, bytes));
   if (!view) {  // a section that cannot be mapped is not used
@@ -440,28 +441,38 @@ void AdvanceLinkPositions() {
     pos = pos == UINT32_MAX ? 0 : AdvanceRingPos(pos, gBytesPerBlock, LINK_AREA_BYTES);
     __atomic_store_n(&h->recordPos, pos, __ATOMIC_RELAXED);
   }
-  if (Peer(h->playing)) {
-    const uint32_t raw = Peer(h->playPos);
-    if (raw != Peer(h->playFillPos)) {
-      uint32_t pos = CheckedPos(raw, gBytesPerBlock);
-      pos = pos == UINT32_MAX ? 0 : AdvanceRingPos(pos, gBytesPerBlock, LINK_AREA_BYTES);
-      __atomic_store_n(&h->playPos, pos, __ATOMIC_RELAXED);
-    }
-  }
 }
 
-void CopyLinkPlayBlock(int32_t s, InputRing& ring) {
+// The recorder moves playFillPos while the engine runs: whether a block is played is decided once
+// per input conversion, so that the copies and the advance agree on the same position.
+uint32_t BeginLinkPlayBlock() {
   LinkUse use;
-  if (!use.ok || s < 0x1000) return;
+  if (!use.ok) return UINT32_MAX;
   LinkHeader* h = gLinkHeader;
-  if (!Peer(h->playing)) return;
+  if (!Peer(h->playing)) return UINT32_MAX;
+  const uint32_t raw = Peer(h->playPos);
+  if (raw == Peer(h->playFillPos)) return UINT32_MAX;
+  return raw;
+}
+
+void EndLinkPlayBlock(uint32_t raw) {
+  LinkUse use;
+  if (!use.ok || raw == UINT32_MAX) return;
+  uint32_t pos = CheckedPos(raw, gInBytesPerBlock);
+  pos = pos == UINT32_MAX ? 0 : AdvanceRingPos(pos, gInBytesPerBlock, LINK_AREA_BYTES);
+  __atomic_store_n(&gLinkHeader->playPos, pos, __ATOMIC_RELAXED);
+}
+
+void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t raw) {
+  LinkUse use;
+  if (!use.ok || s < 0x1000 || raw == UINT32_MAX) return;
+  LinkHeader* h = gLinkHeader;
   const bool output = s >= 0x2000;
   const int32_t k = s - (output ? 0x2000 : 0x1000);
   if (k < 0 || k >= LINK_MAP_ENTRIES) return;
   const int group = output ? 2 : 1;
   const int32_t area = CheckedArea(group, Peer(output ? h->linkOutputMap[k] : h->linkInputMap[k]));
-  const uint32_t raw = Peer(h->playPos);
-  if (area < 0 || raw == Peer(h->playFillPos)) return;
+  if (area < 0) return;
   const uint32_t pos = CheckedPos(raw, gInBytesPerBlock);
   const uint32_t ringBytes = RingBytes(ring.base, ring.end);
   if (pos == UINT32_MAX || ringBytes == 0 || ring.writePos > ringBytes - gInBytesPerBlock) return;

@@ -3,6 +3,7 @@
 // The test plays the recorder by opening the mapping itself; a peer process stands in for a
 // recorder that never answers.
 #include <chrono>
+#include <random>
 #include <string>
 
 #include "engine_fixture.h"
@@ -14,20 +15,24 @@ class LinkTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     gLinkRecordTap = gLinkPlayTap = 1;
+    sName = "KuvLinkTest-" + std::to_string(std::random_device{}());
+    gLinkMappingName = sName.c_str();
   }
   void TearDown() override {
     HandleLinkCommand(LINK_CLOSE, 0);
+    gLinkMappingName = LINK_MAPPING_NAME;
     EngineTest::TearDown();
   }
   // The recorder's view of the mapping.
   static char* Open() {
-    HANDLE h = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, "KuvSharedMemMapName");
+    HANDLE h = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, gLinkMappingName);
     EXPECT_NE(h, nullptr);
     void* v = h ? MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
     if (h) CloseHandle(h);
     return static_cast<char*>(v);
   }
   static LinkHeader* H() { return gLinkHeader; }
+  static inline std::string sName;  // the mapping's name: test processes run side by side
   // One block as the device side runs it: the input conversion (link play copies), then the mix.
   static void Cycle() {
     ConvertDeviceInputs();
