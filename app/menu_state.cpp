@@ -271,7 +271,7 @@ void UpdateResolutionOverrideMenu() {
 
 void UpdateShadesMenu() {
   char name[MAX_PATH];
-  GetFileNamePart(gPrefs.shadesPath[0] != '\0' ? gPrefs.shadesPath : gSkinLibraryPath, name);
+  GetFileNamePart(gPrefs.shadesPath[0] != '\0' ? gPrefs.shadesPath : SKIN_GRAPHICS_LIBRARY, name);
   char text[MAX_PATH + 16];
   std::snprintf(text, sizeof(text), "Open\t{%s}", name);
   SetMainMenuItemText(40157, text);

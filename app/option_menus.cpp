@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/skin/skin.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "files/files.h"
@@ -313,4 +314,5 @@ void SetTouchScreenMode(int which) {
     mode = mode == 2 ? 0 : 2;
   CheckMainMenuItem(40396, mode == 1);
   CheckMainMenuItem(40417, mode == 2);
+  RelayoutForTitleBarSize();
 }

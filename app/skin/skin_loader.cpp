@@ -1,74 +1,138 @@
-// Loading the skin bitmaps from the graphics library or a shades file, and the UI brushes.
-// The skin bitmap set with every named picture comes with the skin work; start-up needs the
-// library open and its main background.
+// Loading the skin bitmap set: choosing the primary and fallback libraries, reading every name
+// of the load order, and freeing the set again.
 #include <cstdio>
 #include <cstring>
 
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "prefs/prefs.h"
+#include "views/layouts/layout_types.h"
 
+static_assert(SKIN_ELEMENT_COUNT == SKIN_ELEMENTS);
+
+SkinBitmapSet gSkin{};
 HMODULE gSkinLibrary = nullptr;
-char gSkinLibraryPath[MAX_PATH] = "";
-HBITMAP gMainBackgroundBitmap = nullptr;
-HBRUSH gDarkBrush = nullptr;
-HBRUSH gViewBrush = nullptr;
-HBRUSH gMainBackgroundBrush = nullptr;
+char gShadesPath[MAX_PATH] = "";
+char gShadesDialogFolder[MAX_PATH] = "";
+char gShadesFileName[MAX_PATH] = "";
+
+bool SkinBitmapName(int slot, char* out, int size) {
+  if (slot < 0 || out == nullptr || size <= 0) return false;
+  for (const SkinNameRow& row : kSkinLoadOrder) {
+    if (slot >= row.count) {
+      slot -= row.count;
+      continue;
+    }
+    int n = row.list != nullptr ? std::snprintf(out, size, "%s", row.list[slot])
+            : row.count > 1     ? std::snprintf(out, size, row.name, static_cast<unsigned>(slot))
+                                : std::snprintf(out, size, "%s", row.name);
+    return n > 0 && n < size;
+  }
+  return false;
+}
+
+uint8_t SkinBitmapFlags(int slot) {
+  if (slot < 0) return 0;
+  for (const SkinNameRow& row : kSkinLoadOrder) {
+    if (slot < row.count) return row.flags;
+    slot -= row.count;
+  }
+  return 0;
+}
 
 namespace {
-// Opens one library as data and takes its main background; false when either fails.
-bool TryLoad(const char* path) {
-  HMODULE library = LoadLibraryEx(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (library == nullptr) return false;
-  HBITMAP background = LoadBitmap(library, "Main_Bkgrnd");
-  if (background == nullptr) {
-    FreeLibrary(library);
-    return false;
-  }
-  FreeSkin();
-  gSkinLibrary = library;
-  gMainBackgroundBitmap = background;
-  std::snprintf(gSkinLibraryPath, sizeof(gSkinLibraryPath), "%s", path);
-  return true;
+HMODULE OpenLibrary(const char* path) {
+  return path[0] != '\0' ? LoadLibraryEx(path, nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
+}
+
+bool GraphicsLibraryPath(char* path) {
+  int n = std::snprintf(path, MAX_PATH, "%s%s", gProgramFolder, SKIN_GRAPHICS_LIBRARY);
+  return n > 0 && n < MAX_PATH;
+}
+
+HMODULE OpenGraphicsLibrary() {
+  char path[MAX_PATH];
+  return GraphicsLibraryPath(path) ? OpenLibrary(path) : nullptr;
+}
+
+HBITMAP LoadOne(HMODULE library, const char* name, bool dib) {
+  if (library == nullptr) return nullptr;
+  return dib ? static_cast<HBITMAP>(LoadImage(library, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+             : LoadBitmap(library, name);
 }
 }  // namespace
 
-int LoadSkin(const char* path) {
-  const char* shades = path != nullptr ? path : gPrefs.shadesPath;
-  if (shades[0] != '\0' && TryLoad(shades)) return 0;
-  // A shades file that was moved or damaged since it was chosen must not stop the console:
-  // the standard graphics stand in, and the preferences forget the file.
-  if (path == nullptr) gPrefs.shadesPath[0] = '\0';
-  char standard[MAX_PATH];
-  int n = std::snprintf(standard, sizeof(standard), "%sKUV64_Graphics.dll", gProgramFolder);
-  return n > 0 && n < MAX_PATH && TryLoad(standard) ? 0 : 4;
+int LoadSkinSet(SkinBitmapSet* set, const char* shadesPath) {
+  if (set == nullptr) return SKIN_LOAD_ERROR;
+  const char* path = shadesPath != nullptr ? shadesPath : "";
+  if (path[0] != '\0') {
+    // A shades file that does not open as a library is passed over for the standard graphics.
+    if (set->primary == nullptr) {
+      set->primary = OpenLibrary(path);
+      set->shadesInUse = set->primary != nullptr;
+      if (set->primary == nullptr) set->primary = OpenGraphicsLibrary();
+      if (set->primary == nullptr) return SKIN_LOAD_ERROR;
+    }
+    if (set->shadesInUse && set->fallback == nullptr) {
+      set->fallback = OpenGraphicsLibrary();
+      if (set->fallback == nullptr) return SKIN_LOAD_ERROR;
+    }
+  } else if (set->primary == nullptr) {
+    set->primary = OpenGraphicsLibrary();
+    set->shadesInUse = 0;
+    if (set->primary == nullptr) return SKIN_LOAD_ERROR;
+  }
+
+  char name[64];
+  for (int slot = 0; slot < SKIN_BITMAP_COUNT; ++slot) {
+    if (!SkinBitmapName(slot, name, sizeof(name))) return SKIN_LOAD_ERROR;
+    const uint8_t flags = SkinBitmapFlags(slot);
+    SkinBitmap& bitmap = set->bitmaps[slot];
+    if (bitmap.handle != nullptr) DeleteObject(bitmap.handle);
+    bitmap = {};
+    bitmap.handle = LoadOne(set->primary, name, flags & SKF_DIB);
+    if (bitmap.handle == nullptr && (flags & SKF_FALLBACK)) bitmap.handle = LoadOne(set->fallback, name, flags & SKF_DIB);
+    if (bitmap.handle == nullptr) return SKIN_LOAD_ERROR;
+  }
+  for (SkinBitmap& bitmap : set->bitmaps)
+    if (!(SkinBitmapFlags(static_cast<int>(&bitmap - set->bitmaps)) & SKF_LATE_SIZE))
+      GetObject(bitmap.handle, sizeof(bitmap.info), &bitmap.info);
+  return 0;
+}
+
+void FreeSkinSet(SkinBitmapSet* set) {
+  if (set == nullptr) return;
+  for (SkinBitmap& bitmap : set->bitmaps) {
+    if (bitmap.handle != nullptr) DeleteObject(bitmap.handle);
+    bitmap = {};
+  }
+  for (HMODULE* library : {&set->primary, &set->fallback}) {
+    if (*library != nullptr) FreeLibrary(*library);
+    *library = nullptr;
+  }
+  set->shadesInUse = 0;
+}
+
+int LoadSkin(const char* shadesPath) {
+  const bool fromPrefs = shadesPath == nullptr;
+  if (fromPrefs) {
+    std::snprintf(gShadesPath, sizeof(gShadesPath), "%s", gPrefs.shadesPath);
+    shadesPath = gShadesPath;
+  }
+  int result = LoadSkinSet(&gSkin, shadesPath);
+  gSkinLibrary = gSkin.primary;
+  // A shades file that no longer loads is forgotten, so that the menu and the next saved
+  // preferences name the graphics in use.
+  if (fromPrefs && gSkin.primary != nullptr && !gSkin.shadesInUse && gShadesPath[0] != '\0') {
+    gShadesPath[0] = '\0';
+    gPrefs.shadesPath[0] = '\0';
+  }
+  if (result != 0) return result;
+  ApplyTitleBarSize();
+  return 0;
 }
 
 void FreeSkin() {
-  if (gMainBackgroundBitmap != nullptr) DeleteObject(gMainBackgroundBitmap);
-  gMainBackgroundBitmap = nullptr;
-  if (gSkinLibrary != nullptr) FreeLibrary(gSkinLibrary);
+  FreeSkinSet(&gSkin);
   gSkinLibrary = nullptr;
-  gSkinLibraryPath[0] = '\0';
-}
-
-void InitColorsAndBrushes() {
-  FreeColorsAndBrushes();
-  gDarkBrush = CreateSolidBrush(RGB(20, 20, 20));
-  gViewBrush = CreateSolidBrush(RGB(68, 68, 76));
-  if (gMainBackgroundBitmap != nullptr) gMainBackgroundBrush = CreatePatternBrush(gMainBackgroundBitmap);
-}
-
-void FreeColorsAndBrushes() {
-  for (HBRUSH* brush : {&gDarkBrush, &gViewBrush, &gMainBackgroundBrush}) {
-    if (*brush != nullptr) DeleteObject(*brush);
-    *brush = nullptr;
-  }
-}
-
-void OpenShades(int original) {
-  if (original) {
-    gPrefs.shadesPath[0] = '\0';
-    if (LoadSkin(nullptr) == 0) InitColorsAndBrushes();
-  }
 }

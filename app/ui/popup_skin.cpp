@@ -1,16 +1,17 @@
-// The skin pieces the popups draw from while the skin bitmap set is not there: bitmaps taken
-// from the skin library by name, the caption colours, the notice brush and a plain title bar.
+// The skin pieces the popups draw from: bitmaps taken from the skin libraries by name, and the
+// popups' title bar.
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/popups.h"
 #include "app/ui/ui.h"
 
-COLORREF gActiveCaptionColor = RGB(255, 255, 0);
-COLORREF gInactiveCaptionColor = RGB(200, 200, 200);
-COLORREF gMessageCaptionColor = RGB(255, 255, 255);
-HBRUSH gNoticeBrush = nullptr;
-
-HBITMAP LoadSkinPiece(const char* name) { return gSkinLibrary != nullptr ? LoadBitmap(gSkinLibrary, name) : nullptr; }
+// A copy of the named skin bitmap for the caller to delete: from the shades file in use, else
+// from the graphics library behind it.
+HBITMAP LoadSkinPiece(const char* name) {
+  HBITMAP piece = gSkin.primary != nullptr ? LoadBitmap(gSkin.primary, name) : nullptr;
+  if (piece == nullptr && gSkin.fallback != nullptr) piece = LoadBitmap(gSkin.fallback, name);
+  return piece;
+}
 
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP b{};

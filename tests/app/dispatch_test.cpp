@@ -4,6 +4,7 @@
 
 #include "app/resources/program_resources.h"
 #include "app_fixture.h"
+#include "win32_testing.h"
 #include "links/links.h"
 #include "model/model.h"
 
@@ -44,6 +45,13 @@ class DispatchTest : public ::testing::Test {
 // run-everything pass; their rows are checked by name.
 bool ChangesTheTestProcess(int id) { return id == 40344 || id == 40345 || id == 40163; }
 
+// A command that opens a file dialog gets it cancelled from inside the dialog's loop.
+void CALLBACK CancelFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (FindWindow("KuvFileDialog", nullptr) == nullptr) return;
+  KuvInjectKey(VK_ESCAPE, TRUE);
+  KuvInjectKey(VK_ESCAPE, FALSE);
+}
+
 TEST_F(DispatchTest, TheMenuResourceAndTheTableNameTheSame190Commands) {
   HMENU menu = KuvLoadMenuTemplate(gMainMenuTemplate, gMainMenuTemplateSize);
   ASSERT_NE(menu, nullptr);
@@ -65,7 +73,9 @@ TEST_F(DispatchTest, EachCommandReachesItsOperationAndUnknownIdsDoNothing) {
     const int id = gMenuCommands[i].id;
     if (ChangesTheTestProcess(id)) continue;
     sRan.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5, CancelFileDialog);
     DispatchMenuCommand(id);
+    KillTimer(nullptr, timer);
     ASSERT_EQ(sRan.size(), 1u) << id;
     EXPECT_EQ(sRan[0], id);
   }

@@ -14,17 +14,19 @@ class MessageBoxTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::string library = std::string(KUV_PROGRAM_DIR) + "/KUV64_Graphics.dll";
-    gSkinLibrary = LoadLibraryEx(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    std::snprintf(savedFolder_, sizeof(savedFolder_), "%s", gProgramFolder);
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
+    ASSERT_EQ(LoadSkin(""), 0);  // the built graphics library
     ASSERT_NE(gSkinLibrary, nullptr);
     gPressFeedbackPause = [](DWORD) {};
   }
   void TearDown() override {
-    FreeLibrary(gSkinLibrary);
-    gSkinLibrary = nullptr;
+    FreeSkin();
+    std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", savedFolder_);
     gPressFeedbackPause = [](DWORD ms) { Sleep(ms); };
     UiTest::TearDown();
   }
+  char savedFolder_[MAX_PATH] = "";
   static int Box(int buttons, const char* text = "Stop") {
     return ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, buttons, -1, -1);
   }
