@@ -828,3 +828,91 @@ void LoadReadoutOrigin(int& x, int& y);
 // records, under gDibBlitLock. The rectangle is clipped to both bitmaps.
 void CopyDibRect(const BITMAP* dst, int dstX, int dstY, int width, int height, const BITMAP* src, int srcX,
                  int srcY);
+
+// =============================================================================================
+// Recorder link: the shared layout, the commands and the engine's audio copies
+// =============================================================================================
+constexpr uint32_t LINK_AREA_BYTES = 0x30000;   // one ring of StereoFrames per area
+constexpr uint32_t LINK_HEADER_BYTES = 4096;
+constexpr int LINK_MAP_ENTRIES = 128;
+constexpr int32_t LINK_VERSION = 10;
+constexpr DWORD LINK_SEND_TIMEOUT_MS = 2000;    // a recorder silent this long has lost the link
+extern const char* const LINK_MAPPING_NAME;     // "KuvSharedMemMapName"
+// The name the link's mapping is created under: LINK_MAPPING_NAME; test processes that run side
+// by side each take a name of their own, as the name is shared by all of the user's processes.
+extern const char* gLinkMappingName;
+
+// Commands of the registered message "KuvExecuteFunction" (wParam; lParam the argument).
+enum LinkCommand : int32_t {
+  LINK_CREATE = 100, LINK_CLOSE = 102, LINK_NOP = 104, LINK_SHOW_WINDOW = 106, LINK_IS_ACTIVE = 108,
+  LINK_GET_INPUT_COUNT = 110, LINK_GET_CHANNEL_LABEL = 112, LINK_GET_CHANNEL_SOURCE = 114,
+  LINK_GET_ENGINE_STATE = 116, LINK_GET_SAMPLE_RATE = 118, LINK_GET_RESOLUTION = 120,
+  LINK_GET_PRIORITY_CLASS = 122, LINK_GET_LATENCY = 124, LINK_GET_BUFFER_SETUP = 126,
+  LINK_GET_VERSION = 128, LINK_IMPORT_MIXER = 130, LINK_EXPORT_MIXER = 140,
+  LINK_RECALL_NEXT_SCENE = 150, LINK_RECALL_SCENE = 152,
+  LINK_QUERY_INPUT_CHANNELS = 200, LINK_QUERY_OUTPUT_CHANNELS = 202, LINK_QUERY_INPUT_NAME = 204,
+  LINK_QUERY_OUTPUT_NAME = 206, LINK_NOTIFY_STOP = 210, LINK_NOTIFY_PRIORITY = 212,
+  LINK_SWITCH_DONE = 220, LINK_SWITCH_BEGIN = 222, LINK_CONTROL_230 = 230, LINK_CONTROL_232 = 232,
+  LINK_PLAY_STARTED = 236, LINK_PLAY_STOPPED = 238, LINK_RECORD_STARTED = 240, LINK_RECORD_STOPPED = 242,
+};
+
+// The first 4096 bytes of the mapping, little-endian. Both programs write it concurrently: the
+// console reads every word the recorder writes once, checks it, and uses only the checked copy.
+struct LinkHeader {
+  int32_t result0;                                   // answer of a query; import/export block size
+  int32_t result1;                                   // second answer; import/export input count
+  int32_t returnCount;                               // import/export return count
+  int32_t outputCount;                               // import/export output count
+  int32_t labelCount;                                // import/export label count
+  int32_t labelLength;                               // import/export bytes per label
+  uint8_t unused24[8];
+  char text[256];                                    // label, channel name or scene name
+  uint64_t linkedWindow;                             // the recorder's window, written by it
+  int32_t recordMap[LINK_MAP_ENTRIES];               // record area per record slot, -1 none
+  int32_t linkInputMap[LINK_MAP_ENTRIES];            // link input area per recorder input - 1
+  int32_t linkOutputMap[LINK_MAP_ENTRIES];           // link output area per recorder output - 1
+  uint32_t recordAreaOffset[LINK_MAP_ENTRIES];       // byte offset of record area i
+  uint32_t linkInputAreaOffset[LINK_MAP_ENTRIES];    // byte offset of link input area i
+  uint32_t linkOutputAreaOffset[LINK_MAP_ENTRIES];   // byte offset of link output area i
+  uint32_t recording;                                // non-zero while the recorder records
+  uint32_t playing;                                  // non-zero while the recorder plays
+  uint32_t recordPos;                                // where the console writes the next block
+  uint32_t unused3380;
+  uint32_t playFillPos;                              // the recorder has filled up to here
+  uint32_t playPos;                                  // where the console reads the next block
+  uint32_t recordRingSize;                           // 0x30000
+  uint32_t playRingSize;                             // 0x30000
+  uint8_t unused3400[4096 - 3400];
+};
+static_assert(sizeof(LinkHeader) == 4096);
+static_assert(offsetof(LinkHeader, result0) == 0 && offsetof(LinkHeader, result1) == 4 &&
+              offsetof(LinkHeader, returnCount) == 8 && offsetof(LinkHeader, outputCount) == 12 &&
+              offsetof(LinkHeader, labelCount) == 16 && offsetof(LinkHeader, labelLength) == 20 &&
+              offsetof(LinkHeader, text) == 32 && offsetof(LinkHeader, linkedWindow) == 288 &&
+              offsetof(LinkHeader, recordMap) == 296 && offsetof(LinkHeader, linkInputMap) == 808 &&
+              offsetof(LinkHeader, linkOutputMap) == 1320 && offsetof(LinkHeader, recordAreaOffset) == 1832 &&
+              offsetof(LinkHeader, linkInputAreaOffset) == 2344 &&
+              offsetof(LinkHeader, linkOutputAreaOffset) == 2856 && offsetof(LinkHeader, recording) == 3368 &&
+              offsetof(LinkHeader, playing) == 3372 && offsetof(LinkHeader, recordPos) == 3376 &&
+              offsetof(LinkHeader, unused3380) == 3380 && offsetof(LinkHeader, playFillPos) == 3384 &&
+              offsetof(LinkHeader, playPos) == 3388 && offsetof(LinkHeader, recordRingSize) == 3392 &&
+              offsetof(LinkHeader, playRingSize) == 3396);
+
+extern HANDLE gLinkMapping;
+extern LinkHeader* gLinkHeader;
+extern uint32_t gLinkMappingBytes;
+extern int32_t gLinkAreaCounts[3];  // record, link input and link output areas of the link
+// Mapping size for a channel count (0 for a count the link does not take).
+uint32_t LinkMappingBytes(int32_t channels);
+// Sends a command to the recorder: its answer, -1 while inactive. A recorder that does not
+// answer within LINK_SEND_TIMEOUT_MS has lost the link, which is closed.
+int32_t SendLinkCommand(int32_t command, int32_t argument);
+// The device input conversion plays the link: BeginLinkPlayBlock reads once whether a block is
+// ready (its position, UINT32_MAX when none), CopyLinkPlayBlock copies it for link source s
+// (stored source less 1, 0x1000 and above) into an input ring, EndLinkPlayBlock moves past it.
+uint32_t BeginLinkPlayBlock();
+void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t pos);
+void EndLinkPlayBlock(uint32_t pos);
+// Scene lookup by name (files; -1 when not found): set by the scene-table work, -1 until then.
+extern int32_t (*gLinkFindSceneHook)(const char* name);
+

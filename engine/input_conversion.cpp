@@ -35,13 +35,16 @@ void ConvertBlockInto(int d, InputRing& ring) {
 
 void ConvertDeviceInputs() {
   if (gStopReason) return;
+  const uint32_t linkPos = gLinkActive ? BeginLinkPlayBlock() : UINT32_MAX;
   for (int i = 0; i < ENGINE_INPUTS && gInputList[0][i] != -1; ++i) {
     const int ch = gInputList[0][i];
     const int32_t s = gInputSourceList[0][i];
     if (ch < 0 || ch >= ENGINE_INPUTS || s == -1) continue;
-    // Sources of 0x1000 and above are recorder-link channels: the link fills their rings.
+    // Sources of 0x1000 and above are recorder-link channels: the link's play areas fill them.
     if (s < 0x1000) ConvertBlockInto(s, gInputRings[ch]);
+    else CopyLinkPlayBlock(s, gInputRings[ch], linkPos);
   }
+  EndLinkPlayBlock(linkPos);
   if (gStopReason) return;
   for (int i = 0; i < ENGINE_RETURNS && gDeviceReturnList[0][i] != -1; ++i) {
     const int r = gDeviceReturnList[0][i] - ENGINE_FIRST_RETURN;

@@ -280,6 +280,7 @@ void HandleEngineStop() {
   }
   CloseNotice();
   StopEngine();
+  if (gLinkActive) SendLinkCommand(LINK_NOTIFY_STOP, 0);
   ShowStopMessage(gStopReason);
   // A driver reset stops the engine only to start it again on the reopened driver.
   if (gStopReason == ENGSTOP_ASIO_RESET) {

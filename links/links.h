@@ -66,6 +66,8 @@ constexpr int32_t NM_ENGINE_STOPPED = 40200;    // host to remotes, no payload
 constexpr int32_t NM_ENGINE_STARTED = 40202;    // host to remotes: A = engine run state
 constexpr int32_t NM_STOP_ENGINE_REQ = 30200;   // remote to host
 constexpr int32_t NM_START_ENGINE_REQ = 30202;  // remote to host
+constexpr int CTL_LINK_PLAYING = 1005;          // transport lamps of the recorder link
+constexpr int CTL_LINK_RECORDING = 1006;
 constexpr int CTL_LINK_STOPPED = 1008;          // control-out events of the engine
 constexpr int CTL_ENGINE_RUNNING = 1031;
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "core/core_internal.h"
 #include "core/window_internal.h"
+#include "ipc/ipc_internal.h"
 
 namespace kuv::core {
 
@@ -272,12 +274,24 @@ static bool Route(HWND hwnd, DWORD* threadId) {
   return true;
 }
 
+// A registered message to a window that another process owns goes over that process's socket.
+static bool ForeignRegistered(HWND hwnd, UINT msg) {
+  if (msg < 0xC000 || msg > 0xFFFF || hwnd == HWND_BROADCAST) return false;
+  uint32_t prefix = kuv::ipc::PrefixOfHandle(hwnd);
+  std::lock_guard lk(W().lock);
+  return prefix != 0 && !FindWin(hwnd) && prefix != kuv::ipc::PrefixOfHandle(W().desktop);
+}
+
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     for (HWND h : TopLevelSnapshot()) SendMessage(h, msg, wParam, lParam);
     return 0;
   }
   DWORD thread;
+  if (ForeignRegistered(hwnd, msg)) {
+    LRESULT r = 0;
+    return kuv::ipc::SendToProcess(hwnd, msg, wParam, lParam, IPC_SEND_TIMEOUT_MS, &r) ? r : 0;
+  }
   if (!Route(hwnd, &thread)) return 0;
   if (thread == GetCurrentThreadId() || thread == 0) return CallProc(hwnd, msg, wParam, lParam);
   LRESULT r = 0;
@@ -288,8 +302,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                            DWORD_PTR* result) {
   DWORD thread;
-  if (!Route(hwnd, &thread)) return 0;
   LRESULT r = 0;
+  if (ForeignRegistered(hwnd, msg)) {
+    if (!kuv::ipc::SendToProcess(hwnd, msg, wParam, lParam, timeoutMs, &r)) return 0;
+    if (result) *result = (DWORD_PTR)r;
+    return 1;
+  }
+  if (!Route(hwnd, &thread)) return 0;
   if (thread == GetCurrentThreadId() || thread == 0) {
     r = CallProc(hwnd, msg, wParam, lParam);
   } else if (!SendAcross(hwnd, thread, msg, wParam, lParam, flags, timeoutMs, true, &r)) {
@@ -431,6 +450,23 @@ DWORD GetMessagePos() {
 LPARAM GetMessageExtraInfo() {
   std::lock_guard lk(W().lock);
   return (LPARAM)CurrentQueueLocked()->lastExtra;
+}
+
+bool kuv::core::RegisteredMessageName(UINT id, char* name, size_t size) {
+  std::lock_guard lk(W().lock);
+  for (auto& [n, v] : W().registeredMessages) {
+    if (v != id) continue;
+    if (n.size() >= size) return false;
+    memcpy(name, n.c_str(), n.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+void kuv::core::ServeSentMessages() {
+  std::unique_lock lk(W().lock);
+  auto q = CurrentQueueLocked();
+  ServeSent(lk, *q);
 }
 
 // Registered messages take ids from 0xC000 to 0xFFFF. The id comes from a hash of the name, so

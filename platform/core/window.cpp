@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/display_backend.h"
+#include "ipc/ipc_internal.h"
 #include "core/window_internal.h"
 #include "core/window_surface.h"
 
@@ -20,12 +21,15 @@ WindowClass* FindClassLocked(LPCSTR name);
 // ======================================== STATE AND HANDLES
 
 // A window handle is a 32-bit value: slot index in the low 14 bits, the slot's generation in
-// the upper 18. Slots are taken round-robin, so a value comes back only after the slot has been
-// reused 2^18 times.
+// the next 8 and the process's prefix in the top 10 (so a handle names one window on the
+// machine, and another process's handle is recognised as such). Slots are taken round-robin, so
+// a value comes back only after all slots have been reused 2^8 times.
 static constexpr uint32_t kSlotBits = 14;
 static constexpr uint32_t kSlotCount = 1u << kSlotBits;
 static constexpr uint32_t kLastSlot = kSlotCount - 2;   // keeps 0xFFFF (HWND_BROADCAST) unused
-static constexpr uint32_t kGenerationMask = (1u << (32 - kSlotBits)) - 1;
+static constexpr uint32_t kGenerationBits = kuv::ipc::IPC_PREFIX_SHIFT - kSlotBits;
+static constexpr uint32_t kGenerationMask = (1u << kGenerationBits) - 1;
+static uint32_t gHandlePrefix = 0;
 
 static WindowClass gDesktopClass = {0, "#32769", 0, DefWindowProc, 0, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, {}, {}, 0};
@@ -38,7 +42,7 @@ static HWND AllocHandle(WinState& s, std::unique_ptr<Window> w) {
     uint32_t gen = (s.generations[slot] + 1) & kGenerationMask;
     if (gen == 0) gen = 1;
     s.generations[slot] = gen;
-    HWND hwnd = (HWND)(uintptr_t)((gen << kSlotBits) | slot);
+    HWND hwnd = (HWND)(uintptr_t)((gHandlePrefix << kuv::ipc::IPC_PREFIX_SHIFT) | (gen << kSlotBits) | slot);
     w->hwnd = hwnd;
     s.slots[slot] = std::move(w);
     return hwnd;
@@ -49,6 +53,7 @@ static HWND AllocHandle(WinState& s, std::unique_ptr<Window> w) {
 WinState& W() {
   static WinState* state = [] {
     auto* s = new WinState;  // never freed: windows may be touched while the process exits
+    gHandlePrefix = kuv::ipc::ClaimWindowPrefix();
     s->slots.resize(kSlotCount);
     s->generations.assign(kSlotCount, 0);
     auto d = std::make_unique<Window>();
@@ -65,8 +70,9 @@ Window* FindWin(HWND hwnd) {
   uintptr_t v = (uintptr_t)hwnd;
   if (v == 0 || v > 0xFFFFFFFFu) return nullptr;
   uint32_t slot = (uint32_t)v & (kSlotCount - 1);
-  uint32_t gen = (uint32_t)v >> kSlotBits;
+  uint32_t gen = ((uint32_t)v >> kSlotBits) & kGenerationMask;
   WinState& s = W();
+  if (kuv::ipc::PrefixOfHandle(hwnd) != gHandlePrefix) return nullptr;
   if (slot == 0 || slot > kLastSlot || s.generations[slot] != gen) return nullptr;
   return s.slots[slot].get();
 }

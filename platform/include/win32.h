@@ -14,3 +14,4 @@
 #include "win32_controls.h"
 #include "win32_dialogs.h"
 #include "win32_audio.h"
+#include "win32_ipc.h"

@@ -30,7 +30,13 @@ TEST(Smoke, TheProgramStartsOnAnXDisplayAndQuitsCleanlyWhenItsWindowCloses) {
         << "  sleep 0.1\n"
         << "done\n"
         << "if [ -z \"$found\" ]; then kill $pid; wait $pid; echo 77 > \"" << result << "\"; exit 0; fi\n"
-        << "xdotool mousemove 300 40 key alt+F4\n"
+        // The window can reach the server before the program has given it the input focus:
+        // a key sent in between is lost, so the key is sent again until the program ends.
+        << "for i in $(seq 1 20); do\n"
+        << "  xdotool mousemove 300 40 key alt+F4\n"
+        << "  sleep 0.5\n"
+        << "  xwininfo -root -tree | grep -q '\"kuv64\" \"KUV64\"' || break\n"
+        << "done\n"
         << "wait $pid\n"
         << "echo $? > \"" << result << "\"\n";
   }

@@ -1,0 +1,153 @@
+// The recorder link end to end with the recorder as a separate process: it asks for the link,
+// exports and imports the mixer, plays a tone through the engine and records it back, recalls a
+// scene by name, answers the console's queries and is closed by the console. The console side is
+// a plain window on this thread that hands "KuvExecuteFunction" to the link, with the engine
+// stepped between messages.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+UINT gExecuteMessage = 0;
+std::string gSceneAsked;
+
+LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == gExecuteMessage && gExecuteMessage != 0) return HandleLinkCommand(wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class RecorderPeerTest : public EngineTest {
+ public:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gLinkRecordTap = gLinkPlayTap = 1;
+    mapping = "KuvLinkPeerTest-" + std::to_string(std::random_device{}());
+    gLinkMappingName = mapping.c_str();
+    gSceneAsked.clear();
+    gLinkFindSceneHook = [](const char* name) -> int32_t {
+      gSceneAsked = name;
+      return -1;
+    };
+    gExecuteMessage = RegisterWindowMessage("KuvExecuteFunction");
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ConsoleProc;
+    wc.lpszClassName = "KuvLinkConsoleTest";
+    RegisterClass(&wc);
+    console = CreateWindow("KuvLinkConsoleTest", "console", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    report = std::filesystem::temp_directory_path() /
+             ("kuv-recorder-report-" + std::to_string(std::random_device{}()) + ".txt");
+  }
+  void TearDown() override {
+    if (pi.hProcess) {
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 5000);
+      CloseHandle(pi.hProcess);
+    }
+    HandleLinkCommand(LINK_CLOSE, 0);
+    gLinkMappingName = LINK_MAPPING_NAME;
+    if (console) DestroyWindow(console);
+    std::error_code ignored;
+    std::filesystem::remove(report, ignored);
+    gLinkFindSceneHook = [](const char*) -> int32_t { return -1; };
+    EngineTest::TearDown();
+  }
+  std::string Report() const {
+    std::ifstream in(report);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  HWND console = nullptr;
+  std::string mapping;  // the link's own name: test processes run side by side
+  std::filesystem::path report;
+  PROCESS_INFORMATION pi = {};
+};
+
+TEST_F(RecorderPeerTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClosedByTheConsole) {
+  // Input 0 plays recorder input 1 and is recorded at the post-trim tap; output 1 carries it.
+  Set(0, 0, CP_IN_SOURCE, 0x1001);
+  Set(0, 0, CP_IN_ASSIGN_OUT1, 1);
+  Set(0, FIRST_OUTPUT, CP_OUT_DEST, 1);
+  Set(0, 2, CP_IN_SOURCE, 1);
+  Set(0, 5, CP_IN_SOURCE, 2);
+  std::strcpy(gChannelLabels[0][2], "Snare");
+  gEngineBits = 24;
+  Start();
+
+  const std::string line = std::string("\"") + KUV_RECORDER_PEER + "\" link " +
+                           std::to_string((uintptr_t)console) + " \"" + report.string() + "\" " + mapping;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  ASSERT_TRUE(CreateProcess(nullptr, const_cast<char*>(line.c_str()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi));
+
+  // The console's loop: serve the recorder's commands, run one engine block, about one a
+  // millisecond. Once the recorder has asked for its scene, query it and close the link.
+  bool closed = false;
+  int32_t inputs = -1, outputs = -1;
+  std::string inputName, missingName = "unset";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (std::chrono::steady_clock::now() < deadline) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    ConvertDeviceInputs();
+    VirtualRunBlock();
+    if (!closed && !gSceneAsked.empty() && gLinkActive) {
+      if (SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0) == 0) inputs = gLinkHeader->result0;
+      if (SendLinkCommand(LINK_QUERY_OUTPUT_CHANNELS, 0) == 0) outputs = gLinkHeader->result0;
+      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 2) == 0) inputName = gLinkHeader->text;
+      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 8) == 0) missingName = gLinkHeader->text;
+      CloseRecorderLink();
+      closed = true;
+    }
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+    Sleep(1);
+  }
+  DWORD code = 99;
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 1000), (DWORD)WAIT_OBJECT_0) << Report();
+  GetExitCodeProcess(pi.hProcess, &code);
+
+  const std::string frames = std::to_string(gFramesPerBlock);
+  const std::string tone = std::to_string(16 * gFramesPerBlock);
+  EXPECT_EQ(Report(),
+            "create 0\n"
+            "active 1\n"
+            "version 10\n"
+            "export 0 102000 120 6 24 156 24\n"
+            "pairs 0:4097 2:1 5:2\n"
+            "label2 Snare\n"
+            "import 0\n"
+            "frames " + frames + "\n"
+            "tone " + tone + " of " + tone + " frames\n"
+            "scene 0\n"
+            "queries 4\n"
+            "closed 1\n");
+  EXPECT_EQ(code, 0u);
+
+  // What the recorder sent reached the console.
+  EXPECT_EQ(gChannelParams[0][3][CP_IN_SOURCE], 0x1004);
+  EXPECT_STREQ(gChannelLabels[0][3], "From Rec");
+  EXPECT_STREQ(gChannelLabels[12][3], "From Rec");
+  for (int m : {0, 24}) {
+    EXPECT_EQ(gStripOrder[m][0], 3);
+    EXPECT_EQ(gStripOrder[m][3], 0);
+  }
+  EXPECT_EQ(gSceneAsked, "Act Two");
+  EXPECT_STREQ(LINK_MAPPING_NAME, "KuvSharedMemMapName");  // the name a real recorder opens
+  // And what the recorder answered reached the console, until the console closed the link.
+  EXPECT_EQ(inputs, 8);
+  EXPECT_EQ(outputs, 4);
+  EXPECT_EQ(inputName, "Rec In 3");
+  EXPECT_EQ(missingName, "");
+  EXPECT_EQ(gLinkActive, 0);
+  EXPECT_EQ(gLinkHeader, nullptr);
+  EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+}
+
+}  // namespace
