@@ -15,7 +15,7 @@ TEST(Smoke, TheProgramStartsOnAnXDisplayAndQuitsCleanlyWhenItsWindowCloses) {
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
   const std::string program = std::string(KUV_PROGRAM_DIR) + "/KUV64";
   ASSERT_TRUE(std::filesystem::exists(program));
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kuv_app_smoke";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kuv_app_smoke_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string script = (dir / "run.sh").string(), result = (dir / "status").string();
   std::filesystem::remove(result);
