@@ -41,19 +41,9 @@ void ReopenPreferences() {}
 
 void SavePreferences(int toDefaultFile) {
   if (!toDefaultFile) return;
-  char path[MAX_PATH], temp[MAX_PATH + 8];
+  char path[MAX_PATH];
   if (!PrefsFilePath(path)) return;
-  std::snprintf(temp, sizeof(temp), "%s.tmp", path);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&gPrefs), sizeof(gPrefs));
-    out.flush();
-    if (!out) {
-      DeleteFile(temp);
-      return;
-    }
-  }
-  MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING);
+  KuvWriteFileReplacing(path, &gPrefs, sizeof(gPrefs));
 }
 
 void ClearDefaultPreferences() {}

@@ -84,3 +84,41 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
   if (lstat(newName, &info) == 0) return FailWithErrno(EEXIST);
   return rename(existingName, newName) == 0 ? TRUE : FailWithErrno(errno);
 }
+
+BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes) {
+  if (path == nullptr || (data == nullptr && bytes != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char temp[4096];
+  if (snprintf(temp, sizeof temp, "%s.tmp~", path) >= static_cast<int>(sizeof temp)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return FailWithErrno(errno);
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = write(fd, p + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      close(fd);
+      unlink(temp);
+      return FailWithErrno(error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    const int error = errno;
+    unlink(temp);
+    return FailWithErrno(error);
+  }
+  if (rename(temp, path) != 0) {
+    const int error = errno;
+    unlink(temp);
+    return FailWithErrno(error);
+  }
+  return TRUE;
+}

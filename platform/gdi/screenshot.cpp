@@ -47,22 +47,6 @@ void Chunk(std::vector<BYTE>& out, const char* type, const std::vector<BYTE>& da
   Put32BE(out, Crc32(out.data() + start, out.size() - start));
 }
 
-bool WriteWhole(LPCSTR path, const std::vector<BYTE>& data) {
-  std::string tmp = std::string(path) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f.write((const char*)data.data(), (std::streamsize)data.size()) || !f.flush()) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool IsPng(LPCSTR path) {
   size_t n = strlen(path);
   return n >= 4 && (strcmp(path + n - 4, ".png") == 0 || strcmp(path + n - 4, ".PNG") == 0);
@@ -72,7 +56,7 @@ BOOL SavePixels(const std::vector<DWORD>& px, int w, int h, LPCSTR path) {
   std::vector<BYTE> file;
   if (!path || !(IsPng(path) ? KuvEncodePng(px.data(), w, h, file) : KuvEncodeBmp(px.data(), w, h, file)))
     return FALSE;
-  return WriteWhole(path, file) ? TRUE : FALSE;
+  return KuvWriteFileReplacing(path, file.data(), file.size());
 }
 
 }  // namespace

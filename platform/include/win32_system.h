@@ -97,3 +97,8 @@ inline BOOL DeleteFile(LPCSTR path) { return DeleteFileA(path); }
 inline BOOL MoveFileEx(LPCSTR existingName, LPCSTR newName, DWORD flags) {
   return MoveFileExA(existingName, newName, flags);
 }
+
+// Replaces a file whole: the data goes to a temporary file in the same folder, is flushed to the
+// disk and renamed over the old file. On failure the old file is left intact and the temporary
+// file removed; FALSE with the reason in GetLastError.
+BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes);

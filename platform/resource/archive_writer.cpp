@@ -67,17 +67,5 @@ BOOL KuvBuildResourceArchive(const KUV_ARCHIVE_ITEM* items, int count, std::vect
 BOOL KuvWriteResourceArchive(LPCSTR path, const KUV_ARCHIVE_ITEM* items, int count) {
   std::vector<BYTE> image;
   if (!path || !KuvBuildResourceArchive(items, count, image)) return FALSE;
-  std::string tmp = std::string(path) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f.write((const char*)image.data(), (std::streamsize)image.size()) || !f.flush()) {
-      std::remove(tmp.c_str());
-      return FALSE;
-    }
-  }
-  if (std::rename(tmp.c_str(), path) != 0) {
-    std::remove(tmp.c_str());
-    return FALSE;
-  }
-  return TRUE;
+  return KuvWriteFileReplacing(path, image.data(), image.size());
 }

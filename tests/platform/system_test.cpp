@@ -138,3 +138,24 @@ TEST_F(Folders, CurrentDirectoryFollowsSetCurrentDirectory) {
   EXPECT_EQ(GetCurrentDirectory(DWORD(expected.size()), buffer), expected.size() + 1);
   EXPECT_EQ(GetCurrentDirectory(DWORD(expected.size() + 1), buffer), expected.size());
 }
+
+TEST_F(Folders, FilesAreReplacedWholeOrNotAtAll) {
+  ASSERT_TRUE(CreateDirectory(Path("").c_str(), nullptr));
+  const std::string file = Path("data.bin");
+  auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(KuvWriteFileReplacing(file.c_str(), "first", 5));
+  ASSERT_TRUE(KuvWriteFileReplacing(file.c_str(), "second", 6));
+  EXPECT_EQ(contents(), "second");
+  // A target that cannot be replaced (a folder of that name) leaves no temporary file behind.
+  const std::string folder = Path("sub");
+  ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr));
+  EXPECT_FALSE(KuvWriteFileReplacing(folder.c_str(), "x", 1));
+  EXPECT_FALSE(fs::exists(folder + ".tmp~"));
+  // A missing folder fails with its reason and touches nothing.
+  EXPECT_FALSE(KuvWriteFileReplacing(Path("missing/data.bin").c_str(), "x", 1));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(contents(), "second");
+}
