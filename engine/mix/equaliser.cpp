@@ -47,13 +47,12 @@ inline int32_t RoundToSample(long double y) {
   return r;
 }
 
-// Scratch of the chained kernel (mix thread only): the input of the running section with two
-// history frames in front, the output of the section before, and the section's results as
-// doubles, which are its y histories.
+// Scratch of the chained kernel (mix thread only): three sample buffers, each with two history
+// frames in front (the input of a section, the output of the one before), and the results of
+// two sections as doubles, which are their y histories.
 constexpr uint32_t kEqChunkFrames = 256;
-alignas(64) int32_t gEqChunkA[2 * (kEqChunkFrames + 2)];
-alignas(64) int32_t gEqChunkB[2 * (kEqChunkFrames + 2)];
-alignas(64) double gEqChunkY[2 * (kEqChunkFrames + 2)];
+alignas(64) int32_t gEqChunk[3][2 * (kEqChunkFrames + 2)];
+alignas(64) double gEqChunkY[2][2 * (kEqChunkFrames + 2)];
 
 // One section over `frames` frames (at least 1). in[-4..-1] hold x2L, x2R, x1L, x1R and y[-4..-1]
 // hold y2L, y2R, y1L, y1R; every product takes its operands straight from memory, which keeps
@@ -102,6 +101,92 @@ void EqSectionX87(const int32_t* in, int32_t* out, double* y, uint32_t frames, c
       "jnz 1b\n\t"
       : [in] "+r"(in), [out] "+r"(out), [y] "+r"(y), [n] "+r"(frames)
       : [c] "r"(c)
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// Two sections at once, the second one frame behind the first, so that four recurrences
+// (two sections, two sides) share the x87 unit instead of two. At entry in, mid and ya point at
+// frame i of the first section (in[-4..-1] and ya[-4..-1] its histories), out and yb at frame
+// i - 1 of the second, whose input is mid (mid[-6..-3] its x histories, yb[-4..-1] its y
+// histories). Each of the `frames` iterations runs section a on frame i from in into mid, then
+// section b on frame i - 1 from mid into out; both with the operations of EqSectionX87.
+void EqSectionPairX87(const int32_t* in, int32_t* mid, double* ya, int32_t* out, double* yb, uint32_t frames,
+                      const double* ca, const double* cb) {
+  asm volatile(
+      "1:\n\t"
+      "fldl 32(%[ca])\n\t"
+      "fimull -16(%[in])\n\t"
+      "fldl 24(%[ca])\n\t"
+      "fimull -8(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[ca])\n\t"
+      "fimull (%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[ca])\n\t"
+      "fmull -32(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[ca])\n\t"
+      "fmull -16(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[ya])\n\t"
+      "fistpl (%[mid])\n\t"
+      "fldl 32(%[ca])\n\t"
+      "fimull -12(%[in])\n\t"
+      "fldl 24(%[ca])\n\t"
+      "fimull -4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[ca])\n\t"
+      "fimull 4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[ca])\n\t"
+      "fmull -24(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[ca])\n\t"
+      "fmull -8(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[ya])\n\t"
+      "fistpl 4(%[mid])\n\t"
+      "fldl 32(%[cb])\n\t"
+      "fimull -24(%[mid])\n\t"
+      "fldl 24(%[cb])\n\t"
+      "fimull -16(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cb])\n\t"
+      "fimull -8(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cb])\n\t"
+      "fmull -32(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cb])\n\t"
+      "fmull -16(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[yb])\n\t"
+      "fistpl (%[out])\n\t"
+      "fldl 32(%[cb])\n\t"
+      "fimull -20(%[mid])\n\t"
+      "fldl 24(%[cb])\n\t"
+      "fimull -12(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cb])\n\t"
+      "fimull -4(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cb])\n\t"
+      "fmull -24(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cb])\n\t"
+      "fmull -8(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[yb])\n\t"
+      "fistpl 4(%[out])\n\t"
+      "add $8, %[in]\n\t"
+      "add $8, %[mid]\n\t"
+      "add $16, %[ya]\n\t"
+      "add $8, %[out]\n\t"
+      "add $16, %[yb]\n\t"
+      "dec %[n]\n\t"
+      "jnz 1b\n\t"
+      : [in] "+r"(in), [mid] "+r"(mid), [ya] "+r"(ya), [out] "+r"(out), [yb] "+r"(yb), [n] "+r"(frames)
+      : [ca] "r"(ca), [cb] "r"(cb)
       : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
@@ -193,32 +278,76 @@ uint32_t EqFilterPlain(int32_t* __restrict s, uint32_t frames, const double* coe
   return any;
 }
 
-// The sections in order over the block, a chunk of frames at a time: each section runs over the
-// chunk from one scratch buffer into the other, the last one back into the block.
+namespace {
+
+// A section's histories into the scratch in front of its input and of its results.
+void LoadHistories(const BiquadSection& b, int32_t* in, double* y) {
+  in[0] = static_cast<int32_t>(b.x2L), in[1] = static_cast<int32_t>(b.x2R);
+  in[2] = static_cast<int32_t>(b.x1L), in[3] = static_cast<int32_t>(b.x1R);
+  y[0] = b.y2L, y[1] = b.y2R, y[2] = b.y1L, y[3] = b.y1R;
+}
+
+// A section's histories from the last two frames of its input and of its results (the
+// pointers are one frame past the chunk's last).
+void StoreHistories(BiquadSection& b, const int32_t* x, const double* y) {
+  b.x2L = x[-4], b.x2R = x[-3], b.x1L = x[-2], b.x1R = x[-1];
+  b.y2L = y[-4], b.y2R = y[-3], b.y1L = y[-2], b.y1R = y[-1];
+}
+
+// One section over m frames from in + 4 into out, its results as doubles into y + 4.
+void RunSection(const int32_t* in, int32_t* out, double* y, uint32_t m, const double* c, BiquadSection& b) {
+  EqSectionX87(in + 4, out, y + 4, m, c);
+  SaturateHigh(out, y + 4, 2 * m);
+  StoreHistories(b, in + 4 + 2 * m, y + 4 + 2 * m);
+}
+
+// Sections a and b over m frames from in + 4 through mid + 4 into out: a on the first frame
+// alone, then both together, then b on the last frame alone. A result of a beyond the int32
+// range is known only once b has used it; b then runs again over the saturated samples.
+void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, uint32_t m, const double* ca, const double* cb,
+                    BiquadSection& a, BiquadSection& b) {
+  double* ya = gEqChunkY[0];
+  double* yb = gEqChunkY[1];
+  LoadHistories(b, mid, yb);
+  EqSectionX87(in + 4, mid + 4, ya + 4, 1, ca);
+  if (m > 1) EqSectionPairX87(in + 6, mid + 6, ya + 6, out, yb + 4, m - 1, ca, cb);
+  EqSectionX87(mid + 4 + 2 * (m - 1), out + 2 * (m - 1), yb + 4 + 2 * (m - 1), 1, cb);
+  if (AnyBeyondRange(mid + 4, 2 * m)) {
+    SaturateHigh(mid + 4, ya + 4, 2 * m);
+    EqSectionX87(mid + 4, out, yb + 4, m, cb);
+  }
+  SaturateHigh(out, yb + 4, 2 * m);
+  StoreHistories(a, in + 4 + 2 * m, ya + 4 + 2 * m);
+  StoreHistories(b, mid + 4 + 2 * m, yb + 4 + 2 * m);
+}
+
+}  // namespace
+
+// The sections in order over the block, a chunk of frames at a time: the sections run in pairs
+// (a lone last one by itself) from one scratch buffer into the next, the last back into the
+// block.
 uint32_t EqFilterChain(int32_t* s, uint32_t frames, const double* const* coefficients, BiquadSection* const* h,
                        int sections) {
   if (sections <= 0) return OrOfWords(s, 2 * frames);
   for (uint32_t done = 0; done < frames;) {
     const uint32_t m = frames - done < kEqChunkFrames ? frames - done : kEqChunkFrames;
     int32_t* block = s + 2 * done;
-    std::memcpy(gEqChunkA + 4, block, size_t{m} * 8);
-    int32_t* in = gEqChunkA;
-    int32_t* spare = gEqChunkB;
-    for (int k = 0; k < sections; ++k) {
-      BiquadSection& b = *h[k];
-      in[0] = static_cast<int32_t>(b.x2L), in[1] = static_cast<int32_t>(b.x2R);
-      in[2] = static_cast<int32_t>(b.x1L), in[3] = static_cast<int32_t>(b.x1R);
-      double* y = gEqChunkY;
-      y[0] = b.y2L, y[1] = b.y2R, y[2] = b.y1L, y[3] = b.y1R;
-      int32_t* out = k == sections - 1 ? block : spare + 4;
-      EqSectionX87(in + 4, out, y + 4, m, coefficients[k]);
-      SaturateHigh(out, y + 4, 2 * m);
-      const int32_t* x = in + 4 + 2 * m;  // one frame past the chunk's last input
-      b.x2L = x[-4], b.x2R = x[-3], b.x1L = x[-2], b.x1R = x[-1];
-      const double* yEnd = y + 4 + 2 * m;
-      b.y2L = yEnd[-4], b.y2R = yEnd[-3], b.y1L = yEnd[-2], b.y1R = yEnd[-1];
-      spare = in;
-      in = out - 4;
+    std::memcpy(gEqChunk[0] + 4, block, size_t{m} * 8);
+    int in = 0;  // scratch buffer holding the running section's input
+    for (int k = 0; k < sections;) {
+      const bool pair = k + 1 < sections;
+      const bool last = k + (pair ? 2 : 1) == sections;
+      const int next = (in + (pair ? 2 : 1)) % 3;
+      int32_t* out = last ? block : gEqChunk[next] + 4;
+      LoadHistories(*h[k], gEqChunk[in], gEqChunkY[0]);
+      if (pair) {
+        RunSectionPair(gEqChunk[in], gEqChunk[(in + 1) % 3], out, m, coefficients[k], coefficients[k + 1], *h[k],
+                       *h[k + 1]);
+      } else {
+        RunSection(gEqChunk[in], out, gEqChunkY[0], m, coefficients[k], *h[k]);
+      }
+      k += pair ? 2 : 1;
+      in = next;
     }
     done += m;
   }

@@ -4,6 +4,7 @@
 // int32 range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -123,7 +124,9 @@ TEST(EqKernelTest, ChainMatchesPlainWhenResultsLeaveTheInt32Range) {
   std::mt19937 rng(3);
   for (int round = 0; round < 20; ++round) {
     Chain c = MakeChain(rng, 48000);
-    c.count = 1;
+    // The boost alone, or first of two or three sections: the next one takes its saturated
+    // samples as input.
+    c.count = std::max(1, std::min(c.count, 1 + round % 3));
     const double boost[5] = {0.0, 0.0, 4.0 + round, 0.0, 0.0};  // y = gain x: saturates high and low
     std::memcpy(c.coefficients[0], boost, sizeof boost);
     std::vector<int32_t> in = Noise(rng, 200, 32);
