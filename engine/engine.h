@@ -360,6 +360,9 @@ extern int32_t gDeviceReturnSourceList[ENGINE_MIXERS][ENGINE_RETURNS + 1];
 extern int32_t gAuxList[ENGINE_MIXERS][ENGINE_AUX_MASTERS + 1];
 extern int32_t gOutputList[ENGINE_MIXERS][ENGINE_OUTPUTS + 1];
 extern int32_t gOutDeviceList[DEVICE_SLOTS + 1];
+// 1 where a MON input of the lists copies tap t of input v: the taps the FOH and MON 1 chains
+// must write (built with the lists, on the thread that runs the mix passes).
+extern int32_t gTapRead[TAP_POINTS][ENGINE_INPUTS];
 extern int32_t gChannelEnabled[ENGINE_MIXERS][ENGINE_INPUTS];
 
 int32_t AllocEngineBuffers();   // 0, or 5 when an allocation failed

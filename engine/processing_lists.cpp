@@ -15,6 +15,7 @@ int32_t gAuxList[ENGINE_MIXERS][ENGINE_AUX_MASTERS + 1];
 int32_t gOutputList[ENGINE_MIXERS][ENGINE_OUTPUTS + 1];
 int32_t gOutDeviceList[DEVICE_SLOTS + 1] = {-1};
 int32_t gChannelEnabled[ENGINE_MIXERS][ENGINE_INPUTS];
+int32_t gTapRead[TAP_POINTS][ENGINE_INPUTS];
 
 namespace {
 
@@ -132,6 +133,17 @@ void BuildOutputRow(int m) {
   gOutputList[m][n] = -1;
 }
 
+void BuildTapReaders() {
+  for (auto& row : gTapRead)
+    for (int32_t& r : row) r = 0;
+  for (int m = 1; m < ENGINE_MIXERS; ++m) {
+    for (int i = 0; i < ENGINE_INPUTS && gInputList[m][i] != -1; ++i) {
+      const int32_t v = gInputList[m][i], t = gInputSourceList[m][i];
+      if (v >= 0 && v < ENGINE_INPUTS && t >= 0 && t < TAP_POINTS) gTapRead[t][v] = 1;
+    }
+  }
+}
+
 void ResyncBus(MixBus& b) { b.writePos = b.readPos = b.clearedPos; }
 
 }  // namespace
@@ -145,6 +157,7 @@ void BuildProcessingLists() {
     BuildAuxRow(m);
     BuildOutputRow(m);
   }
+  BuildTapReaders();
 }
 
 void ResyncMixBuses() {

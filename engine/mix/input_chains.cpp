@@ -8,10 +8,11 @@ int32_t gFohInputDone[ENGINE_INPUTS];
 // ============================================================================================
 // Taps
 // ============================================================================================
+// A tap that no MON input copies is not written: nobody would read it.
 void WriteTapPoint(int tap, int input) {
   StageTimerScope timer(ST_TAPS);
   if (StageIdle()) return;
-  CopyFrames(TapBuffer(tap, input), gStageBuffer, gStageFrames);
+  if (gTapRead[tap][input]) CopyFrames(TapBuffer(tap, input), gStageBuffer, gStageFrames);
   if (gLinkActive && tap == gLinkRecordTap) FeedLinkRecordTap(input);
 }
 

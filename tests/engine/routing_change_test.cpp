@@ -59,3 +59,39 @@ TEST_F(EngineTest, Mon1ReturnNeverReadsTheReturnTapsItWrites) {
     EXPECT_EQ(gReturnList[1][0] == t, source <= 2) << source;
   }
 }
+
+// Only taps that a MON input copies are written; a MON input added while the engine runs
+// hears its FOH input in the first pass after the rebuild, and a tap it leaves stops changing.
+TEST_F(EngineTest, TapsAreWrittenExactlyForTheMonInputsThatCopyThem) {
+  Set(0, 2, CP_IN_SOURCE, 1);
+  Set(1, 2, CP_IN_ASSIGN_OUT1, 1);
+  Set(1, FIRST_OUTPUT, CP_OUT_DEST, 2);
+  Start();
+  auto in = Block(0x10000, 0x20000);
+  VirtualFeedInputPair(0, in.data());
+  VirtualRunBlock();
+  EXPECT_EQ(gTapRead[TAP_FOH_PRE_FADER][2], 0);
+  EXPECT_EQ(Output(1)[0], (StereoFrame{0, 0}));
+
+  Set(1, 2, CP_IN_SOURCE, 1 + TAP_FOH_PRE_FADER);
+  gRoutingChanged = 1;
+  VirtualFeedInputPair(0, in.data());
+  VirtualRunBlock();  // the lists are rebuilt at the end of this pass
+  EXPECT_EQ(gTapRead[TAP_FOH_PRE_FADER][2], 1);
+  EXPECT_EQ(gTapRead[TAP_FOH_POST_FADER][2], 0);
+  VirtualFeedInputPair(0, in.data());
+  VirtualRunBlock();
+  EXPECT_EQ(Output(1)[0], (StereoFrame{0x100, 0x200}));
+
+  Set(1, 2, CP_IN_SOURCE, 1 + TAP_FOH_POST_FADER);
+  gRoutingChanged = 1;
+  VirtualFeedInputPair(0, in.data());
+  VirtualRunBlock();
+  const StereoFrame before = TapBuffer(TAP_FOH_PRE_FADER, 2)[0];
+  auto louder = Block(0x30000, 0x40000);
+  VirtualFeedInputPair(0, louder.data());
+  VirtualRunBlock();
+  EXPECT_EQ(gTapRead[TAP_FOH_PRE_FADER][2], 0);
+  EXPECT_EQ(TapBuffer(TAP_FOH_PRE_FADER, 2)[0], before);
+  EXPECT_EQ(TapBuffer(TAP_FOH_POST_FADER, 2)[0], (StereoFrame{0x30000, 0x40000}));
+}
