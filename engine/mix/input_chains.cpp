@@ -9,7 +9,7 @@ int32_t gFohInputDone[ENGINE_INPUTS];
 // Taps
 // ============================================================================================
 // A tap that no MON input copies is not written: nobody would read it.
-void WriteTapPoint(int tap, int input) {
+void WriteTapPointNow(int tap, int input) {
   StageTimerScope timer(ST_TAPS);
   if (StageIdle()) return;
   if (gTapRead[tap][input]) CopyFrames(TapBuffer(tap, input), gStageBuffer, gStageFrames);

@@ -58,6 +58,15 @@ __attribute__((target("avx2"))) void AddScaledWide(int32_t* __restrict d, const 
   }
 }
 
+__attribute__((target("avx2"))) void AddWordsWide(uint32_t* __restrict d, const uint32_t* __restrict s, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    *reinterpret_cast<UWords8*>(d + i) += *reinterpret_cast<const UWords8*>(s + i);
+    *reinterpret_cast<UWords8*>(d + i + 8) += *reinterpret_cast<const UWords8*>(s + i + 8);
+  }
+  for (; i < n; ++i) d[i] += s[i];
+}
+
 }  // namespace
 
 void ScaleFrames(StereoFrame* __restrict p, uint32_t frames, int32_t gain) {
@@ -122,6 +131,10 @@ void AddFrames(StereoFrame* __restrict dst, const StereoFrame* __restrict src, u
   uint32_t* __restrict d = reinterpret_cast<uint32_t*>(&dst->left);
   const uint32_t* __restrict s = reinterpret_cast<const uint32_t*>(&src->left);
   const uint32_t n = frames * 2;
+  if (gWideGains) {
+    AddWordsWide(d, s, n);
+    return;
+  }
   uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     *reinterpret_cast<UWords4*>(d + i) += *reinterpret_cast<const UWords4*>(s + i);

@@ -70,8 +70,11 @@ void ReadMonSoloBus();
 
 void ApplyDither(int device);
 
-// Taps.
-void WriteTapPoint(int tap, int input);
+// Taps: a tap is written when a MON input copies it or the recorder link may record it.
+void WriteTapPointNow(int tap, int input);
+inline void WriteTapPoint(int tap, int input) {
+  if (gTapRead[tap][input] || gLinkActive) WriteTapPointNow(tap, input);
+}
 void ClearTapPoint(int tap, int input, uint32_t frames);
 void WriteReturnTap(int tap, int returnIndex);
 inline StereoFrame* TapBuffer(int tap, int input) { return gTapBuffers[tap * ENGINE_INPUTS + input]; }
