@@ -111,6 +111,30 @@ void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t fra
   int32_t gain = gainWord, ramp = rampWord, hold = holdWord;
   MeterClock clock = clockState;
   for (uint32_t i = 0; i < frames; ++i) {
+    if (!reverse && !ramp && gain == kUnity) {
+      // Open: the samples pass unchanged and the key only restarts or runs down the hold, so
+      // the frames until the hold runs out go by without a branch on the key.
+      uint32_t j = i;
+      for (; j < frames; ++j) {
+        const int32_t next = Magnitude(key[2 * j]) >= thr ? holdLength : hold - 1;
+        if (next <= 0) break;
+        hold = next;
+        clock.Tick(kUnity);
+      }
+      i = j;
+      if (i == frames) break;
+    } else if (!reverse && !ramp && gain == floor && hold == 1 && gain != 0 && release >= 0) {
+      // Closed on a non-zero floor: every sample below the threshold takes the floor gain and
+      // the state stays as it is (the release step cannot leave the floor), until the key
+      // triggers.
+      uint32_t j = i;
+      for (; j < frames && Magnitude(key[2 * j]) < thr; ++j) {
+        s[2 * j] = MulGain(s[2 * j], gain);
+        clock.Tick(gain);
+      }
+      i = j;
+      if (i == frames) break;
+    }
     int32_t& x = s[2 * i];
     if (!reverse) {
       if (ramp) {

@@ -75,6 +75,25 @@ TEST_F(DynamicsTest, RetriggerDuringTheHoldRestartsIt) {
   EXPECT_EQ(f[1383].left, 3840);       // then one release step per frame
 }
 
+TEST_F(DynamicsTest, GateClosedOnAFloorScalesQuietSamplesUntilTheKeyOpensIt) {
+  int32_t* w = gEngineParams[M][IN];
+  w[CP_IN_GATE_ON] = 1;
+  w[CP_IN_GATE_FLOOR] = 296;  // -6 dB: 525337
+  Prepare();
+  Frames f(2000, StereoFrame{SMALL, -SMALL});
+  f[1000] = {BIG, SMALL};  // triggers the left side only
+  Run(f);
+  const int32_t floorSmall = static_cast<int32_t>(SMALL * 525337LL >> 20);
+  // Open after the attack; the hold runs out at 1884, then the release falls back to the floor.
+  const std::pair<int, int32_t> rows[] = {{0, floorSmall}, {999, floorSmall}, {1001, 2052},        {1002, 3076},
+                                          {1003, SMALL},   {1884, SMALL},      {1885, 3840},        {1999, floorSmall}};
+  for (auto [frame, left] : rows) EXPECT_EQ(f[frame].left, left) << "frame " << frame;
+  EXPECT_EQ(f[1000].left, static_cast<int32_t>(BIG * 525337LL >> 20));
+  EXPECT_EQ(f[1999].right, static_cast<int32_t>(-SMALL * 525337LL >> 20));
+  EXPECT_EQ(D().gateGainL, 525337);
+  EXPECT_EQ(D().gateGainR, 525337);
+}
+
 TEST_F(DynamicsTest, DuckerFallsToTheFloorOnTheKey) {
   int32_t* w = gEngineParams[M][IN];
   w[CP_IN_GATE_ON] = w[CP_IN_GATE_REVERSE] = 1;
