@@ -206,6 +206,15 @@ bool AnyBeyondRange(const int32_t* __restrict s, uint32_t n) {
   return any;
 }
 
+// The x87 unit's invalid-operation flag, raised by a rounding store beyond the int32 range (or
+// of NaN): cleared before a kernel runs, so that only a kernel that raised it pays for a scan.
+inline void ClearFpuFlags() { asm volatile("fnclex"); }
+inline bool FpuInvalidRaised() {
+  uint16_t status;
+  asm volatile("fnstsw %0" : "=am"(status));
+  return (status & 1) != 0;
+}
+
 // A positive result beyond the int32 range saturates high.
 void SaturateHigh(int32_t* __restrict out, const double* __restrict y, uint32_t n) {
   if (!AnyBeyondRange(out, n)) return;
@@ -296,8 +305,9 @@ void StoreHistories(BiquadSection& b, const int32_t* x, const double* y) {
 
 // One section over m frames from in + 4 into out, its results as doubles into y + 4.
 void RunSection(const int32_t* in, int32_t* out, double* y, uint32_t m, const double* c, BiquadSection& b) {
+  ClearFpuFlags();
   EqSectionX87(in + 4, out, y + 4, m, c);
-  SaturateHigh(out, y + 4, 2 * m);
+  if (FpuInvalidRaised()) SaturateHigh(out, y + 4, 2 * m);
   StoreHistories(b, in + 4 + 2 * m, y + 4 + 2 * m);
 }
 
@@ -309,14 +319,17 @@ void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, uint32_t m, c
   double* ya = gEqChunkY[0];
   double* yb = gEqChunkY[1];
   LoadHistories(b, mid, yb);
+  ClearFpuFlags();
   EqSectionX87(in + 4, mid + 4, ya + 4, 1, ca);
   if (m > 1) EqSectionPairX87(in + 6, mid + 6, ya + 6, out, yb + 4, m - 1, ca, cb);
   EqSectionX87(mid + 4 + 2 * (m - 1), out + 2 * (m - 1), yb + 4 + 2 * (m - 1), 1, cb);
-  if (AnyBeyondRange(mid + 4, 2 * m)) {
-    SaturateHigh(mid + 4, ya + 4, 2 * m);
-    EqSectionX87(mid + 4, out, yb + 4, m, cb);
+  if (FpuInvalidRaised()) {
+    if (AnyBeyondRange(mid + 4, 2 * m)) {
+      SaturateHigh(mid + 4, ya + 4, 2 * m);
+      EqSectionX87(mid + 4, out, yb + 4, m, cb);
+    }
+    SaturateHigh(out, yb + 4, 2 * m);
   }
-  SaturateHigh(out, yb + 4, 2 * m);
   StoreHistories(a, in + 4 + 2 * m, ya + 4 + 2 * m);
   StoreHistories(b, mid + 4 + 2 * m, yb + 4 + 2 * m);
 }
