@@ -49,10 +49,10 @@ inline int32_t RoundToSample(long double y) {
 
 // Scratch of the chained kernel (mix thread only): three sample buffers, each with two history
 // frames in front (the input of a section, the output of the one before), and the results of
-// two sections as doubles, which are their y histories.
+// up to three sections as doubles, which are their y histories.
 constexpr uint32_t kEqChunkFrames = 256;
 alignas(64) int32_t gEqChunk[3][2 * (kEqChunkFrames + 2)];
-alignas(64) double gEqChunkY[2][2 * (kEqChunkFrames + 2)];
+alignas(64) double gEqChunkY[3][2 * (kEqChunkFrames + 2)];
 
 // One section over `frames` frames (at least 1). in[-4..-1] hold x2L, x2R, x1L, x1R and y[-4..-1]
 // hold y2L, y2R, y1L, y1R; every product takes its operands straight from memory, which keeps
@@ -187,6 +187,125 @@ void EqSectionPairX87(const int32_t* in, int32_t* mid, double* ya, int32_t* out,
       "jnz 1b\n\t"
       : [in] "+r"(in), [mid] "+r"(mid), [ya] "+r"(ya), [out] "+r"(out), [yb] "+r"(yb), [n] "+r"(frames)
       : [ca] "r"(ca), [cb] "r"(cb)
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// Three sections at once, each one frame behind the one before (six recurrences): at entry in,
+// mid and ya point at frame i of section a, mid2 and yb at frame i - 1 of section b (whose
+// input is mid), out and yc at frame i - 2 of section c (whose input is mid2). Each iteration
+// runs a on frame i, b on frame i - 1 and c on frame i - 2, with the operations of EqSectionX87.
+void EqSectionTripleX87(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t* out, double* ya, double* yb,
+                        double* yc, uint32_t frames, const double* ca, const double* cb, const double* cc) {
+  asm volatile(
+      "1:\n\t"
+      "fldl 32(%[ca])\n\t"
+      "fimull -16(%[in])\n\t"
+      "fldl 24(%[ca])\n\t"
+      "fimull -8(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[ca])\n\t"
+      "fimull (%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[ca])\n\t"
+      "fmull -32(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[ca])\n\t"
+      "fmull -16(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[ya])\n\t"
+      "fistpl (%[mid])\n\t"
+      "fldl 32(%[ca])\n\t"
+      "fimull -12(%[in])\n\t"
+      "fldl 24(%[ca])\n\t"
+      "fimull -4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[ca])\n\t"
+      "fimull 4(%[in])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[ca])\n\t"
+      "fmull -24(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[ca])\n\t"
+      "fmull -8(%[ya])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[ya])\n\t"
+      "fistpl 4(%[mid])\n\t"
+      "fldl 32(%[cb])\n\t"
+      "fimull -24(%[mid])\n\t"
+      "fldl 24(%[cb])\n\t"
+      "fimull -16(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cb])\n\t"
+      "fimull -8(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cb])\n\t"
+      "fmull -32(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cb])\n\t"
+      "fmull -16(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[yb])\n\t"
+      "fistpl (%[mid2])\n\t"
+      "fldl 32(%[cb])\n\t"
+      "fimull -20(%[mid])\n\t"
+      "fldl 24(%[cb])\n\t"
+      "fimull -12(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cb])\n\t"
+      "fimull -4(%[mid])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cb])\n\t"
+      "fmull -24(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cb])\n\t"
+      "fmull -8(%[yb])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[yb])\n\t"
+      "fistpl 4(%[mid2])\n\t"
+      "fldl 32(%[cc])\n\t"
+      "fimull -24(%[mid2])\n\t"
+      "fldl 24(%[cc])\n\t"
+      "fimull -16(%[mid2])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cc])\n\t"
+      "fimull -8(%[mid2])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cc])\n\t"
+      "fmull -32(%[yc])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cc])\n\t"
+      "fmull -16(%[yc])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl (%[yc])\n\t"
+      "fistpl (%[out])\n\t"
+      "fldl 32(%[cc])\n\t"
+      "fimull -20(%[mid2])\n\t"
+      "fldl 24(%[cc])\n\t"
+      "fimull -12(%[mid2])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 16(%[cc])\n\t"
+      "fimull -4(%[mid2])\n\t"
+      "faddp %%st, %%st(1)\n\t"
+      "fldl 8(%[cc])\n\t"
+      "fmull -24(%[yc])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fldl (%[cc])\n\t"
+      "fmull -8(%[yc])\n\t"
+      "fsubrp %%st, %%st(1)\n\t"
+      "fstl 8(%[yc])\n\t"
+      "fistpl 4(%[out])\n\t"
+      "add $8, %[in]\n\t"
+      "add $8, %[mid]\n\t"
+      "add $8, %[mid2]\n\t"
+      "add $8, %[out]\n\t"
+      "add $16, %[ya]\n\t"
+      "add $16, %[yb]\n\t"
+      "add $16, %[yc]\n\t"
+      "dec %[n]\n\t"
+      "jnz 1b\n\t"
+      : [in] "+r"(in), [mid] "+r"(mid), [mid2] "+r"(mid2), [out] "+r"(out), [ya] "+r"(ya), [yb] "+r"(yb),
+        [yc] "+r"(yc), [n] "+r"(frames)
+      : [ca] "r"(ca), [cb] "r"(cb), [cc] "r"(cc)
       : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
@@ -334,11 +453,46 @@ void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, uint32_t m, c
   StoreHistories(b, mid + 4 + 2 * m, yb + 4 + 2 * m);
 }
 
+// Sections a, b and c over m frames from in + 4 through mid + 4 and mid2 + 4 into out, each a
+// frame behind the one before: the first two frames start them one by one, the last two end
+// them. A result beyond the int32 range runs b and c again over the saturated samples.
+void RunSectionTriple(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t* out, uint32_t m, const double* ca,
+                      const double* cb, const double* cc, BiquadSection& a, BiquadSection& b, BiquadSection& c) {
+  double* ya = gEqChunkY[0];
+  double* yb = gEqChunkY[1];
+  double* yc = gEqChunkY[2];
+  LoadHistories(b, mid, yb);
+  LoadHistories(c, mid2, yc);
+  ClearFpuFlags();
+  if (m == 1) {
+    EqSectionX87(in + 4, mid + 4, ya + 4, 1, ca);
+    EqSectionX87(mid + 4, mid2 + 4, yb + 4, 1, cb);
+    EqSectionX87(mid2 + 4, out, yc + 4, 1, cc);
+  } else {
+    const uint32_t last = 2 * (m - 1);
+    EqSectionX87(in + 4, mid + 4, ya + 4, 1, ca);
+    EqSectionPairX87(in + 6, mid + 6, ya + 6, mid2 + 4, yb + 4, 1, ca, cb);
+    if (m > 2) EqSectionTripleX87(in + 8, mid + 8, mid2 + 6, out, ya + 8, yb + 6, yc + 4, m - 2, ca, cb, cc);
+    EqSectionPairX87(mid + 4 + last, mid2 + 4 + last, yb + 4 + last, out + last - 2, yc + 2 + last, 1, cb, cc);
+    EqSectionX87(mid2 + 4 + last, out + last, yc + 4 + last, 1, cc);
+  }
+  if (FpuInvalidRaised()) {
+    SaturateHigh(mid + 4, ya + 4, 2 * m);
+    EqSectionX87(mid + 4, mid2 + 4, yb + 4, m, cb);
+    SaturateHigh(mid2 + 4, yb + 4, 2 * m);
+    EqSectionX87(mid2 + 4, out, yc + 4, m, cc);
+    SaturateHigh(out, yc + 4, 2 * m);
+  }
+  StoreHistories(a, in + 4 + 2 * m, ya + 4 + 2 * m);
+  StoreHistories(b, mid + 4 + 2 * m, yb + 4 + 2 * m);
+  StoreHistories(c, mid2 + 4 + 2 * m, yc + 4 + 2 * m);
+}
+
 }  // namespace
 
-// The sections in order over the block, a chunk of frames at a time: the sections run in pairs
-// (a lone last one by itself) from one scratch buffer into the next, the last back into the
-// block.
+// The sections in order over the block, a chunk of frames at a time: the sections run in pairs,
+// the last three of an odd count together (a lone one by itself), from one scratch buffer into
+// the next, the last back into the block.
 uint32_t EqFilterChain(int32_t* s, uint32_t frames, const double* const* coefficients, BiquadSection* const* h,
                        int sections) {
   if (sections <= 0) return OrOfWords(s, 2 * frames);
@@ -348,18 +502,21 @@ uint32_t EqFilterChain(int32_t* s, uint32_t frames, const double* const* coeffic
     std::memcpy(gEqChunk[0] + 4, block, size_t{m} * 8);
     int in = 0;  // scratch buffer holding the running section's input
     for (int k = 0; k < sections;) {
-      const bool pair = k + 1 < sections;
-      const bool last = k + (pair ? 2 : 1) == sections;
-      const int next = (in + (pair ? 2 : 1)) % 3;
-      int32_t* out = last ? block : gEqChunk[next] + 4;
+      const int left = sections - k;
+      const int run = left == 3 ? 3 : left >= 2 ? 2 : 1;  // sections in this step
+      const int next = (in + run) % 3;
+      int32_t* out = run == left ? block : gEqChunk[next] + 4;
       LoadHistories(*h[k], gEqChunk[in], gEqChunkY[0]);
-      if (pair) {
+      if (run == 3) {
+        RunSectionTriple(gEqChunk[in], gEqChunk[(in + 1) % 3], gEqChunk[(in + 2) % 3], out, m, coefficients[k],
+                         coefficients[k + 1], coefficients[k + 2], *h[k], *h[k + 1], *h[k + 2]);
+      } else if (run == 2) {
         RunSectionPair(gEqChunk[in], gEqChunk[(in + 1) % 3], out, m, coefficients[k], coefficients[k + 1], *h[k],
                        *h[k + 1]);
       } else {
         RunSection(gEqChunk[in], out, gEqChunkY[0], m, coefficients[k], *h[k]);
       }
-      k += pair ? 2 : 1;
+      k += run;
       in = next;
     }
     done += m;
