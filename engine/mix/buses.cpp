@@ -87,8 +87,23 @@ LevelRamp& XyRamp(int index, int channel) {
   return index < XY_GAIN_RAMPS ? gXyGainRamp[index][channel] : gXyLevelRamp[index - XY_GAIN_RAMPS][channel];
 }
 
+// Whether stepping the ramp leaves it as it is (then it stays so for the whole block).
+bool Settled(const LevelRamp& r) {
+  LevelRamp next = r;
+  StepRamp(next);
+  return next.current == r.current;
+}
+
 void XyContribute(StereoFrame* __restrict dst, const StereoFrame* __restrict src, uint32_t frames, LevelRamp& A,
                   LevelRamp& B, LevelRamp& C, bool cancelLeft, bool cancelRight) {
+  if (Settled(A) && Settled(B) && Settled(C)) {
+    // Fixed gains: the left side takes C, then A while B is at unity; the right side C, then B
+    // while A is at unity; a cancelled side adds nothing.
+    const int32_t left = cancelLeft ? 0 : B.current == FIXED_UNITY ? A.current : FIXED_UNITY;
+    const int32_t right = cancelRight ? 0 : A.current == FIXED_UNITY ? B.current : FIXED_UNITY;
+    AddScaledFrames(dst, src, frames, C.current, left, right);
+    return;
+  }
   for (uint32_t i = 0; i < frames; ++i) {
     int32_t l = cancelLeft ? 0 : src[i].left;
     if (C.current != FIXED_UNITY) l = MulGain(l, C.current);

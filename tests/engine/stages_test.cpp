@@ -251,6 +251,41 @@ TEST_F(EngineTest, XyPannerAtCentreFeedsBusesUnchangedAndCancelsNodes) {
   EXPECT_EQ(gOutputBuses[0][3].base[1], (StereoFrame{1000, 2000}));
 }
 
+// Settled ramps off centre: the left side takes A only while B is at unity, the right side B
+// only while A is at unity; a ramp still moving changes the gain from the next frame on.
+TEST_F(EngineTest, XyPannerAppliesEachSideGainOnlyWhileTheOtherIsAtUnity) {
+  gFramesPerBlock = 2;
+  const int32_t g = gGainTable[300], h = gGainTable[280];
+  const struct {
+    LevelRamp a, b;
+    StereoFrame first, second;
+  } cases[] = {
+      {{g, g, 1}, {FIXED_UNITY, FIXED_UNITY, 1}, {MulGain(1000, g), 2000}, {MulGain(1000, g), 2000}},
+      {{FIXED_UNITY, FIXED_UNITY, 1}, {h, h, 1}, {1000, MulGain(2000, h)}, {1000, MulGain(2000, h)}},
+      {{g, g, 1}, {h, h, 1}, {1000, 2000}, {1000, 2000}},
+      {{g, FIXED_UNITY, 0x10000}, {FIXED_UNITY, FIXED_UNITY, 1}, {MulGain(1000, g), 2000},
+       {MulGain(1000, g + 0x10000), 2000}},
+  };
+  int32_t* w = gEngineParams[0][7];
+  w[CP_IN_XY_IN] = 1;
+  for (int n = 0; n < 8; ++n) w[CP_IN_XY_NODE1_CANCEL + n] = 0;
+  for (int n = 0; n < 6; ++n) gEngineParams[0][FIRST_OUTPUT][CP_OUT_XY_ASSIGN1 + n] = n == 0;
+  gOutputList[0][0] = 0;
+  gOutputList[0][1] = -1;
+  for (const auto& c : cases) {
+    gXyGainRamp[0][7] = c.a;
+    gXyGainRamp[1][7] = c.b;
+    gXyGainRamp[2][7] = {FIXED_UNITY, FIXED_UNITY, 1};  // C of XY bus 1
+    MixBus& b = gOutputBuses[0][0];
+    b.writePos = b.clearedPos = b.readPos = 0;
+    Frames f(2, StereoFrame{1000, 2000});
+    Stage(f);
+    ApplyXyPanner(7);
+    EXPECT_EQ(b.base[0], c.first) << "A " << c.a.current << " B " << c.b.current;
+    EXPECT_EQ(b.base[1], c.second) << "A " << c.a.current << " B " << c.b.current;
+  }
+}
+
 // ---- Output conversion (saturating) -------------------------------------------------------------------
 TEST(OutputConversion, SixteenAndTwentyFourBitSaturate) {
   const StereoFrame in[] = {{0x7FFFFF, -1}, {0x800000, -0x800001}, {0x7FFFFFFF, INT32_MIN}, {255, -256}};
