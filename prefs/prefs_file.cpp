@@ -99,7 +99,6 @@ void FocusWindowKind(int kind) {
   if (kind == WK_MAIN) ActivateWindow(gMainWindow);
 }
 
-void OpenAudioDeviceSetup() {}
 void OpenMidiDeviceSetup() {}
 void OpenSyncDeviceSetup() {}
 void OpenPathSetup() {}
