@@ -56,6 +56,9 @@ bool CreateSetupFrame(SetupFrame& f, const char* className, WNDPROC proc, const 
   wc.hInstance = gInstance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = className;
+  // A window destroyed from outside could not take its class with it (the class was still in
+  // use while the window went): that registration is dropped first.
+  UnregisterClass(className, gInstance);
   if (RegisterClass(&wc) == 0) {
     FreePieces(f);
     return false;

@@ -153,24 +153,29 @@ TEST_F(AudioSetupTest, OkStoresTheAssignmentsNamesAndBufferValues) {
   EXPECT_EQ(Selected(Row(0)), 2);
 }
 
-TEST_F(AudioSetupTest, CloseAndCloseRequestsKeepNothing) {
+// Closed by its button, by a close request or destroyed with the program: the preferences
+// stay as they were and the rest of the program is given back.
+TEST_F(AudioSetupTest, ClosingKeepsNothing) {
   gPrefs.outDeviceIds[3] = 0;
   std::snprintf(gPrefs.outDeviceNames[3], 32, "Desk A");
   const PrefsRecord before = gPrefs;
-  for (bool byButton : {true, false}) {
+  for (int way = 0; way < 3; ++way) {
     OpenAudioDeviceSetup();
+    ASSERT_NE(gAudioSetupWindow, nullptr) << way;
     Choose(Row(0), 2);
     Choose(gAudioSetupBufferCombo, 0);
     Button(ASB_CLEAR);
     EXPECT_EQ(Selected(Row(3)), 0);
     EXPECT_EQ(gAudioSetup.outIds[3], -1);
-    if (byButton)
-      Button(ASB_CLOSE);
-    else
-      SendMessage(gAudioSetupWindow, WM_CLOSE, 0, 0);
-    EXPECT_EQ(gAudioSetupWindow, nullptr) << byButton;
+    HWND window = gAudioSetupWindow;
+    if (way == 0) Button(ASB_CLOSE);
+    if (way == 1) SendMessage(window, WM_CLOSE, 0, 0);
+    if (way == 2) DestroyWindow(window);
+    EXPECT_EQ(gAudioSetupWindow, nullptr) << way;
+    EXPECT_FALSE(IsWindow(window)) << way;
     EXPECT_EQ(gModalUiOpen, 0);
-    EXPECT_EQ(std::memcmp(&gPrefs, &before, sizeof(gPrefs)), 0) << byButton;
+    EXPECT_EQ(gFileDialogOpen, 0);
+    EXPECT_EQ(std::memcmp(&gPrefs, &before, sizeof(gPrefs)), 0) << way;
   }
 }
 
