@@ -132,7 +132,7 @@ void RestorePopupsTopmost() {
   if (!gPopupsDropped) return;
   gPopupsDropped = 0;
   for (HWND w : {gHelperWindow, gNoticeWindow, gListNoticeWindow, gAboutWindow, gPromptWindow, gMessageBoxWindow,
-                 gPopupFaderWindow, gTouchPanelWindow, gTouchPanelLrgWindow, gTouchSectionView.window})
+                 gPopupFaderWindow, gTouchPanelWindow, gTouchPanelLrgWindow, gTouchSectionView.window, gAudioSetupWindow})
     if (w != nullptr && IsWindow(w)) SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   UpdateAllWindows();
 }

@@ -10,9 +10,11 @@
 #include "engine/engine.h"
 #include "engine/mix/mix.h"
 #include "files/files.h"
+#include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/views.h"
 
 // ============================================================================================
 // State
@@ -200,9 +202,11 @@ void ResetEngineRunState(uint32_t outFrames, uint32_t inFrames) {
 void StartEngine() {
   if (gEngineRunning != 0) return;
   if (gNetworkMode == NET_MODE_REMOTE) {
-    SendToHost(NM_START_ENGINE_REQ);
+    // The host owns the engine; a single-MON right may not start it.
+    if (gLocalRights >= UR_FOH) SendToHost(NM_START_ENGINE_REQ);
     return;
   }
+  StopEngineLampBlink();
   if (gPrefs.asioProtocol && gRestartAsio) {
     CloseAsioDriver();
     OpenAsioDriver();
@@ -219,6 +223,13 @@ void StartEngine() {
   MarkUsedInputDevices();
   MarkUsedOutputDevices();
   bool ok = gFirstInSlot >= 0 && gFirstOutSlot >= 0;
+  // Nothing would tell the operator why the button did nothing: say which side is missing.
+  if (gFirstInSlot < 0)
+    ShowMessageBox(nullptr, "No Audio In Device Assigned!\nCheck Audio Device Setup Options!", "WARNING!",
+                   MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+  else if (gFirstOutSlot < 0)
+    ShowMessageBox(nullptr, "No Audio Out Device Assigned!\nCheck Audio Device Setup Options!", "WARNING!",
+                   MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
   gUsedInCount = gUsedOutCount = gInsDeliveredThisCycle = gOutsDoneThisCycle = 0;
   for (int s = 0; ok && s < DEVICE_SLOTS; ++s)
     if (gInSlotUsed[s]) {
@@ -243,8 +254,11 @@ void StartEngine() {
   gQuietMeterReset = 1;
   PrepareEngineStart(gSampleTime);
   gQuietMeterReset = 0;
+  StartAllFx(1, gSampleTime, FX_POSITION_ORIGIN);
   LoadDitherTable();
   for (uint32_t i = 0; i < gOutPreload + 1; ++i) PreloadEngineCycle();
+  DrawEngineLamp(1);
+  GreyEngineMenus();
   StartWaveDevices(-1);
   if (gNetworkMode == NET_MODE_HOST) {
     gNetArgs.A = ENG_RUNNING;
@@ -305,8 +319,11 @@ void StopEngine() {
   StopWaveDevices(-1);
   CloseUsedDevices();
   ResetAllMeterDisplays();
+  StopAllFx();
   ResetCpuLoadReadout();
   gEngineStarted = 0;
+  DrawEngineLamp(0);
+  EnableEngineMenus();
   PostControlOut(gCurrentMixer, 0, CTL_LINK_STOPPED, 1);
   PostControlOut(gCurrentMixer, 0, CTL_ENGINE_RUNNING, 0);
   SendEngineStopped();

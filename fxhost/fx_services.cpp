@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "engine/engine.h"
 #include "fxhost/fxhost.h"
 
 HWND gFxChoicesWindow = nullptr, gFxPrePatchesWindow = nullptr, gFxPostPatchesWindow = nullptr,
@@ -63,3 +64,36 @@ LRESULT FxPostPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return D
 LRESULT FxSoloPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT DirXPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT VstPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+namespace {
+// An available effect in the slot (the end mark stops the walk).
+template <typename Slot>
+bool AnyAvailable(const Slot (&slots)[FX_PATCH_SLOTS]) {
+  for (const Slot& s : slots) {
+    if (s.choice < 0) return false;
+    if (s.choice < FX_UNAVAILABLE && s.choice < gFxChoiceCount) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void StartAllFx(int32_t runMode, uint32_t samplePosition, uint32_t origin) {
+  (void)runMode;
+  (void)origin;
+  if (gHostRecord != nullptr) {
+    gHostRecord->sampleRate = static_cast<int32_t>(gEngineRate);
+    gHostRecord->bitDepth = gEngineBits;
+    gHostRecord->channelsPerFrame = 2;
+    gHostRecord->bytesPerSample = 4;
+    gHostRecord->blockStartSample = static_cast<int32_t>(samplePosition);
+  }
+  for (int m = 0; m < FX_MIXERS; ++m)
+    for (int c = 0; c < FX_CHANNELS; ++c) {
+      gFxPrePatches[m][c].started = AnyAvailable(gFxPrePatches[m][c].slot) ? 1 : 0;
+      gFxPostPatches[m][c].started = AnyAvailable(gFxPostPatches[m][c].slot) ? 1 : 0;
+    }
+  for (FxSoloPatch& p : gFxSoloPatches) p.started = AnyAvailable(p.slot) ? 1 : 0;
+}
+
+// Stopping is the stop command to every started effect; the patches keep their flags.
+void StopAllFx() {}

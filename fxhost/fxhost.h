@@ -123,6 +123,11 @@ void UnloadFxPlugins();
 // The plug-in request handler of the registered message "ZefFxExecuteFunction".
 LRESULT HandleFxHostRequest(WPARAM code, LPARAM value);
 void BroadcastFxPosition(uint32_t sampleTime);
+// Engine start and stop as the effects see them: the host record's run values, every patch's
+// started flag cleared and set again for each patch that holds an available effect.
+constexpr uint32_t FX_POSITION_ORIGIN = 0xF0000000u;
+void StartAllFx(int32_t runMode, uint32_t samplePosition, uint32_t origin);
+void StopAllFx();
 void NotifyFxUiDisabled();
 void NotifyFxUiEnabled();
 

@@ -155,3 +155,88 @@ constexpr int LABEL_COLOR_MIXERS = 25;
 constexpr int LABEL_COLOR_CHANNELS = 150;
 extern int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];  // -1 = no colour
 void LoadCustomColors();
+
+// =============================================================================================
+// Setup-window frame: the skinned popup shared by the device, sync and path setup windows
+// =============================================================================================
+// A topmost popup of a class of its own (registered while it is open), a title bar with the
+// window's title, the button bar from the skin under it, then rows of a label plate and a
+// control. Button rectangles are relative to the button bar's top-left corner, edges inside.
+constexpr int SETUP_MAX_ROWS = 20;
+constexpr int SETUP_LABEL_CHARS = 48;
+constexpr int SETUP_FIRST_ROW_OFFSET = 40;  // first row below the top of the button bar
+constexpr int SETUP_ROW_HEIGHT = 32;
+constexpr int SETUP_EDGE = 4;               // plates start and controls end this far from the edges
+constexpr int SETUP_DROP_HEIGHT = 200;      // combo boxes with their list dropped
+
+struct SetupFrame {
+  const char* className;
+  HWND window;                                    // null while closed
+  HDC dc;                                         // kept while open
+  HBITMAP backgroundTile;                         // "OBU_Bkgrnd_03", and its pattern brush
+  HBRUSH background;
+  HBITMAP buttonBar;                              // the window's button-bar bitmap
+  HBITMAP plate;                                  // "OBU_BkPlate_01"
+  SIZE barSize, plateSize;
+  int rows;
+  char title[96];
+  char labels[SETUP_MAX_ROWS][SETUP_LABEL_CHARS]; // empty: a row without a plate
+  int32_t destroying;                             // the window is being destroyed from outside
+  HWND previousActive;                            // active before the window opened
+};
+
+// Registers the class, creates the hidden window (placed like a message box, sized for the
+// bar and the rows) and loads its skin pieces. False, with everything undone, on failure.
+bool CreateSetupFrame(SetupFrame& frame, const char* className, WNDPROC proc, const char* barName, int rows);
+// Shows the window, disables the other windows and raises the modal flags.
+void ShowSetupFrame(SetupFrame& frame);
+// Gives the other windows back, clears the modal flags, destroys the window, unregisters the
+// class and frees the skin pieces. Safe to call twice.
+void CloseSetupFrame(SetupFrame& frame);
+int SetupRowTop(const SetupFrame& frame, int row);
+int SetupBarTop();
+// A drop-down list right of the row's plate: width 0 reaches to the right edge.
+HWND CreateSetupCombo(SetupFrame& frame, int row, int id, int width);
+// Left x of a row's control.
+int SetupControlLeft(const SetupFrame& frame);
+void PaintSetupFrame(SetupFrame& frame, HDC dc);
+// Handles a left click at the last click point: the title bar starts a move (0 returned),
+// above the first row the button under it is returned (1-based index into buttons), else 0.
+int SetupFrameClick(SetupFrame& frame, const RECT* buttons, int buttonCount);
+// A combo box's selection change counts only when neither arrow key is held, so that stepping
+// through a list with the keyboard does not apply each step.
+bool SetupComboChoiceTaken();
+
+// =============================================================================================
+// Audio Device Setup
+// =============================================================================================
+constexpr int AUDIO_SETUP_ROWS_PER_PAGE = 12;
+constexpr int AUDIO_SETUP_COMBO_FIRST = 1100;   // device combos 1100-1111
+constexpr int AUDIO_SETUP_PRELOAD_COMBO = 1112;
+constexpr int AUDIO_SETUP_BUFFER_COMBO = 1113;
+constexpr int AUDIO_SETUP_PRELOAD_MAX = 6;      // "Preload Buffers" 1-6
+constexpr int AUDIO_SETUP_BUFFER_SIZES = 6;     // "Buffer Size" 32 doubled 0-5 times
+// Buttons of "Audio_AS_Btn_Bar_Y", relative to the bar.
+enum AudioSetupButton : int { ASB_PAGE = 1, ASB_DIRECTION, ASB_CLEAR, ASB_CLOSE, ASB_OK };
+extern const RECT kAudioSetupButtons[5];
+
+// The window's working copies, taken from the preferences when it opens.
+struct AudioSetupState {
+  int32_t outIds[PREFS_DEVICE_SLOTS];
+  char outNames[PREFS_DEVICE_SLOTS][PREFS_NAME_CHARS];
+  int32_t inIds[PREFS_DEVICE_SLOTS];
+  char inNames[PREFS_DEVICE_SLOTS][PREFS_NAME_CHARS];
+  int32_t outBufferSize, outPreloadCount, inBufferSize, inPreloadCount;
+  int32_t input;      // the direction shown: 0 outputs, 1 inputs
+  int32_t pageStart;  // first slot of the page shown: 0, 12, 24, 36 or 48
+};
+extern AudioSetupState gAudioSetup;
+extern HWND gAudioSetupWindow;                                 // null while closed
+extern HWND gAudioSetupCombos[AUDIO_SETUP_ROWS_PER_PAGE];      // the page's device combos
+extern HWND gAudioSetupPreloadCombo, gAudioSetupBufferCombo;
+// Fills the shown page's device combos: "Not Assigned", then the devices of the direction
+// shown, each selecting its slot's working assignment.
+void FillDeviceCombos();
+// The Ok action: the working copies into the preferences and the device buffers following.
+void ApplyAudioDeviceSetup();
+void CloseAudioDeviceSetup();

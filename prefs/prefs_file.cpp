@@ -16,11 +16,18 @@ bool PrefsFilePath(char* path) {
   int n = std::snprintf(path, MAX_PATH, "%sKUV64.prf", gProgramFolder);
   return n > 0 && n < MAX_PATH;
 }
+// The engine starts with the sample format the settings hold.
+void TakeSampleFormatSettings() {
+  gEngineRate = static_cast<uint32_t>(gPrefs.sampleRate);
+  gEngineBits = gPrefs.bitResolution;
+  gEngineDither = gPrefs.dither;
+}
 }  // namespace
 
 void LoadPreferences(int useDefaultFile) {
   RequestEngineStop(ENGSTOP_FORCED);
   SetDefaultPreferences();
+  TakeSampleFormatSettings();
   if (!useDefaultFile) return;
   char path[MAX_PATH];
   if (!PrefsFilePath(path)) return;
@@ -34,7 +41,14 @@ void LoadPreferences(int useDefaultFile) {
     return;
   record.shadesPath[MAX_PATH - 1] = '\0';
   record.asioDriverName[sizeof(record.asioDriverName) - 1] = '\0';
+  // The sample format is read as its setters would take it: a rate outside the custom range or
+  // a resolution the engine does not have falls back to the default.
+  if (record.sampleRate < 3000 || record.sampleRate > 400000) record.sampleRate = gPrefs.sampleRate;
+  if (record.bitResolution != 16 && record.bitResolution != 20 && record.bitResolution != 24)
+    record.bitResolution = gPrefs.bitResolution;
+  record.dither = record.dither ? 1 : 0;
   gPrefs = record;
+  TakeSampleFormatSettings();
 }
 
 void ReopenPreferences() {}
@@ -85,7 +99,6 @@ void FocusWindowKind(int kind) {
   if (kind == WK_MAIN) ActivateWindow(gMainWindow);
 }
 
-void OpenAudioDeviceSetup() {}
 void OpenMidiDeviceSetup() {}
 void OpenSyncDeviceSetup() {}
 void OpenPathSetup() {}

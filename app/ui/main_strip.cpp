@@ -223,6 +223,18 @@ void PaintMainIndicators() {
   if (gDefaultSoloCount != 0) lamp(SB_MAIN_LIVE_LAMP, TSR_SOLO_IMAGE);
 }
 
+void DrawEngineLamp(int lit) {
+  if (gTitleBarHeight == 0) return;
+  MainDc main;
+  if (main.dc == nullptr) return;
+  if (lit)
+    PressBitmapButton(&gTitleStripRects[TSR_ENGINE_LAMP], nullptr, SkinHandle(SB_MAIN_LIVE_LAMP), main.dc, nullptr, 1, 0,
+                      gTitleBarHeight);
+  else
+    BlitBitmapRegion(&gTitleStripRects[TSR_ENGINE_LAMP], gTitleBar[TITLE_MAIN_BTN_BAR].handle, main.dc, 0,
+                     gTitleBarHeight);
+}
+
 void PaintMainWindow(HDC dc) {
   PaintMainTitleStrip(dc);
   UpdateMainTitleStrip(0);

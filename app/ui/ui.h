@@ -112,6 +112,8 @@ void UpdateMainTitleStrip(int force);
 void PaintMainButtonBar(HDC dc);
 void DrawCurrentMixerCaption(HDC dc);
 void PaintMainIndicators();
+// The engine lamp of the button bar lit (the live lamp) or unlit (the bar's own image).
+void DrawEngineLamp(int lit);
 void OnTitleStripLeftClick();
 void OnTitleStripRightClick();
 void OnSecondStripLeftClick();

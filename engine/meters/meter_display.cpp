@@ -163,10 +163,6 @@ void MeterBlitter::Copy(HDC dst, int x, int y, int width, int height, HBITMAP so
 // Skin binding
 // ============================================================================================
 namespace {
-HBITMAP LoadNamed(HMODULE library, const char* name) {
-  return static_cast<HBITMAP>(LoadImage(library, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 int32_t BitmapHeight(HBITMAP bitmap, int32_t* width = nullptr) {
   BITMAP b{};
   if (bitmap == nullptr || GetObject(bitmap, sizeof(b), &b) == 0) return 0;
@@ -191,36 +187,31 @@ void ReleaseMeterSkin() {
   gMeterSkin = {};
 }
 
+// The meters draw from the loaded skin set itself. A new set is swapped in under gDisplayLock,
+// which every caller holds, so the handles taken here stay valid until the next swap is seen.
 void BindMeterSkin() {
   if (gSkinLibrary == gMeterSkin.boundLibrary) return;
   ReleaseMeterSkin();
   gMeterSkin.boundLibrary = gSkinLibrary;
   if (gSkinLibrary == nullptr) return;
-  gMeterSkin.owned = 1;
-  static const char* const kFamily[METER_FAMILIES] = {"F", "Z", "W", "T"};
-  static const char* const kKind[3] = {"Input", "Rtn", "Output"};
-  char name[64];
-  for (int f = 0; f < METER_FAMILIES; ++f)
-    for (int k = 0; k < 3; ++k) {
-      std::snprintf(name, sizeof name, "Mixer_%s_Module_%s", kFamily[f], kKind[k]);
-      gMeterSkin.module[f][k] = LoadNamed(gSkinLibrary, name);
-    }
-  static const char* const kLit[METER_LIT_SETS] = {"F", "Z", "T"};
+  for (int f = 0; f < METER_FAMILIES; ++f)  // F, Z, W, T
+    for (int k = 0; k < 3; ++k) gMeterSkin.module[f][k] = SkinHandle(SkinModuleSlot(k, f));
+  static constexpr int kColumn[METER_LIT_SETS] = {SkinSlot("Mixer_F_Meter"), SkinSlot("Mixer_Z_Meter"),
+                                                  SkinSlot("Mixer_T_Meter")};
+  static constexpr int kPair[METER_LIT_SETS] = {SkinSlot("Mixer_F_Meter_Mono"), SkinSlot("Mixer_Z_Meter_Mono"),
+                                                SkinSlot("Mixer_T_Meter_Mono")};
   for (int i = 0; i < METER_LIT_SETS; ++i) {
-    std::snprintf(name, sizeof name, "Mixer_%s_Meter", kLit[i]);
-    gMeterSkin.column[i] = LoadNamed(gSkinLibrary, name);
+    gMeterSkin.column[i] = SkinHandle(kColumn[i]);
     gMeterSkin.columnHeight[i] = BitmapHeight(gMeterSkin.column[i]);
-    std::snprintf(name, sizeof name, "Mixer_%s_Meter_Mono", kLit[i]);
-    gMeterSkin.pair[i] = LoadNamed(gSkinLibrary, name);
+    gMeterSkin.pair[i] = SkinHandle(kPair[i]);
     gMeterSkin.pairHeight[i] = BitmapHeight(gMeterSkin.pair[i]);
   }
-  gMeterSkin.grBar = LoadNamed(gSkinLibrary, "Mixer_Z_Meter_Dyn_GR");
+  gMeterSkin.grBar = SkinHandle(SkinSlot("Mixer_Z_Meter_Dyn_GR"));
   BitmapHeight(gMeterSkin.grBar, &gMeterSkin.grBarWidth);
-  gMeterSkin.touchDynPage = LoadNamed(gSkinLibrary, "Mixer_T_Section_Dyn");
+  gMeterSkin.touchDynPage = SkinHandle(SkinSlot("Mixer_T_Section_Dyn"));
   for (int size = 0; size < 2; ++size)
     for (int g = 0; g < LED_GLYPHS; ++g) {
-      std::snprintf(name, sizeof name, size == LED_SMALL ? "LED_Green_S_%u" : "LED_Green_M_%u", static_cast<unsigned>(g));
-      gMeterSkin.led[size][g] = LoadNamed(gSkinLibrary, name);
+      gMeterSkin.led[size][g] = SkinHandle((size == LED_SMALL ? SB_LED_S : SB_LED_M) + g);
       gMeterSkin.ledHeight[size][g] = BitmapHeight(gMeterSkin.led[size][g], &gMeterSkin.ledWidth[size][g]);
     }
 }

@@ -7,6 +7,7 @@
 #include "model/model.h"
 
 int32_t gInputLive[ENGINE_INPUTS];
+uint32_t gInputBlockPos[ENGINE_INPUTS];
 
 const int32_t gGrMeterTable[GR_METER_STEPS] = {
     1048576, 934281, 832569, 742392, 661652, 589300, 525337, 372245, 263193, 132121, 66165, 33135,
@@ -51,8 +52,8 @@ void EndClock(const MeterClock& c) {
 }
 
 // ---- Key -----------------------------------------------------------------------------------
-void CopyFromRing(StereoFrame* dst, const InputRing& ring, uint32_t frames) {
-  const StereoFrame* p = FrameAt(ring.base, ring.readPos >= RingBytes(ring.base, ring.end) ? 0 : ring.readPos);
+void CopyFromRing(StereoFrame* dst, const InputRing& ring, uint32_t pos, uint32_t frames) {
+  const StereoFrame* p = FrameAt(ring.base, pos >= RingBytes(ring.base, ring.end) ? 0 : pos);
   for (uint32_t i = 0; i < frames; ++i) {
     dst[i] = *p;
     if (++p >= ring.end) p = ring.base;
@@ -303,11 +304,16 @@ void CopyInputSource(StereoFrame* dst, int mixer, int source, uint32_t frames, u
     return;
   }
   const InputRing& ring = gInputRings[source];
-  if (!gInputLive[source] || ring.base == nullptr || ring.end <= ring.base) {
+  // The block the other input uses in this pass: where it read it when it already ran, else the
+  // block waiting at its read position (none waiting: silence).
+  const uint32_t pos = gFohInputDone[source] ? gInputBlockPos[source]
+                       : ring.readPos != ring.writePos ? ring.readPos
+                                                       : INPUT_BLOCK_NONE;
+  if (!gInputLive[source] || pos == INPUT_BLOCK_NONE || ring.base == nullptr || ring.end <= ring.base) {
     ZeroFrames(dst, frames);
     return;
   }
-  CopyFromRing(dst, ring, frames);
+  CopyFromRing(dst, ring, pos, frames);
   StereoFrame* saved = gStageBuffer;
   const uint32_t savedFrames = gStageFrames, savedBytes = gStageBytes;
   gStageBuffer = dst;

@@ -99,11 +99,18 @@ void ProcessFohInputs() {
   // Only an input that completes in this pass feeds its MON inputs; one that left the list
   // would otherwise leave its flag set and the MON chains would replay its last tap block.
   for (int32_t& done : gFohInputDone) done = 0;
+  // Keys and side chains may read any listed input with a source, before or after it runs.
+  for (int32_t& live : gInputLive) live = 0;
+  for (int i = 0; i < ENGINE_INPUTS && gInputList[0][i] != -1; ++i) {
+    const int ch = gInputList[0][i];
+    if (ch >= 0 && ch < ENGINE_INPUTS) gInputLive[ch] = gInputSourceList[0][i] != -1 ? 1 : 0;
+  }
   for (int i = 0; i < ENGINE_INPUTS && gInputList[0][i] != -1; ++i) {
     const int ch = gInputList[0][i];
     const int32_t s = gInputSourceList[0][i];
     if (ch < 0 || ch >= ENGINE_INPUTS) continue;
     gFohInputDone[ch] = 0;
+    gInputBlockPos[ch] = INPUT_BLOCK_NONE;
     int32_t playTap = -1;
     SetStageBlock();
     InputRing& ring = gInputRings[ch];
@@ -129,7 +136,10 @@ void ProcessFohInputs() {
     if (playTap == 1) FohHead(ch, true);
     else if (playTap != 4) FohHead(ch, false);
     FohTail(ch);
-    if (!silent) ring.readPos = AdvanceRingPos(ring.readPos, gStageBytes, RingBytes(ring.base, ring.end));
+    if (!silent) {
+      gInputBlockPos[ch] = ring.readPos;
+      ring.readPos = AdvanceRingPos(ring.readPos, gStageBytes, RingBytes(ring.base, ring.end));
+    }
     gFohInputDone[ch] = 1;
     if (gStopReason) return;
   }

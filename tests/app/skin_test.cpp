@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
+#include "engine/engine.h"
 #include "app_fixture.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
@@ -233,6 +234,11 @@ TEST_F(SkinTest, ReplacingTheSkinKeepsTheSetInUseWhenTheNewOneDoesNotLoadWhole) 
   InitColorsAndBrushes();
   const std::vector<HBITMAP> before = Handles();
   const HMODULE library = gSkin.primary;
+  // The meters draw from the set in use, and follow it when it is replaced.
+  BindMeterSkin();
+  EXPECT_EQ(gMeterSkin.column[0], SkinHandle(SB_F_METER));
+  EXPECT_EQ(gMeterSkin.led[LED_SMALL][7], SkinHandle(SB_LED_S + 7));
+  EXPECT_EQ(gMeterSkin.module[1][2], SkinHandle(SkinModuleSlot(2, 1)));
 
   for (const std::string& bad : {Shades("NoMeter.shd"), Shades("Gone.shd")}) {
     SCOPED_TRACE(bad);
@@ -255,6 +261,10 @@ TEST_F(SkinTest, ReplacingTheSkinKeepsTheSetInUseWhenTheNewOneDoesNotLoadWhole) 
   EXPECT_EQ(InkOf(SkinHandle(SB_F_METER)), kShadesInk);
   EXPECT_EQ(InkOf(SkinHandle(SkinSlot("Mixer_T_Meter"))), kGraphicsInk);
   EXPECT_EQ(GetObject(before[SB_F_METER], sizeof bm, &bm), 0);  // the replaced set is gone
+  BindMeterSkin();
+  EXPECT_EQ(InkOf(gMeterSkin.column[0]), kShadesInk);
+  EXPECT_GT(gMeterSkin.columnHeight[0], 0);
+  ReleaseMeterSkin();
   EXPECT_NE(gMainBackgroundBrush, nullptr);
   EXPECT_NE(gNoticeBrush, nullptr);
 

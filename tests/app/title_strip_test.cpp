@@ -99,6 +99,19 @@ TEST_F(TitleStripTest, TheHeadIsDrawnFromTheSkinWithTheLampsOfTheStateItShows) {
   EXPECT_EQ(Pixels(gMainDC, solo.left, solo.top + gTitleBarHeight, 4, 4), BitmapPixels(SkinHandle(SB_MAIN_SOLO_LAMP), 0, 0, 4, 4));
 }
 
+TEST_F(TitleStripTest, TheEngineLampLightsAtTheStartAndShowsTheBarAgainAtTheStop) {
+  PaintMainWindow(gMainDC);
+  const RECT& lamp = gTitleStripRects[TSR_ENGINE_LAMP];
+  const int lw = lamp.right - lamp.left + 1, lh = lamp.bottom - lamp.top + 1;
+  const auto shown = [&] { return Pixels(gMainDC, lamp.left, lamp.top + gTitleBarHeight, lw, lh); };
+  const auto unlit = BitmapPixels(gTitleBar[TITLE_MAIN_BTN_BAR].handle, lamp.left, lamp.top, lw, lh);
+  EXPECT_EQ(shown(), unlit);
+  DrawEngineLamp(1);
+  EXPECT_EQ(shown(), BitmapPixels(SkinHandle(SB_MAIN_LIVE_LAMP), 0, 0, lw, lh));
+  DrawEngineLamp(0);
+  EXPECT_EQ(shown(), unlit);
+}
+
 TEST_F(TitleStripTest, TheCurrentMixerCaptionNamesTheMixerAndAMonMixersLabel) {
   struct Case { int mixer; const char* label; std::string text; } cases[] = {
       {0, "Main", MixerNames[0]},

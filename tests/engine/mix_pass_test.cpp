@@ -168,3 +168,34 @@ TEST_F(EngineTest, DitherReachesOutputsButNotTheTimecodeDevice) {
   EXPECT_EQ(Output(1)[3], (StereoFrame{0, 0}));
   gEngineDither = 0;
 }
+
+// A gate keyed from another input opens on the block that input plays in the same pass, whether
+// the keyed input runs before it (input 1) or after it (input 6).
+TEST_F(EngineTest, KeyFromAnotherInputIsThatInputsBlockOfThePass) {
+  Set(0, 2, CP_IN_SOURCE, 1);  // the key input, heard nowhere
+  for (int ch : {1, 6}) {
+    Set(0, ch, CP_IN_SOURCE, 1);
+    Set(0, ch, CP_IN_GATE_ON, 1);
+    Set(0, ch, CP_IN_GATE_THRESHOLD, 240);
+    Set(0, ch, CP_IN_KEY_SOURCE, 3);
+  }
+  Set(0, 1, CP_IN_ASSIGN_OUT1, 1);
+  Set(0, 6, CP_IN_ASSIGN_OUT1 + 1, 1);
+  Set(0, FIRST_OUTPUT, CP_OUT_DEST, 1);
+  Set(0, FIRST_OUTPUT + 1, CP_OUT_DEST, 2);
+  Start();
+  const int32_t levels[] = {0x1000, 0x400000, 0x1000};
+  for (int block = 0; block < 3; ++block) {
+    auto in = Block(levels[block], levels[block]);
+    VirtualFeedInputPair(0, in.data());
+    VirtualRunBlock();
+    // Both gates see the same key: the two outputs agree frame for frame.
+    EXPECT_EQ(Output(0), Output(1)) << "block " << block;
+    const StereoFrame last = Output(1)[gFramesPerBlock - 1];
+    if (block == 0) {
+      EXPECT_EQ(last, (StereoFrame{0, 0}));
+    } else if (block == 1) {
+      EXPECT_GT(last.left, 0x2000);  // open: the loud block passes
+    }
+  }
+}

@@ -106,12 +106,21 @@ TEST_F(EngineTest, RestartStopsAndStartsOnce) {
   EXPECT_EQ(gSampleTime, 0u);
 }
 
-TEST_F(EngineTest, StartWithoutAssignedDevicesIsUndoneSilently) {
+TEST_F(EngineTest, StartWithoutAssignedDevicesIsUndoneAndSaysWhichSideIsMissing) {
+  const int32_t inputs = gPrefs.inDeviceIds[0];
   for (int32_t& id : gPrefs.outDeviceIds) id = -1;
   StartEngine();
   EXPECT_EQ(gEngineRunState, ENG_STOPPED);
   EXPECT_EQ(gEngineStarted, 0);
-  EXPECT_TRUE(gUi.empty());
+  ASSERT_EQ(gUi.size(), 1u);
+  EXPECT_EQ(gUi[0].text, "WARNING!|No Audio Out Device Assigned!\nCheck Audio Device Setup Options!");
+  gUi.clear();
+  for (int32_t& id : gPrefs.inDeviceIds) id = -1;
+  StartEngine();
+  EXPECT_EQ(gEngineStarted, 0);
+  ASSERT_EQ(gUi.size(), 1u);
+  EXPECT_EQ(gUi[0].text, "WARNING!|No Audio In Device Assigned!\nCheck Audio Device Setup Options!");
+  gPrefs.inDeviceIds[0] = inputs;
 }
 
 TEST_F(EngineTest, BlockSizesArePowersOfTwoFrom32To1024) {
