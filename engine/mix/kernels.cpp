@@ -21,13 +21,15 @@ bool HasWideGains() {
 const bool gWideGains = HasWideGains();
 
 // MulGain of eight samples by eight gains: the signed 64-bit products of the even and of the
-// odd words, each shifted right by 20; the low 32 bits of each are the same in a logical shift.
+// odd words; each result is bits 20-51 of its product, which the even products bring down to
+// their low word (a logical shift right by 20) and the odd ones up to their high word (a shift
+// left by 12), and one blend takes the words in place.
 __attribute__((target("avx2"))) inline Words8 MulGain8(Words8 s, Words8 g) {
   const ULongs4 even = reinterpret_cast<ULongs4>(__builtin_ia32_pmuldq256(s, g)) >> 20;
   const Words8 sOdd = reinterpret_cast<Words8>(reinterpret_cast<ULongs4>(s) >> 32);
   const Words8 gOdd = reinterpret_cast<Words8>(reinterpret_cast<ULongs4>(g) >> 32);
-  const ULongs4 odd = reinterpret_cast<ULongs4>(__builtin_ia32_pmuldq256(sOdd, gOdd)) >> 20;
-  return reinterpret_cast<Words8>((even & 0xFFFFFFFFu) | (odd << 32));
+  const ULongs4 odd = reinterpret_cast<ULongs4>(__builtin_ia32_pmuldq256(sOdd, gOdd)) << 12;
+  return __builtin_ia32_pblendd256(reinterpret_cast<Words8>(even), reinterpret_cast<Words8>(odd), 0xAA);
 }
 
 __attribute__((target("avx2"))) void ScaleWordsWide(int32_t* __restrict s, uint32_t n, int32_t gain) {
@@ -44,12 +46,13 @@ __attribute__((target("avx2"))) void AddScaledWide(int32_t* __restrict d, const 
   const Words8 g = {level, level, level, level, level, level, level, level};
   const Words8 p = {leftPan, rightPan, leftPan, rightPan, leftPan, rightPan, leftPan, rightPan};
   const bool scaleLevel = level != FIXED_UNITY;
+  const bool scalePan = leftPan != FIXED_UNITY || rightPan != FIXED_UNITY;
   const uint32_t n = 2 * frames;
   uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     Words8 v = *reinterpret_cast<const Words8*>(s + i);
     if (scaleLevel) v = MulGain8(v, g);
-    v = MulGain8(v, p);
+    if (scalePan) v = MulGain8(v, p);
     *reinterpret_cast<UWords8*>(d + i) += reinterpret_cast<UWords8>(v);
   }
   for (; i < n; i += 2) {
