@@ -1,5 +1,7 @@
 // Small arithmetic, memory and string primitives shared by the engine and the console model,
 // the used-FX-group test, the CPU-load readout step and the CPU-blocking busy loops.
+#include <cstring>
+
 #include "app/app.h"
 #include "engine/engine.h"
 
@@ -23,9 +25,11 @@ void FillBytes(void* dst, uint8_t value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) p[i] = value;
 }
 
+// The dword forms take any alignment (DIB rows and caller buffers need not be aligned), one
+// dword at a time in address order.
 void FillDwords(void* dst, uint32_t value, uint32_t byteCount) {
-  auto* p = static_cast<uint32_t*>(dst);
-  for (uint32_t i = 0; i < byteCount / 4; ++i) p[i] = value;
+  auto* p = static_cast<uint8_t*>(dst);
+  for (uint32_t i = 0; i < byteCount / 4; ++i) std::memcpy(p + 4 * i, &value, 4);
 }
 
 void CopyBytes(void* dst, const void* src, uint32_t count) {
@@ -35,9 +39,13 @@ void CopyBytes(void* dst, const void* src, uint32_t count) {
 }
 
 void CopyDwords(void* dst, const void* src, uint32_t byteCount) {
-  auto* d = static_cast<uint32_t*>(dst);
-  const auto* s = static_cast<const uint32_t*>(src);
-  for (uint32_t i = 0; i < byteCount / 4; ++i) d[i] = s[i];
+  auto* d = static_cast<uint8_t*>(dst);
+  const auto* s = static_cast<const uint8_t*>(src);
+  for (uint32_t i = 0; i < byteCount / 4; ++i) {
+    uint32_t v;
+    std::memcpy(&v, s + 4 * i, 4);
+    std::memcpy(d + 4 * i, &v, 4);
+  }
 }
 
 void MoveBytesBackward(void* dst, const void* src, uint32_t count) {
