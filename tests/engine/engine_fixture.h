@@ -90,6 +90,9 @@ class EngineTest : public ::testing::Test {
     gCloseNoticeHook = nullptr;
     gShowMessageBoxHook = nullptr;
     gPostMainWindowHook = nullptr;
+    // Devices a test left open would carry their queued buffers into the next test.
+    if (gEngineRunState == ENG_RUNNING) StopEngine();
+    CloseAllWaveDevices();
     gEngineRunning = 0;
     gEngineRunState = ENG_STOPPED;
     gStopReason = ENGSTOP_NONE;
