@@ -7,6 +7,7 @@
 #include "win32_testing.h"
 #include "links/links.h"
 #include "model/model.h"
+#include "prefs/prefs.h"
 
 namespace {
 std::vector<int> sRan;
@@ -84,6 +85,7 @@ TEST_F(DispatchTest, EachCommandReachesItsOperationAndUnknownIdsDoNothing) {
   sRan.clear();
   for (int id : {40000, 40014, 40437, 0, 65535}) DispatchMenuCommand(id);
   EXPECT_TRUE(sRan.empty());
+  CloseAudioDeviceSetup();  // the one setup window the commands left open
 }
 
 TEST_F(DispatchTest, RightsCheckedCommandsRefuseWithoutRightsInNetworkModes) {

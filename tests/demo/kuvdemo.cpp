@@ -728,6 +728,7 @@ int main(int argc, char** argv) {
   gX11 = std::strcmp(KuvDisplayName(), "x11") == 0;
   if (smokeOut) {
     int rc = controls ? SmokeControls(smokeOut) : Smoke(smokeOut);
+    if (IsWindow(gDemo.main)) DestroyWindow(gDemo.main);  // its controls free what they hold
     std::remove(archive.c_str());
     return rc;
   }
