@@ -54,46 +54,46 @@ constexpr uint32_t kEqChunkFrames = 256;
 alignas(64) int32_t gEqChunk[3][2 * (kEqChunkFrames + 2)];
 alignas(64) double gEqChunkY[3][2 * (kEqChunkFrames + 2)];
 
+// One side of one frame of a section: b2*x2 + b1*x1 + b0*x0 - a2*y2 - a1*y1 in the x87 unit's
+// extended precision, every product taking its operands straight from memory (which keeps the
+// unit on the filter's own operations); the result is stored as a double (its y history) and
+// rounded to an integer. C, IN, Y and OUT name the asm operands of the coefficients (a1, a2,
+// b0, b1, b2), the input samples, the y doubles and the output samples; the others are the byte
+// offsets from them ("" for none).
+#define EQ_SIDE(C, IN, X2, X1, X0, Y, Y2, Y1, Y0, OUT, O0) \
+  "fldl 32(%[" C "])\n\t"                                    \
+  "fimull " X2 "(%[" IN "])\n\t"                             \
+  "fldl 24(%[" C "])\n\t"                                    \
+  "fimull " X1 "(%[" IN "])\n\t"                             \
+  "faddp %%st, %%st(1)\n\t"                                  \
+  "fldl 16(%[" C "])\n\t"                                    \
+  "fimull " X0 "(%[" IN "])\n\t"                             \
+  "faddp %%st, %%st(1)\n\t"                                  \
+  "fldl 8(%[" C "])\n\t"                                     \
+  "fmull " Y2 "(%[" Y "])\n\t"                               \
+  "fsubrp %%st, %%st(1)\n\t"                                 \
+  "fldl (%[" C "])\n\t"                                      \
+  "fmull " Y1 "(%[" Y "])\n\t"                               \
+  "fsubrp %%st, %%st(1)\n\t"                                 \
+  "fstl " Y0 "(%[" Y "])\n\t"                                \
+  "fistpl " O0 "(%[" OUT "])\n\t"
+// One frame, left then right, whose input frame is the one IN points at (x2, x1 two and one
+// frames before it), and one whose input frame is the one before IN. Y and OUT point at the
+// frame computed.
+#define EQ_FRAME_AT(C, IN, Y, OUT)                                      \
+  EQ_SIDE(C, IN, "-16", "-8", "", Y, "-32", "-16", "", OUT, "") \
+  EQ_SIDE(C, IN, "-12", "-4", "4", Y, "-24", "-8", "8", OUT, "4")
+#define EQ_FRAME_BEHIND(C, IN, Y, OUT)                                  \
+  EQ_SIDE(C, IN, "-24", "-16", "-8", Y, "-32", "-16", "", OUT, "") \
+  EQ_SIDE(C, IN, "-20", "-12", "-4", Y, "-24", "-8", "8", OUT, "4")
+
 // One section over `frames` frames (at least 1). in[-4..-1] hold x2L, x2R, x1L, x1R and y[-4..-1]
-// hold y2L, y2R, y1L, y1R; every product takes its operands straight from memory, which keeps
-// the x87 unit on the filter's own operations (it is throughput-bound, not latency-bound).
-// Each result is stored as a double into y and rounded to an integer into out; the operations
-// and their order are those of EqFilterPlain.
+// hold y2L, y2R, y1L, y1R. The x87 unit is throughput-bound here, not latency-bound. The
+// operations and their order are those of EqFilterPlain.
 void EqSectionX87(const int32_t* in, int32_t* out, double* y, uint32_t frames, const double* c) {
   asm volatile(
       "1:\n\t"
-      "fldl 32(%[c])\n\t"
-      "fimull -16(%[in])\n\t"
-      "fldl 24(%[c])\n\t"
-      "fimull -8(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[c])\n\t"
-      "fimull (%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[c])\n\t"
-      "fmull -32(%[y])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[c])\n\t"
-      "fmull -16(%[y])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[y])\n\t"
-      "fistpl (%[out])\n\t"
-      "fldl 32(%[c])\n\t"
-      "fimull -12(%[in])\n\t"
-      "fldl 24(%[c])\n\t"
-      "fimull -4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[c])\n\t"
-      "fimull 4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[c])\n\t"
-      "fmull -24(%[y])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[c])\n\t"
-      "fmull -8(%[y])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[y])\n\t"
-      "fistpl 4(%[out])\n\t"
+      EQ_FRAME_AT("c", "in", "y", "out")
       "add $8, %[in]\n\t"
       "add $8, %[out]\n\t"
       "add $16, %[y]\n\t"
@@ -114,70 +114,8 @@ void EqSectionPairX87(const int32_t* in, int32_t* mid, double* ya, int32_t* out,
                       const double* ca, const double* cb) {
   asm volatile(
       "1:\n\t"
-      "fldl 32(%[ca])\n\t"
-      "fimull -16(%[in])\n\t"
-      "fldl 24(%[ca])\n\t"
-      "fimull -8(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[ca])\n\t"
-      "fimull (%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[ca])\n\t"
-      "fmull -32(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[ca])\n\t"
-      "fmull -16(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[ya])\n\t"
-      "fistpl (%[mid])\n\t"
-      "fldl 32(%[ca])\n\t"
-      "fimull -12(%[in])\n\t"
-      "fldl 24(%[ca])\n\t"
-      "fimull -4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[ca])\n\t"
-      "fimull 4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[ca])\n\t"
-      "fmull -24(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[ca])\n\t"
-      "fmull -8(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[ya])\n\t"
-      "fistpl 4(%[mid])\n\t"
-      "fldl 32(%[cb])\n\t"
-      "fimull -24(%[mid])\n\t"
-      "fldl 24(%[cb])\n\t"
-      "fimull -16(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cb])\n\t"
-      "fimull -8(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cb])\n\t"
-      "fmull -32(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cb])\n\t"
-      "fmull -16(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[yb])\n\t"
-      "fistpl (%[out])\n\t"
-      "fldl 32(%[cb])\n\t"
-      "fimull -20(%[mid])\n\t"
-      "fldl 24(%[cb])\n\t"
-      "fimull -12(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cb])\n\t"
-      "fimull -4(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cb])\n\t"
-      "fmull -24(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cb])\n\t"
-      "fmull -8(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[yb])\n\t"
-      "fistpl 4(%[out])\n\t"
+      EQ_FRAME_AT("ca", "in", "ya", "mid")
+      EQ_FRAME_BEHIND("cb", "mid", "yb", "out")
       "add $8, %[in]\n\t"
       "add $8, %[mid]\n\t"
       "add $16, %[ya]\n\t"
@@ -198,102 +136,9 @@ void EqSectionTripleX87(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t*
                         double* yc, uint32_t frames, const double* ca, const double* cb, const double* cc) {
   asm volatile(
       "1:\n\t"
-      "fldl 32(%[ca])\n\t"
-      "fimull -16(%[in])\n\t"
-      "fldl 24(%[ca])\n\t"
-      "fimull -8(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[ca])\n\t"
-      "fimull (%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[ca])\n\t"
-      "fmull -32(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[ca])\n\t"
-      "fmull -16(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[ya])\n\t"
-      "fistpl (%[mid])\n\t"
-      "fldl 32(%[ca])\n\t"
-      "fimull -12(%[in])\n\t"
-      "fldl 24(%[ca])\n\t"
-      "fimull -4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[ca])\n\t"
-      "fimull 4(%[in])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[ca])\n\t"
-      "fmull -24(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[ca])\n\t"
-      "fmull -8(%[ya])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[ya])\n\t"
-      "fistpl 4(%[mid])\n\t"
-      "fldl 32(%[cb])\n\t"
-      "fimull -24(%[mid])\n\t"
-      "fldl 24(%[cb])\n\t"
-      "fimull -16(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cb])\n\t"
-      "fimull -8(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cb])\n\t"
-      "fmull -32(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cb])\n\t"
-      "fmull -16(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[yb])\n\t"
-      "fistpl (%[mid2])\n\t"
-      "fldl 32(%[cb])\n\t"
-      "fimull -20(%[mid])\n\t"
-      "fldl 24(%[cb])\n\t"
-      "fimull -12(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cb])\n\t"
-      "fimull -4(%[mid])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cb])\n\t"
-      "fmull -24(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cb])\n\t"
-      "fmull -8(%[yb])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[yb])\n\t"
-      "fistpl 4(%[mid2])\n\t"
-      "fldl 32(%[cc])\n\t"
-      "fimull -24(%[mid2])\n\t"
-      "fldl 24(%[cc])\n\t"
-      "fimull -16(%[mid2])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cc])\n\t"
-      "fimull -8(%[mid2])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cc])\n\t"
-      "fmull -32(%[yc])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cc])\n\t"
-      "fmull -16(%[yc])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl (%[yc])\n\t"
-      "fistpl (%[out])\n\t"
-      "fldl 32(%[cc])\n\t"
-      "fimull -20(%[mid2])\n\t"
-      "fldl 24(%[cc])\n\t"
-      "fimull -12(%[mid2])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 16(%[cc])\n\t"
-      "fimull -4(%[mid2])\n\t"
-      "faddp %%st, %%st(1)\n\t"
-      "fldl 8(%[cc])\n\t"
-      "fmull -24(%[yc])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fldl (%[cc])\n\t"
-      "fmull -8(%[yc])\n\t"
-      "fsubrp %%st, %%st(1)\n\t"
-      "fstl 8(%[yc])\n\t"
-      "fistpl 4(%[out])\n\t"
+      EQ_FRAME_AT("ca", "in", "ya", "mid")
+      EQ_FRAME_BEHIND("cb", "mid", "yb", "mid2")
+      EQ_FRAME_BEHIND("cc", "mid2", "yc", "out")
       "add $8, %[in]\n\t"
       "add $8, %[mid]\n\t"
       "add $8, %[mid2]\n\t"
