@@ -8,32 +8,18 @@
 #include "app/app.h"
 #include "engine/engine.h"
 #include "engine/mix/mix.h"
+#include "bench/engine_scenarios.h"
 #include "model/model.h"
 
 namespace {
 
 void SetUpInput(bool gate) {
-  static bool once = false;
-  if (!once) {
-    CreateCriticalSections();
-    InitConsoleModel();
-    AllocEngineBuffers();
-    once = true;
-  }
+  bench::InitEngineOnce();
   gEngineRate = 48000;
   gGrMeterInterval = 1115;
   int32_t* w = gEngineParams[0][0];
-  w[CP_IN_GATE_ON] = gate ? 1 : 0;
-  w[CP_IN_GATE_THRESHOLD] = 200;
-  w[CP_IN_GATE_FLOOR] = 160;
-  w[CP_IN_GATE_ATTACK] = 2;
-  w[CP_IN_GATE_RELEASE] = 10;
-  w[CP_IN_COMP_ON] = 1;
-  w[CP_IN_COMP_THRESHOLD] = 260;
-  w[CP_IN_COMP_RATIO] = 3;
-  w[CP_IN_COMP_ATTACK] = 5;
-  w[CP_IN_COMP_RELEASE] = 20;
-  w[CP_IN_COMP_GAIN] = 330;
+  w[CP_IN_GATE_ON] = 0;
+  bench::EqAndDynamics(w, true, true, gate);  // the engine benchmark's settings; the EQ words stay unused here
   PrepareDynamics(0, 0);
   DynamicsRecord& d = gDynamicsRecords[0][0];
   d.grCountdown = static_cast<int32_t>(gGrMeterInterval);

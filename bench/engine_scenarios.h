@@ -107,14 +107,18 @@ inline const char* Name(Scenario s) {
 inline int InputChains(Scenario s) { return s == S0 || s == S1 ? 120 : s == S2 ? 120 + 8 * 48 : 25 * 120; }
 
 // Sets up the console and starts the engine at rate and frames.
-inline void SetUp(Scenario s, uint32_t rate, int32_t frames) {
+// The locks, the console model and the engine buffers, once per benchmark program.
+inline void InitEngineOnce() {
   static bool once = false;
-  if (!once) {
-    CreateCriticalSections();
-    InitConsoleModel();
-    if (AllocEngineBuffers() != 0) std::fprintf(stderr, "engine buffers: out of memory\n");
-    once = true;
-  }
+  if (once) return;
+  CreateCriticalSections();
+  InitConsoleModel();
+  if (AllocEngineBuffers() != 0) std::fprintf(stderr, "engine buffers: out of memory\n");
+  once = true;
+}
+
+inline void SetUp(Scenario s, uint32_t rate, int32_t frames) {
+  InitEngineOnce();
   ResetAllMixersToDefaults();
   SetDefaultPreferences();
   gCurrentMixer = 0;

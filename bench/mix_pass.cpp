@@ -7,19 +7,14 @@
 #include "app/app.h"
 #include "engine/engine.h"
 #include "engine/mix/mix.h"
+#include "bench/engine_scenarios.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 
 namespace {
 
 void SetUpConsole(int32_t frames) {
-  static bool once = false;
-  if (!once) {
-    CreateCriticalSections();
-    InitConsoleModel();
-    AllocEngineBuffers();
-    once = true;
-  }
+  bench::InitEngineOnce();
   ResetAllMixersToDefaults();
   SetDefaultPreferences();
   gPrefs.outBufferSize = gPrefs.inBufferSize = frames;
