@@ -146,6 +146,13 @@ void OnButton(int button) {
       break;
     case ASB_CLOSE: CloseAudioDeviceSetup(); break;
     case ASB_OK:
+      // The device rings cannot be rebuilt under a running engine (a host may have started it
+      // for a remote while the window was open): the window stays, nothing is taken yet.
+      if (gEngineRunState != ENG_STOPPED || gEngineRunning != 0) {
+        SetNoticeText("", "Engine Is Still Live");
+        ShowNotice(-1, -1, 200, 70, 800, 0);
+        break;
+      }
       ApplyAudioDeviceSetup();
       CloseAudioDeviceSetup();
       break;

@@ -16,6 +16,8 @@ bool PrefsFilePath(char* path) {
   int n = std::snprintf(path, MAX_PATH, "%sKUV64.prf", gProgramFolder);
   return n > 0 && n < MAX_PATH;
 }
+constexpr int32_t MAX_DEVICE_ID = 0xFFFF;
+
 // The engine starts with the sample format the settings hold.
 void TakeSampleFormatSettings() {
   gEngineRate = static_cast<uint32_t>(gPrefs.sampleRate);
@@ -47,6 +49,13 @@ void LoadPreferences(int useDefaultFile) {
   if (record.bitResolution != 16 && record.bitResolution != 20 && record.bitResolution != 24)
     record.bitResolution = gPrefs.bitResolution;
   record.dither = record.dither ? 1 : 0;
+  // Device ids index the system's device list; VerifyDeviceAssignments finds the stored names
+  // again. A word that can be no index leaves its slot unassigned.
+  for (int i = 0; i < PREFS_DEVICE_SLOTS; ++i) {
+    for (int32_t* id : {&record.outDeviceIds[i], &record.inDeviceIds[i]})
+      if (*id < -1 || *id > MAX_DEVICE_ID) *id = -1;
+    record.outDeviceNames[i][PREFS_NAME_CHARS - 1] = record.inDeviceNames[i][PREFS_NAME_CHARS - 1] = '\0';
+  }
   gPrefs = record;
   TakeSampleFormatSettings();
 }

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
+#include "engine/engine.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
 #include "prefs/prefs.h"
@@ -60,6 +61,8 @@ int ReplaceSkin(const char* shadesPath) {
   }
   std::swap(gSkin, *next);
   gSkinLibrary = gSkin.primary;
+  // The same file gives the same library handle: the meters bind again whatever the handle.
+  ReleaseMeterSkin();
   if (locks) LeaveCriticalSection(&gGdiLock);
   ApplyTitleBarSize();
   if (locks) LeaveCriticalSection(&gDisplayLock);

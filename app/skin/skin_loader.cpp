@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/skin/skin.h"
+#include "engine/engine.h"
 #include "prefs/prefs.h"
 #include "views/layouts/layout_types.h"
 
@@ -133,6 +134,11 @@ int LoadSkin(const char* shadesPath) {
 }
 
 void FreeSkin() {
+  // The meters hold handles of this set: they let go of them first.
+  const bool locks = CriticalSectionsCreated();
+  if (locks) EnterCriticalSection(&gDisplayLock);
+  ReleaseMeterSkin();
   FreeSkinSet(&gSkin);
   gSkinLibrary = nullptr;
+  if (locks) LeaveCriticalSection(&gDisplayLock);
 }

@@ -264,6 +264,11 @@ TEST_F(SkinTest, ReplacingTheSkinKeepsTheSetInUseWhenTheNewOneDoesNotLoadWhole) 
   BindMeterSkin();
   EXPECT_EQ(InkOf(gMeterSkin.column[0]), kShadesInk);
   EXPECT_GT(gMeterSkin.columnHeight[0], 0);
+  // The same file again: the same library, a new set; the meters follow it.
+  ASSERT_EQ(ReplaceSkin(Shades("Good.shd").c_str()), 0);
+  BindMeterSkin();
+  EXPECT_EQ(gMeterSkin.column[0], SkinHandle(SB_F_METER));
+  EXPECT_EQ(GetObject(gMeterSkin.column[0], sizeof bm, &bm), static_cast<int>(sizeof bm));
   ReleaseMeterSkin();
   EXPECT_NE(gMainBackgroundBrush, nullptr);
   EXPECT_NE(gNoticeBrush, nullptr);

@@ -122,13 +122,14 @@ TEST(EqKernelTest, ChainMatchesPlainAcrossBlocksSilenceAndChunkEdges) {
 
 TEST(EqKernelTest, ChainMatchesPlainWhenResultsLeaveTheInt32Range) {
   std::mt19937 rng(3);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 40; ++round) {
     Chain c = MakeChain(rng, 48000);
-    // The boost alone, or first of two or three sections: the next one takes its saturated
-    // samples as input.
-    c.count = std::max(1, std::min(c.count, 1 + round % 3));
-    const double boost[5] = {0.0, 0.0, 4.0 + round, 0.0, 0.0};  // y = gain x: saturates high and low
-    std::memcpy(c.coefficients[0], boost, sizeof boost);
+    // The boost in any place of a chain of one to five sections (so in the first, second or
+    // third section of the kernels that run two or three at once): the section after it takes
+    // its saturated samples as input.
+    c.count = std::max(1, std::min(c.count, 1 + round % 5));
+    const double boost[5] = {0.0, 0.0, 4.0 + round % 20, 0.0, 0.0};  // y = gain x: saturates high and low
+    std::memcpy(c.coefficients[(round / 5) % c.count], boost, sizeof boost);
     std::vector<int32_t> in = Noise(rng, 200, 32);
     in[0] = INT32_MAX, in[1] = INT32_MIN, in[2] = 1, in[3] = -1;
     ASSERT_TRUE(RunBoth(c, in, 200, static_cast<size_t>(round % 4)));

@@ -235,13 +235,24 @@ TEST_F(AudioSetupTest, ArrowKeyStepsAreNotTaken) {
   EXPECT_EQ(gAudioSetup.outIds[0], -1);
 }
 
-TEST_F(AudioSetupTest, OpeningIsRefusedWhileTheEngineRuns) {
+TEST_F(AudioSetupTest, OpeningIsRefusedWhileTheEngineRunsAndOkWaitsForItsStop) {
   gEngineRunState = ENG_RUNNING;
   OpenAudioDeviceSetup();
   EXPECT_EQ(gAudioSetupWindow, nullptr);
   EXPECT_EQ(gModalUiOpen, 0);
   EXPECT_TRUE(gBoxes.empty());
   gEngineRunState = ENG_STOPPED;
+  // Started from elsewhere while the window is open: Ok takes nothing until the engine stops.
+  OpenAudioDeviceSetup();
+  Choose(Row(0), 2);
+  gEngineRunState = ENG_RUNNING;
+  Button(ASB_OK);
+  EXPECT_NE(gAudioSetupWindow, nullptr);
+  EXPECT_EQ(gPrefs.outDeviceIds[0], -1);
+  gEngineRunState = ENG_STOPPED;
+  Button(ASB_OK);
+  EXPECT_EQ(gAudioSetupWindow, nullptr);
+  EXPECT_EQ(gPrefs.outDeviceIds[0], 1);
 }
 
 // After Ok the engine starts on the virtual devices chosen: the chosen output is the one that

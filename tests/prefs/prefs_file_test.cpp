@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
@@ -55,6 +57,20 @@ TEST_F(PrefsFileTest, SampleFormatReachesTheEngineOnlyInARunnableForm) {
     EXPECT_EQ(gEngineBits, c.wantBits) << c.bits;
     EXPECT_EQ(gEngineDither, c.wantDither) << c.dither;
   }
+}
+
+TEST_F(PrefsFileTest, DeviceWordsThatCanBeNoIndexLeaveTheirSlotUnassigned) {
+  SetDefaultPreferences();
+  PrefsRecord r = gPrefs;
+  r.outDeviceIds[0] = 3, r.outDeviceIds[1] = INT32_MAX, r.inDeviceIds[59] = -7, r.inDeviceIds[2] = 0;
+  std::memset(r.outDeviceNames[0], 'A', sizeof r.outDeviceNames[0]);  // unterminated
+  Write(r);
+  LoadPreferences(1);
+  EXPECT_EQ(gPrefs.outDeviceIds[0], 3);
+  EXPECT_EQ(gPrefs.outDeviceIds[1], -1);
+  EXPECT_EQ(gPrefs.inDeviceIds[59], -1);
+  EXPECT_EQ(gPrefs.inDeviceIds[2], 0);
+  EXPECT_EQ(std::strlen(gPrefs.outDeviceNames[0]), 31u);
 }
 
 TEST_F(PrefsFileTest, AFileOfAnotherSizeOrHeaderLeavesTheDefaults) {
