@@ -149,69 +149,38 @@ int GetDeviceCaps(HDC hdc, int index) {
 }
 
 // ---- Attributes ----
-COLORREF SetTextColor(HDC hdc, COLORREF c) {
+// One attribute of a DC exchanged or read under its lock; `fail` for a stale handle.
+template <typename T>
+static T ExchangeAttr(HDC hdc, T DcObj::*field, T value, T fail) {
   auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
+  if (!dc) return fail;
   std::lock_guard<std::mutex> g(dc->lock);
-  COLORREF old = dc->textColor;
-  dc->textColor = c & 0xFFFFFF;
+  T old = (*dc).*field;
+  (*dc).*field = value;
   return old;
 }
 
-COLORREF GetTextColor(HDC hdc) {
+template <typename T>
+static T ReadAttr(HDC hdc, T DcObj::*field, T fail) {
   auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
+  if (!dc) return fail;
   std::lock_guard<std::mutex> g(dc->lock);
-  return dc->textColor;
+  return (*dc).*field;
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF c) {
-  auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  std::lock_guard<std::mutex> g(dc->lock);
-  COLORREF old = dc->bkColor;
-  dc->bkColor = c & 0xFFFFFF;
-  return old;
-}
-
-COLORREF GetBkColor(HDC hdc) {
-  auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  std::lock_guard<std::mutex> g(dc->lock);
-  return dc->bkColor;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return ExchangeAttr(hdc, &DcObj::textColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return ReadAttr(hdc, &DcObj::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return ExchangeAttr(hdc, &DcObj::bkColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return ReadAttr(hdc, &DcObj::bkColor, CLR_INVALID); }
 
 int SetBkMode(HDC hdc, int mode) {
-  auto dc = FindDc(hdc);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  std::lock_guard<std::mutex> g(dc->lock);
-  int old = dc->bkMode;
-  dc->bkMode = mode;
-  return old;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return ExchangeAttr(hdc, &DcObj::bkMode, mode, 0);
 }
+int GetBkMode(HDC hdc) { return ReadAttr(hdc, &DcObj::bkMode, 0); }
 
-int GetBkMode(HDC hdc) {
-  auto dc = FindDc(hdc);
-  if (!dc) return 0;
-  std::lock_guard<std::mutex> g(dc->lock);
-  return dc->bkMode;
-}
-
-UINT SetTextAlign(HDC hdc, UINT align) {
-  auto dc = FindDc(hdc);
-  if (!dc) return 0xFFFFFFFF;
-  std::lock_guard<std::mutex> g(dc->lock);
-  UINT old = dc->textAlign;
-  dc->textAlign = align;
-  return old;
-}
-
-UINT GetTextAlign(HDC hdc) {
-  auto dc = FindDc(hdc);
-  if (!dc) return 0xFFFFFFFF;
-  std::lock_guard<std::mutex> g(dc->lock);
-  return dc->textAlign;
-}
+UINT SetTextAlign(HDC hdc, UINT align) { return ExchangeAttr(hdc, &DcObj::textAlign, align, 0xFFFFFFFFu); }
+UINT GetTextAlign(HDC hdc) { return ReadAttr(hdc, &DcObj::textAlign, 0xFFFFFFFFu); }
 
 static BOOL SetPoint(HDC hdc, POINT DcObj::*field, int x, int y, bool relative, LPPOINT old) {
   auto dc = FindDc(hdc);
