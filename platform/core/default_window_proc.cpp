@@ -57,17 +57,20 @@ static LRESULT HitTest(HWND hwnd, POINT pt) {
   return HTBORDER;
 }
 
-// Moves a window with the mouse until the left button comes up (or Esc puts it back). Runs its
-// own message loop, so the rest of the program keeps being served meanwhile.
-void MoveLoop(HWND hwnd, POINT start) {
-  if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;  // the button is up already: nothing to drag
-  RECT r;
-  {
-    std::lock_guard lk(W().lock);
-    Window* w = FindWin(hwnd);
-    if (!w) return;
-    r = w->rect;  // parent client coordinates, as SetWindowPos takes them
-  }
+// The window's rectangle in its parent's client coordinates, as SetWindowPos takes them.
+static bool WindowRectInParent(HWND hwnd, RECT& r) {
+  std::lock_guard lk(W().lock);
+  Window* w = FindWin(hwnd);
+  if (!w) return false;
+  r = w->rect;
+  return true;
+}
+
+// Drags with the mouse captured until the left button comes up, placing the window at each
+// position with place(point); Esc puts it back at r. Runs its own message loop, so the rest of
+// the program keeps being served meanwhile; other input is swallowed.
+template <typename Place>
+void DragLoop(HWND hwnd, const RECT& r, Place place) {
   SetCapture(hwnd);
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   MSG m;
@@ -83,23 +86,21 @@ void MoveLoop(HWND hwnd, POINT start) {
       break;
     }
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-      SetWindowPos(hwnd, nullptr, r.left + m.pt.x - start.x, r.top + m.pt.y - start.y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      place(m.pt);
       continue;
     }
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
-      SetWindowPos(hwnd, nullptr, r.left + m.pt.x - start.x, r.top + m.pt.y - start.y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      place(m.pt);
       break;
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-      SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     }
     if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
         (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) ||
         (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
-      continue;  // other input is swallowed while moving
+      continue;
     }
     TranslateMessage(&m);
     DispatchMessage(&m);
@@ -108,18 +109,24 @@ void MoveLoop(HWND hwnd, POINT start) {
   if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// Moves a window with the mouse until the left button comes up (or Esc puts it back).
+void MoveLoop(HWND hwnd, POINT start) {
+  if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;  // the button is up already: nothing to drag
+  RECT r;
+  if (!WindowRectInParent(hwnd, r)) return;
+  DragLoop(hwnd, r, [&](POINT p) {
+    SetWindowPos(hwnd, nullptr, r.left + p.x - start.x, r.top + p.y - start.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+
 // Sizes a window by one of its frame edges or corners (hit: HTLEFT .. HTBOTTOMRIGHT) until the
 // left button comes up (Esc puts it back), keeping the opposite edges where they are and the
 // size within the tracking limits of WM_GETMINMAXINFO.
 void SizeLoop(HWND hwnd, int hit, POINT start) {
   if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;
   RECT r;
-  {
-    std::lock_guard lk(W().lock);
-    Window* w = FindWin(hwnd);
-    if (!w) return;
-    r = w->rect;
-  }
+  if (!WindowRectInParent(hwnd, r)) return;
   MINMAXINFO mmi;
   DefaultMinMax(hwnd, &mmi);
   SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
@@ -138,42 +145,7 @@ void SizeLoop(HWND hwnd, int hit, POINT start) {
     if (bottom) n.bottom = n.top + std::clamp<long>((r.bottom + dy) - r.top, minH, maxH);
     SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  SetCapture(hwnd);
-  SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
-  MSG m;
-  for (;;) {
-    BOOL got = GetMessage(&m, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage((int)m.wParam);
-      break;
-    }
-    if (GetCapture() != hwnd || !IsWindow(hwnd)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-      break;
-    }
-    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-      apply(m.pt);
-      continue;
-    }
-    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
-      apply(m.pt);
-      break;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-      SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      break;
-    }
-    if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-        (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) ||
-        (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
-      continue;
-    }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd) ReleaseCapture();
-  if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+  DragLoop(hwnd, r, apply);
 }
 
 }  // namespace kuv::core
