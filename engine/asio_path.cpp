@@ -31,15 +31,6 @@ ASIOTime gAsioTime;
 ASIODriverInfo gAsioDriverInfo;
 ASIOCallbacks gAsioCallbacks;
 
-const char kOutOpenFailure[] =
-    "Trouble Opening An Out Device!\nMake Certain Device Is Capable Of Current Parameters\nAnd Not Being Used By "
-    "Another Application.\n\n(Make Certain Selected Driver Model Is Correctly Installed And Available)";
-const char kInOpenFailure[] =
-    "Trouble Opening An In Device!\nMake Certain Device Is Capable Of Current Parameters\nAnd Not Being Used By "
-    "Another Application.\n\n(Make Certain Selected Driver Model Is Correctly Installed And Available)";
-
-void Warn(const char* text) { ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
-
 void EmptyOpenedLists() {
   gAsioOpenedIn[0] = gAsioOpenedOut[0] = -1;
   gAsioOpenedInCount = gAsioOpenedOutCount = 0;
@@ -70,19 +61,19 @@ void PairName(const char* channelName, char* out) {
 bool ValidAsioBlock(int32_t frames) { return frames >= 32 && frames <= 1024 && (frames & (frames - 1)) == 0; }
 
 int32_t OpenPair(bool input, uint32_t rate, int32_t slot) {
-  const char* failure = input ? kInOpenFailure : kOutOpenFailure;
+  const char* failure = input ? gInOpenFailure : gOutOpenFailure;
   const int entries = input ? gAsioInputEntries : gAsioOutputEntries;
   if (!gAsioOpen || slot < 0 || slot >= DEVICE_SLOTS || 2 * slot + 1 >= entries) {
-    Warn(failure);
+    ShowDeviceWarning(failure);
     return 1;
   }
   if (!ValidAsioBlock(gAsioBufferSize)) {
-    Warn("Asio Buffer Size Mismatch... Use The Asio Driver Setup To Adjust Buffer Size!");
+    ShowDeviceWarning("Asio Buffer Size Mismatch... Use The Asio Driver Setup To Adjust Buffer Size!");
     return 1;
   }
   if (static_cast<double>(rate) != gAsioSampleRate) {
     if (ASIOSetSampleRate(rate) != ASE_OK) {
-      Warn(failure);
+      ShowDeviceWarning(failure);
       return 1;
     }
     gAsioSampleRate = rate;

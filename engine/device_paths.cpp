@@ -28,16 +28,18 @@ int32_t gInSlotOpen[DEVICE_SLOTS];
 // Frames and device bytes per block of each direction, kept at engine start.
 uint32_t gDevOutFrames = 1024, gDevOutBytes = 4096, gDevInFrames = 1024, gDevInBytes = 4096;
 
-namespace {
-
-const char kOutOpenFailure[] =
+const char gOutOpenFailure[] =
     "Trouble Opening An Out Device!\nMake Certain Device Is Capable Of Current Parameters\nAnd Not Being Used By "
     "Another Application.\n\n(Make Certain Selected Driver Model Is Correctly Installed And Available)";
-const char kInOpenFailure[] =
+const char gInOpenFailure[] =
     "Trouble Opening An In Device!\nMake Certain Device Is Capable Of Current Parameters\nAnd Not Being Used By "
     "Another Application.\n\n(Make Certain Selected Driver Model Is Correctly Installed And Available)";
 
-void Warn(const char* text) { ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
+void ShowDeviceWarning(const char* text) {
+  ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+}
+
+namespace {
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < DEVICE_SLOTS; }
 
@@ -136,7 +138,7 @@ int32_t OpenWaveOutDevice(uint32_t rate, int32_t bits, int32_t slot) {
   if (gPrefs.asioProtocol) return OpenAsioOutPair(rate, bits, slot);
   if (!ValidSlot(slot)) return 1;
   if (gPrefs.outDeviceIds[slot] == -1) {
-    Warn("Attempt To Open An Un-Assigned Out Device!");
+    ShowDeviceWarning("Attempt To Open An Un-Assigned Out Device!");
     return 1;
   }
   CloseWaveOutDevice(slot);
@@ -145,7 +147,7 @@ int32_t OpenWaveOutDevice(uint32_t rate, int32_t bits, int32_t slot) {
       !OpenWithFormats(&gWaveOut[slot], static_cast<UINT>(gPrefs.outDeviceIds[slot]), rate, bits, gOutWaveFormat[slot],
                        waveOutOpen)) {
     gWaveOut[slot] = nullptr;
-    Warn(kOutOpenFailure);
+    ShowDeviceWarning(gOutOpenFailure);
     CloseWaveOutDevice(slot);
     return 1;
   }
@@ -153,7 +155,7 @@ int32_t OpenWaveOutDevice(uint32_t rate, int32_t bits, int32_t slot) {
   gOutSlotOpen[slot] = 1;
   if (gPrefs.pilvoProtocol) {
     if (waveOutMessage(gWaveOut[slot], PILVO_OUT_ATTACH, reinterpret_cast<DWORD_PTR>(&gOutPilvoBlocks[slot]), 0) != 0) {
-      Warn(kOutOpenFailure);
+      ShowDeviceWarning(gOutOpenFailure);
       CloseWaveOutDevice(slot);
       return 1;
     }
@@ -170,7 +172,7 @@ int32_t OpenWaveInDevice(uint32_t rate, int32_t bits, int32_t slot) {
   if (gPrefs.asioProtocol) return OpenAsioInPair(rate, bits, slot);
   if (!ValidSlot(slot)) return 1;
   if (gPrefs.inDeviceIds[slot] == -1) {
-    Warn("Attempt To Open An Un-Assigned In Device!");
+    ShowDeviceWarning("Attempt To Open An Un-Assigned In Device!");
     return 1;
   }
   CloseWaveInDevice(slot);
@@ -179,14 +181,14 @@ int32_t OpenWaveInDevice(uint32_t rate, int32_t bits, int32_t slot) {
       !OpenWithFormats(&gWaveIn[slot], static_cast<UINT>(gPrefs.inDeviceIds[slot]), rate, bits, gInWaveFormat[slot],
                        waveInOpen)) {
     gWaveIn[slot] = nullptr;
-    Warn(kInOpenFailure);
+    ShowDeviceWarning(gInOpenFailure);
     CloseWaveInDevice(slot);
     return 1;
   }
   gInSlotOpen[slot] = 1;
   if (gPrefs.pilvoProtocol) {
     if (waveInMessage(gWaveIn[slot], PILVO_IN_ATTACH, reinterpret_cast<DWORD_PTR>(&gInPilvoBlocks[slot]), 0) != 0) {
-      Warn(kInOpenFailure);
+      ShowDeviceWarning(gInOpenFailure);
       CloseWaveInDevice(slot);
       return 1;
     }

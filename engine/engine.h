@@ -491,6 +491,10 @@ extern int32_t gSoloTotals[3][3];
 extern int32_t gOutSlotOpen[DEVICE_SLOTS];
 extern int32_t gInSlotOpen[DEVICE_SLOTS];
 
+// The device paths' warnings: "WARNING!" boxes with the open failures' texts.
+extern const char gOutOpenFailure[];
+extern const char gInOpenFailure[];
+void ShowDeviceWarning(const char* text);
 void SetupDeviceBuffers(uint32_t outFrames, uint32_t outDeviceBytes, uint32_t inFrames, uint32_t inDeviceBytes);
 int32_t OpenWaveOutDevice(uint32_t rate, int32_t bits, int32_t slot);  // 0 ok, 1 failed
 int32_t OpenWaveInDevice(uint32_t rate, int32_t bits, int32_t slot);

@@ -225,11 +225,9 @@ void StartEngine() {
   bool ok = gFirstInSlot >= 0 && gFirstOutSlot >= 0;
   // Nothing would tell the operator why the button did nothing: say which side is missing.
   if (gFirstInSlot < 0)
-    ShowMessageBox(nullptr, "No Audio In Device Assigned!\nCheck Audio Device Setup Options!", "WARNING!",
-                   MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+    ShowDeviceWarning("No Audio In Device Assigned!\nCheck Audio Device Setup Options!");
   else if (gFirstOutSlot < 0)
-    ShowMessageBox(nullptr, "No Audio Out Device Assigned!\nCheck Audio Device Setup Options!", "WARNING!",
-                   MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+    ShowDeviceWarning("No Audio Out Device Assigned!\nCheck Audio Device Setup Options!");
   gUsedInCount = gUsedOutCount = gInsDeliveredThisCycle = gOutsDoneThisCycle = 0;
   for (int s = 0; ok && s < DEVICE_SLOTS; ++s)
     if (gInSlotUsed[s]) {
