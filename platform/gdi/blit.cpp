@@ -135,29 +135,24 @@ void RunRows(Surface& d, const RECT& r, uint8_t code, const PatternInfo* pi, con
   d.MarkDirty(r);
 }
 
-// Locks one or two DCs (deadlock-free when two threads lock the same pair in opposite order).
-struct DcLocks {
+// Locks one or two mutexes (deadlock-free when two threads lock the same pair in opposite order).
+struct PairLock {
   std::unique_lock<std::mutex> a, b;
-  DcLocks(DcObj& x, DcObj* y) : a(x.lock, std::defer_lock) {
+  PairLock(std::mutex& x, std::mutex* y) : a(x, std::defer_lock) {
     if (y && y != &x) {
-      b = std::unique_lock<std::mutex>(y->lock, std::defer_lock);
+      b = std::unique_lock<std::mutex>(*y, std::defer_lock);
       std::lock(a, b);
     } else {
       a.lock();
     }
   }
 };
-
-struct SurfaceLocks {
-  std::unique_lock<std::mutex> a, b;
-  SurfaceLocks(Surface& x, Surface* y) : a(x.lock, std::defer_lock) {
-    if (y && y != &x) {
-      b = std::unique_lock<std::mutex>(y->lock, std::defer_lock);
-      std::lock(a, b);
-    } else {
-      a.lock();
-    }
-  }
+// The DCs, then their surfaces, of a drawing call.
+struct DcLocks : PairLock {
+  DcLocks(DcObj& x, DcObj* y) : PairLock(x.lock, y ? &y->lock : nullptr) {}
+};
+struct SurfaceLocks : PairLock {
+  SurfaceLocks(Surface& x, Surface* y) : PairLock(x.lock, y ? &y->lock : nullptr) {}
 };
 
 // Logical rectangle -> clipped surface rectangle.
