@@ -9,6 +9,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "links/links.h"
+#include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
 
@@ -117,14 +118,20 @@ const MenuCheckRow gMenuCheckRows[] = {
     {"dither", {40408}, 1, [] { return Flag(gPrefs.dither); }},
     {"meters active", {40060, 40061}, 2, [] { return Flag(gFullMeterActive) | Flag(gOtherMeterActive) << 1; }},
     {"peak hold", {40052, 40053, 40054, 40055}, 4, [] { return OneOf(gPeakHoldMode, {1, 2, 100, 50}); }},
-    {"meter decay", {40056, 40057, 40058}, 3, nullptr},
+    {"meter decay", {40056, 40057, 40058}, 3, [] { return OneOf(gMeterDecaySpeed, {1, 2, 3}); }},
     {"input meter tap", {40368, 40369, 40370}, 3, [] { return OneOf(gPrefs.inputMeterTap, {1, 2, 3}); }},
     {"output meter tap", {40379, 40380, 40381}, 3, [] { return OneOf(gPrefs.outputMeterTap, {1, 2, 3}); }},
-    {"view links", {40102, 40187, 40382, 40383, 40415, 40435}, 6, nullptr},
-    {"controller follow", {40197, 40384, 40385, 40386, 40416}, 5, nullptr},
+    {"view links", {40102, 40187, 40382, 40383, 40415, 40435}, 6,
+     [] {
+       uint32_t bits = 0;
+       for (int i = 0; i < 6; ++i) bits |= Flag(gViewLinks[i + 1]) << i;
+       return bits;
+     }},
+    {"controller follow", {40197, 40384, 40385, 40386, 40416}, 5, [] { return OneOf(gFollowTarget, {1, 2, 3, 4, 5}); }},
+    {"fader law", {40192, 40195, 40196, 40193, 40194}, 5, [] { return OneOf(gFaderLaw, {0, 1, 2, 3, 4}); }},
     {"full mixer label position", {40181, 40182, 40183}, 3,
      [] { return OneOf(gFullMixerLabelPosition, {0, 1, 2}); }},
-    {"default value snap disabled", {40409}, 1, nullptr},
+    {"default value snap disabled", {40409}, 1, [] { return Flag(gDefaultValueSnapOff); }},
     {"link tap point", {40389, 40390, 40391}, 3, [] { return OneOf(gPrefs.linkTapPoint, {0, 1, 4}); }},
     {"solo mode", {40334, 40335, 40336, 40388, 40392}, 5, [] { return OneOf(gSoloMode, {0, 1, 2, 3, 4}); }},
     {"output solo tap post fx", {40394}, 1, [] { return Flag(gOutputSoloAtPostFx); }},

@@ -54,6 +54,8 @@ void InitConsoleModel() {
   gFirstReturn = FIRST_RETURN;
   gFirstOutput = FIRST_OUTPUT;
   gChannelEnd = CHANNEL_COUNT;
+  // The law in force (the preferences may have named one) takes effect, without a refresh.
+  SetFaderLaw(gFaderLaw >= FL_STANDARD_LOG && gFaderLaw <= FL_CUSTOM ? gFaderLaw : FL_STANDARD_LOG, 0);
   ResetSoloState();
   BuildDefaultTables();
   ClearAllMixersToDefault(0);

@@ -35,7 +35,7 @@ void SetDefaultSet(int mixer, int32_t value) {
 void EngageDefaultOutputSolo(int mixer) {
   if (mixer < 0 || mixer >= MIXER_COUNT) return;
   gDefaultSoloCount = 1;
-  if (gSoloIndicatorHook) gSoloIndicatorHook(1);
+  PaintSoloIndicator(1);
   bool any = false;
   for (int j = 0; j < MAIN_OUTPUTS; ++j) any = any || gDefaultSoloOutputs[mixer][j] != 0;
   if (!any) gDefaultSoloOutputs[mixer][0] = 1;
@@ -63,7 +63,7 @@ void ResumeDefaultOutputSolo(int channel) {
   if (gDefaultSoloCount-- != 2) return;
   // The last other solo ended: the indicator goes dark and the default set comes back.
   gSoloIndicatorLit = 0;
-  if (gSoloIndicatorHook) gSoloIndicatorHook(0);
+  PaintSoloIndicator(0);
   PostControlOut(m, -1, CTL_SOLO_ACTIVE, 0);
   if (std::atomic_ref<int32_t>(gBlinkCount).load() > 0) std::atomic_ref<int32_t>(gBlinkCount).fetch_sub(1);
   EngageDefaultOutputSolo(m);

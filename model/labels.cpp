@@ -19,6 +19,7 @@ void ClearAllLabels(int confirm) {
   if (confirm && !Confirm("Clear All Mixer Labels!\nAre You Sure?")) return;
   std::memset(gChannelLabels, 0, sizeof(gChannelLabels));
   RedrawAllViews();
+  RedrawCurrentMixerCaption();
 }
 
 // An input's label cleared on FOH is cleared on every monitor mixer too; a return's clear also
@@ -35,4 +36,5 @@ void ClearMixerLabels(int mixer, int confirm) {
     if (c >= FIRST_RETURN && c < FIRST_OUTPUT) ClearSlot(mixer, CHANNEL_COUNT + c - FIRST_RETURN);
   }
   RedrawAllViews();
+  RedrawCurrentMixerCaption();
 }

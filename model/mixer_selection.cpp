@@ -112,7 +112,7 @@ void SelectMixer(int mixer) {
   const int old = gCurrentMixer >= 0 && gCurrentMixer < MIXER_COUNT ? gCurrentMixer : 0;
   const int hot = gStripOrder[old][gHotStrip >= 0 && gHotStrip < CHANNEL_COUNT ? gHotStrip : 0];
   gCurrentMixer = mixer;
-  UpdateMainTitleStrip(0);
+  RedrawCurrentMixerCaption();
   if (ChannelToStrip(mixer, hot) != gHotStrip) SelectHotChannel(hot, 0, VIEW_NONE);
   RefreshFullMixer(1, 1);
   RefreshZoomMixer(1, 1);

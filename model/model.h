@@ -397,6 +397,9 @@ void SuspendDefaultOutputSolo(int channel);
 void ResumeDefaultOutputSolo(int channel);
 // Observation seam: the indicator drawn lit (1) or unlit (0).
 extern void (*gSoloIndicatorHook)(int lit);
+// Draws the main window's solo indicator lit or unlit under the blink lock (so a blink phase
+// cannot paint over a later state) and tells gSoloIndicatorHook.
+void PaintSoloIndicator(int lit);
 
 // =============================================================================================
 // Selection and gang lists

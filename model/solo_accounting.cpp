@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/app.h"
+#include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "links/links.h"
 #include "model/model.h"
@@ -23,9 +24,7 @@ void Down(int32_t& v) {
   if (v > 0) --v;
 }
 
-void PaintIndicator(int lit) {
-  if (gSoloIndicatorHook) gSoloIndicatorHook(lit);
-}
+void PaintIndicator(int lit) { PaintSoloIndicator(lit); }
 
 bool Valid(int mixer, int strip) {
   return mixer >= 0 && mixer < MIXER_COUNT && strip >= 0 && strip < CHANNEL_COUNT;
@@ -118,6 +117,14 @@ void CountOnBus(int mixer, int channel, int step) {
 
 int CountingGroup() { return gSoloMode == SOLO_IN_PLACE ? SOLO_GROUP_FOH : LocalSoloGroup(); }
 }  // namespace
+
+void PaintSoloIndicator(int lit) {
+  const bool locks = CriticalSectionsCreated();
+  if (locks) EnterCriticalSection(&gBlinkLock);
+  DrawSoloLamp(lit);
+  if (gSoloIndicatorHook) gSoloIndicatorHook(lit);
+  if (locks) LeaveCriticalSection(&gBlinkLock);
+}
 
 int SoloParamOf(int channel) {
   if (channel < 0 || channel >= CHANNEL_COUNT) return CP_IN_SOLO;

@@ -220,7 +220,25 @@ void PaintMainIndicators() {
   };
   if (gEngineStarted) lamp(SB_MAIN_LIVE_LAMP, TSR_ENGINE_LAMP);
   if (gSoloFollow) lamp(SB_MAIN_SOLO_LAMP, TSR_SOLO_IMAGE);
-  if (gDefaultSoloCount != 0) lamp(SB_MAIN_LIVE_LAMP, TSR_SOLO_IMAGE);
+  if (gDefaultSoloCount != 0 || gSoloIndicatorLit) lamp(SB_MAIN_LIVE_LAMP, TSR_SOLO_IMAGE);
+}
+
+void DrawSoloLamp(int lit) {
+  if (gTitleBarHeight == 0) return;
+  MainDc main;
+  if (main.dc == nullptr) return;
+  if (lit)
+    PressBitmapButton(&gTitleStripRects[TSR_SOLO_IMAGE], nullptr,
+                      SkinHandle(gSoloFollow ? SB_MAIN_SOLO_LAMP : SB_MAIN_LIVE_LAMP), main.dc, nullptr, 1, 0,
+                      gTitleBarHeight);
+  else
+    BlitBitmapRegion(&gTitleStripRects[TSR_SOLO_IMAGE], gTitleBar[TITLE_MAIN_BTN_BAR].handle, main.dc, 0,
+                     gTitleBarHeight);
+}
+
+void RedrawCurrentMixerCaption() {
+  MainDc main;
+  DrawCurrentMixerCaption(main.dc);
 }
 
 void DrawEngineLamp(int lit) {

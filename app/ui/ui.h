@@ -111,6 +111,11 @@ void PaintMainTitleStrip(HDC dc);
 void UpdateMainTitleStrip(int force);
 void PaintMainButtonBar(HDC dc);
 void DrawCurrentMixerCaption(HDC dc);
+// The caption drawn again on the main window's own DC (after the mixer or its label changed).
+void RedrawCurrentMixerCaption();
+// The solo indicator lit (the solo-follow lamp while solo-follow is on, else the live lamp) or
+// unlit (the bar's own image); the solo accounting and the blink thread call it.
+void DrawSoloLamp(int lit);
 void PaintMainIndicators();
 // The engine lamp of the button bar lit (the live lamp) or unlit (the bar's own image).
 void DrawEngineLamp(int lit);

@@ -115,6 +115,43 @@ TEST_F(MenuStateTest, RefreshMovesEachGroupsCheckToTheNewSetting) {
   EXPECT_EQ(CheckedOf({40396, 40417}), std::set<UINT>{40417});
 }
 
+TEST_F(MenuStateTest, EveryRowOfTheTableHasItsRule) {
+  for (int r = 0; r < gMenuCheckRowCount; ++r) EXPECT_NE(gMenuCheckRows[r].checked, nullptr) << gMenuCheckRows[r].setting;
+}
+
+TEST_F(MenuStateTest, MeterResponseFaderLawAndLinksAreCheckedAtStartAndAfterAReload) {
+  const int32_t savedLinks[7] = {gViewLinks[0], gViewLinks[1], gViewLinks[2], gViewLinks[3],
+                                 gViewLinks[4], gViewLinks[5], gViewLinks[6]};
+  const int32_t savedDecay = gMeterDecaySpeed, savedLaw = gFaderLaw, savedFollow = gFollowTarget;
+  const std::initializer_list<UINT> links = {40102, 40187, 40382, 40383, 40415, 40435};
+  const std::initializer_list<UINT> laws = {40192, 40195, 40196, 40193, 40194};
+  // Five links on by default (Monitor F off), medium response, standard law.
+  gMeterDecaySpeed = 2;
+  gFaderLaw = FL_STANDARD_LOG;
+  gFollowTarget = CF_NONE;
+  InitMenuChecks();
+  EXPECT_EQ(CheckedOf(links), (std::set<UINT>{40102, 40187, 40382, 40383, 40415}));
+  EXPECT_EQ(CheckedOf({40056, 40057, 40058}), std::set<UINT>{40057});
+  EXPECT_EQ(CheckedOf(laws), std::set<UINT>{40192});
+  // Choosing a checked link turns it off and takes the check away.
+  ToggleViewLinkMenu(1);
+  EXPECT_EQ(gViewLinks[1], 0);
+  EXPECT_FALSE(Checked(40102));
+  // A reload: the new settings carry the checks, the old ones lose them.
+  gViewLinks[2] = 0;
+  gViewLinks[6] = 1;
+  gMeterDecaySpeed = 3;
+  gFaderLaw = FL_LINEAR;
+  RefreshMenuChecks();
+  EXPECT_EQ(CheckedOf(links), (std::set<UINT>{40382, 40383, 40415, 40435}));
+  EXPECT_EQ(CheckedOf({40056, 40057, 40058}), std::set<UINT>{40058});
+  EXPECT_EQ(CheckedOf(laws), std::set<UINT>{40193});
+  for (int i = 0; i < 7; ++i) gViewLinks[i] = savedLinks[i];
+  gMeterDecaySpeed = savedDecay;
+  gFaderLaw = savedLaw;
+  gFollowTarget = savedFollow;
+}
+
 TEST_F(MenuStateTest, DriverModelChecks) {
   struct Case {
     int hiPerf, wdm24, pilvo, asio;

@@ -37,6 +37,20 @@ bool PieceAt(HDC dc, const SkinBitmap& piece, int x, int y) {
   return w > 0 && Pixels(dc, x, y, w, h) == BitmapPixels(piece.handle, 0, 0, w, h);
 }
 
+// The caption area with the text drawn by hand over the bar's own caption area.
+std::vector<DWORD> CaptionShowing(const std::string& text) {
+  const RECT caption = gTitleStripRects[TSR_MIXER_CAPTION];
+  Canvas expected(900, 120);
+  BlitBitmapRegion(&caption, gTitleBar[TITLE_MAIN_BTN_BAR].handle, expected.dc, 0, gTitleBarHeight);
+  RECT r = caption;
+  OffsetRect(&r, 0, gTitleBarHeight);
+  SetBkMode(expected.dc, TRANSPARENT);
+  SetTextColor(expected.dc, gActiveCaptionColor);
+  DrawText(expected.dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return Pixels(expected.dc, caption.left, caption.top + gTitleBarHeight, caption.right - caption.left + 1,
+                caption.bottom - caption.top + 1);
+}
+
 std::vector<std::string> sNotices;
 void RecordNoticeText(const NoticeCall& call) { sNotices.push_back(call.text); }
 
@@ -125,18 +139,54 @@ TEST_F(TitleStripTest, TheCurrentMixerCaptionNamesTheMixerAndAMonMixersLabel) {
     gCurrentMixer = c.mixer;
     std::snprintf(gChannelLabels[c.mixer][FIRST_OUTPUT], LABEL_CHARS, "%s", c.label);
     DrawCurrentMixerCaption(gMainDC);
-    // The same text drawn by hand over the bar's own caption area.
-    Canvas expected(900, 120);
-    BlitBitmapRegion(&caption, gTitleBar[TITLE_MAIN_BTN_BAR].handle, expected.dc, 0, gTitleBarHeight);
-    RECT r = caption;
-    OffsetRect(&r, 0, gTitleBarHeight);
-    SetBkMode(expected.dc, TRANSPARENT);
-    SetTextColor(expected.dc, gActiveCaptionColor);
-    DrawText(expected.dc, c.text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    EXPECT_EQ(Pixels(gMainDC, caption.left, caption.top + gTitleBarHeight, w, h),
-              Pixels(expected.dc, caption.left, caption.top + gTitleBarHeight, w, h));
+    EXPECT_EQ(Pixels(gMainDC, caption.left, caption.top + gTitleBarHeight, w, h), CaptionShowing(c.text));
     gChannelLabels[c.mixer][FIRST_OUTPUT][0] = '\0';
   }
+}
+
+TEST_F(TitleStripTest, TheCaptionFollowsAMixerChangeAndALabelClearAtOnce) {
+  PaintMainWindow(gMainDC);
+  const RECT caption = gTitleStripRects[TSR_MIXER_CAPTION];
+  const int w = caption.right - caption.left + 1, h = caption.bottom - caption.top + 1;
+  const auto shown = [&] { return Pixels(gMainDC, caption.left, caption.top + gTitleBarHeight, w, h); };
+  std::snprintf(gChannelLabels[5][FIRST_OUTPUT], LABEL_CHARS, "%s", "Wedges");
+  SelectMixer(5);
+  EXPECT_EQ(shown(), CaptionShowing(std::string(MixerNames[5]) + " {Wedges}"));
+  ClearAllLabels(0);
+  EXPECT_EQ(shown(), CaptionShowing(MixerNames[5]));
+  std::snprintf(gChannelLabels[5][FIRST_OUTPUT], LABEL_CHARS, "%s", "Drums");
+  SelectMixer(MIXER_FOH);
+  EXPECT_EQ(shown(), CaptionShowing(MixerNames[0]));
+  SelectMixer(5);
+  ClearMixerLabels(5, 0);
+  EXPECT_EQ(shown(), CaptionShowing(MixerNames[5]));
+}
+
+TEST_F(TitleStripTest, TheSoloIndicatorLightsBlinksAndGoesDarkWithTheSolos) {
+  ResetSoloState();
+  gSoloMode = SOLO_BUS_PRE;
+  PaintMainWindow(gMainDC);
+  const RECT& solo = gTitleStripRects[TSR_SOLO_IMAGE];
+  const int sw = solo.right - solo.left + 1, sh = solo.bottom - solo.top + 1;
+  const auto shown = [&] { return Pixels(gMainDC, solo.left, solo.top + gTitleBarHeight, sw, sh); };
+  const auto unlit = BitmapPixels(gTitleBar[TITLE_MAIN_BTN_BAR].handle, solo.left, solo.top, sw, sh);
+  const auto lit = BitmapPixels(SkinHandle(SB_MAIN_LIVE_LAMP), 0, 0, sw, sh);
+  ASSERT_NE(lit, unlit);
+  EXPECT_EQ(shown(), unlit);
+  RegisterSolo(MIXER_FOH, 3);
+  EXPECT_EQ(gSoloIndicatorLit, 1);
+  EXPECT_EQ(shown(), lit);
+  // The blink thread's two phases.
+  DrawSoloIndicator(0);
+  EXPECT_EQ(shown(), unlit);
+  DrawSoloIndicator(1);
+  EXPECT_EQ(shown(), lit);
+  // The last solo released: dark, and a late blink phase does not light it again.
+  UnregisterSolo(MIXER_FOH, 3);
+  EXPECT_EQ(shown(), unlit);
+  DrawSoloIndicator(1);
+  EXPECT_EQ(shown(), unlit);
+  ResetSoloState();
 }
 
 TEST_F(TitleStripTest, TheSessionPathIsRememberedOnlyWhenThereIsOne) {

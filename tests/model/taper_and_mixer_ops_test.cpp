@@ -39,6 +39,15 @@ TEST_F(TaperTest, EveryLawMapsItsBreakpointsAndZero) {
   }
 }
 
+TEST_F(TaperTest, TheModelsStartAppliesTheLawInForce) {
+  // The law a preferences load set takes effect at start-up.
+  SetFaderLaw(FL_STANDARD_LOG, 0);
+  gFaderLaw = FL_CONDENSED_LOG;
+  InitConsoleModel();
+  EXPECT_EQ(gFaderLaw, FL_CONDENSED_LOG);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(gFaderTaper.travelPercent[i], gFaderLawPresets[FL_CONDENSED_LOG].travelPercent[i]);
+}
+
 TEST_F(TaperTest, LinearParametersAndMidi) {
   const TaperRow pan{CK_INPUT, CP_IN_PAN, 10, 330, 0, 320};
   EXPECT_EQ(TaperValueToPosition(pan, 160), 160);
