@@ -49,15 +49,15 @@ int IsKeyDown(int vk) {
 // =============================================================================================
 // Message pumps
 // =============================================================================================
+DWORD (*gPumpTickCount)() = GetTickCount;
+
 int WaitForMessage(int timeoutMs, int messageId) {
-  DWORD now = GetTickCount();
-  DWORD deadline = now + static_cast<DWORD>(timeoutMs);
-  // A deadline that wrapped past zero: first wait for the tick count to wrap as well, so that
-  // the comparison below does not end the wait at once.
-  if (deadline < now)
-    while (GetTickCount() >= now) Sleep(1);
+  // Elapsed time by unsigned difference: a deadline past the tick count's wrap needs no
+  // waiting of its own, and messages are served all along.
+  const DWORD start = gPumpTickCount();
+  const DWORD timeout = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0;
   for (;;) {
-    DWORD tick = GetTickCount();
+    const DWORD elapsed = gPumpTickCount() - start;
     MSG m;
     if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (messageId >= 0 && m.message == static_cast<UINT>(messageId)) return 1;
@@ -68,7 +68,7 @@ int WaitForMessage(int timeoutMs, int messageId) {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
-    if (tick >= deadline) return 0;
+    if (elapsed >= timeout) return 0;
     Sleep(1);
   }
 }

@@ -1,5 +1,6 @@
 // The option operations the frame owns: CPU and priority options, the solo-bus options of the
 // Mixer menu with their popups, the screen-resolution override and the touch-screen mode.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,11 @@ void SetPriorityClassOption(DWORD priorityClass, int force) {
   SetPriorityClass(GetCurrentProcess(), priorityClass);
   if (priorityClass == HIGH_PRIORITY_CLASS) CheckMainMenuItem(40344, true);
   if (priorityClass == REALTIME_PRIORITY_CLASS) CheckMainMenuItem(40345, true);
+  // The recorder follows the console's priority class.
+  if (gLinkActive && gLinkHeader != nullptr) {
+    std::atomic_ref<int32_t>(gLinkHeader->result0).store(static_cast<int32_t>(priorityClass));
+    SendLinkCommand(LINK_NOTIFY_PRIORITY, 0);
+  }
 }
 
 // ---- Solo bus options -------------------------------------------------------------------------

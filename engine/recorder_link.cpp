@@ -311,6 +311,13 @@ int32_t ImportLinkMixer() {
   fill(LINK_FIRST_RETURN + nRt, LINK_FIRST_OUTPUT);
   fill(LINK_FIRST_OUTPUT + nOut, CHANNEL_COUNT);
   RedrawChangedInAllViews(1);
+  RefreshViewsAfterOrderChange();
+  RefreshControllerStrips(-1, -1, 1);
+  if (gNetworkMode == NET_MODE_HOST) {
+    gNetArgs.A = -1;  // every mixer: they all carry the imported order
+    gNetArgs.S = gStripOrder[0];
+    SendToRemotes(NM_SET_CHANNEL_ORDER, 0, NET_DEST_ALL, 0);
+  }
   gSessionModified = 1;
   return 0;
 }
@@ -496,6 +503,10 @@ void SwitchToLinkedProgram() {
 
 void SetLinkTapPoint(int tap) {
   if (tap != 0 && tap != 1 && tap != 4) return;
+  if (tap == gLinkRecordTap && tap == gLinkPlayTap) return;
+  auto item = [](int t) -> UINT { return t == 0 ? 40389 : t == 1 ? 40390 : 40391; };
+  if (gLinkRecordTap == 0 || gLinkRecordTap == 1 || gLinkRecordTap == 4) CheckMainMenuItem(item(gLinkRecordTap), false);
   gPrefs.linkTapPoint = tap;
   gLinkRecordTap = gLinkPlayTap = tap;
+  CheckMainMenuItem(item(tap), true);
 }

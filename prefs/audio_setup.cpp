@@ -150,7 +150,7 @@ void OnButton(int button) {
       // for a remote while the window was open): the window stays, nothing is taken yet.
       if (gEngineRunState != ENG_STOPPED || gEngineRunning != 0) {
         SetNoticeText("", "Engine Is Still Live");
-        ShowNotice(-1, -1, 200, 70, 800, 0);
+        ShowNotice(-1, -1, 200, 70, 800, -1);
         break;
       }
       ApplyAudioDeviceSetup();

@@ -276,7 +276,7 @@ void OnTitleStripLeftClick() {
     // Closing is refused at once while the devices run, unless a host runs them.
     if (button == TSR_CLOSE && gEngineRunning && gNetworkMode != NET_MODE_REMOTE) {
       SetNoticeText("", "Engine Is Still Live");
-      ShowNotice(-1, -1, 200, 70, 800, 0);
+      ShowNotice(-1, -1, 200, 70, 800, -1);
       return;
     }
     if (!WaitForMessage(1000, WM_LBUTTONUP)) return;  // held too long: nothing
@@ -348,7 +348,7 @@ void OnSecondStripLeftClick() {
     SetNoticeText("", text);
     POINT at{gTitleStripRects[TSR_LOAD_IMAGE].left + 50, gTitleStripRects[TSR_LOAD_IMAGE].top + dy + 80};
     if (gMainWindow != nullptr) ClientToScreen(gMainWindow, &at);
-    ShowNotice(at.x, at.y, 266, 132, 1200, 0);
+    ShowNotice(at.x, at.y, 266, 132, 1200, -1);
   }
 }
 

@@ -158,6 +158,8 @@ void DrawRedSideBars(HDC dc, const RECT* rect, int dx, int dy);
 void DrawRedCross(HDC dc, const RECT* rect, int dx, int dy);
 // The 60 ms pause of the press feedback; tests replace it to look at the pressed picture.
 extern void (*gPressFeedbackPause)(DWORD ms);
+// The tick count the message pumps time themselves by (tests start it near the wrap).
+extern DWORD (*gPumpTickCount)();
 constexpr DWORD PRESS_FLASH_MS = 60;
 
 // =============================================================================================

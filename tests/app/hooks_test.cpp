@@ -218,6 +218,28 @@ TEST_F(HooksTest, WaitForMessageTakesTheAwaitedMessageAndServesTheRest) {
   EXPECT_TRUE(Saw(gMainWindow, WM_USER + 8, 0));
 }
 
+TEST_F(HooksTest, AWaitAcrossTheTickCountsWrapServesMessagesFromTheStart) {
+  // A clock 20 ms before the wrap that moves one millisecond per reading; at the wrap it notes
+  // whether the waiting message was served already.
+  static DWORD fakeNow;
+  static bool servedBeforeWrap;
+  fakeNow = 0xFFFFFFFFu - 20;
+  servedBeforeWrap = false;
+  gPumpTickCount = [] {
+    if (fakeNow == 0)
+      for (const SeenMessage& s : gSeen) servedBeforeWrap |= s.message == WM_USER + 9;
+    return fakeNow++;
+  };
+  PostMessage(gMainWindow, WM_USER + 9, 0, 0);
+  EXPECT_EQ(WaitForMessage(40, -1), 0);
+  const DWORD readings = fakeNow - (0xFFFFFFFFu - 20);
+  gPumpTickCount = GetTickCount;
+  EXPECT_TRUE(servedBeforeWrap);
+  // The wait lasted its 40 ms across the wrap, and not much more.
+  EXPECT_GE(readings, 40u);
+  EXPECT_LT(readings, 50u);
+}
+
 TEST_F(HooksTest, PollAbortKeyAndTheFlushes) {
   SetFocus(gMainWindow);
   Key('A');

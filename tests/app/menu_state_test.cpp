@@ -152,6 +152,20 @@ TEST_F(MenuStateTest, MeterResponseFaderLawAndLinksAreCheckedAtStartAndAfterARel
   gFollowTarget = savedFollow;
 }
 
+TEST_F(MenuStateTest, TheLinkTapPointMovesItsCheck) {
+  gLinkRecordTap = gLinkPlayTap = gPrefs.linkTapPoint = 1;
+  InitMenuChecks();
+  EXPECT_EQ(CheckedOf({40389, 40390, 40391}), std::set<UINT>{40390});
+  SetLinkTapPoint(4);
+  EXPECT_EQ(CheckedOf({40389, 40390, 40391}), std::set<UINT>{40391});
+  EXPECT_EQ(gLinkPlayTap, 4);
+  SetLinkTapPoint(4);  // the tap in force: nothing changes
+  EXPECT_EQ(CheckedOf({40389, 40390, 40391}), std::set<UINT>{40391});
+  SetLinkTapPoint(0);
+  EXPECT_EQ(CheckedOf({40389, 40390, 40391}), std::set<UINT>{40389});
+  gLinkRecordTap = gLinkPlayTap = 1;
+}
+
 TEST_F(MenuStateTest, DriverModelChecks) {
   struct Case {
     int hiPerf, wdm24, pilvo, asio;

@@ -2,6 +2,7 @@
 // records into and plays from the mapping, with a header that a hostile recorder has written.
 // The test plays the recorder by opening the mapping itself; a peer process stands in for a
 // recorder that never answers.
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -137,11 +138,51 @@ TEST_F(LinkTest, ExportListsSourcesAndImportMapsParametersLabelsAndOrder) {
   EXPECT_EQ(gRoutingChanged, 1);
   EXPECT_EQ(gSessionModified, 1);
 
+  // As host the remotes learn the imported order of every mixer.
+  static std::vector<std::pair<int32_t, int32_t>> sent;
+  sent.clear();
+  gNetworkMode = NET_MODE_HOST;
+  gNetConnected = 1;
+  gSendToRemotesHook = [](int32_t type, int64_t, int32_t, const NetMessageArgs& a) { sent.push_back({type, a.A}); };
+  std::memcpy(list, flags, sizeof flags);
+  ASSERT_EQ(HandleLinkCommand(LINK_IMPORT_MIXER, 0), 0);
+  gNetworkMode = NET_MODE_OFF;
+  gNetConnected = 0;
+  gSendToRemotesHook = nullptr;
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::pair<int32_t, int32_t>{NM_SET_CHANNEL_ORDER, -1}), sent.end());
+
   // Counts beyond the console's are refused whole.
   for (auto [in, rt, out] : {std::tuple{121, 6, 24}, {120, 7, 24}, {120, 6, 25}, {-1, 6, 24}}) {
     H()->result1 = in, H()->returnCount = rt, H()->outputCount = out;
     EXPECT_EQ(HandleLinkCommand(LINK_IMPORT_MIXER, 0), -1) << in << " " << rt << " " << out;
   }
+}
+
+// The recorder is told the console's new priority class in the header's first result word.
+TEST_F(LinkTest, APriorityChangeIsToldToTheRecorder) {
+  ASSERT_EQ(HandleLinkCommand(LINK_CREATE, 24), 0);
+  static std::vector<std::pair<WPARAM, int32_t>> told;
+  told.clear();
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    static const UINT link = RegisterWindowMessage("KuvExecuteFunction");
+    if (m != link) return DefWindowProc(w, m, wp, lp);
+    told.push_back({wp, gLinkHeader->result0});
+    return 0;
+  };
+  wc.lpszClassName = "KuvLinkPriorityTest";
+  RegisterClass(&wc);
+  HWND recorder = CreateWindow("KuvLinkPriorityTest", "recorder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  H()->linkedWindow = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(recorder));
+  SetPriorityClassOption(HIGH_PRIORITY_CLASS, 1);
+  SetPriorityClassOption(HIGH_PRIORITY_CLASS, 0);  // chosen again: back to normal
+  const std::vector<std::pair<WPARAM, int32_t>> expected = {
+      {LINK_NOTIFY_PRIORITY, static_cast<int32_t>(HIGH_PRIORITY_CLASS)},
+      {LINK_NOTIFY_PRIORITY, static_cast<int32_t>(NORMAL_PRIORITY_CLASS)}};
+  EXPECT_EQ(told, expected);
+  DestroyWindow(recorder);
+  UnregisterClass("KuvLinkPriorityTest", nullptr);
 }
 
 // Input 0 plays recorder input 1 at the post-trim tap and is recorded at the same tap; output 1
