@@ -10,10 +10,11 @@ namespace {
 HBITMAP sAboutBitmap = nullptr;
 SIZE sAboutSize{0, 0};
 
-const char kAboutText[] =
+}  // namespace
+
+const char gAboutText[] =
     "KUV64\n\nLive-sound mixing console\n\n25 mixers of up to 150 channels, effects, scenes and "
     "networked consoles\n\nPress any key or click to close";
-}  // namespace
 
 void ShowAboutBox() {
   sAboutBitmap = LoadBitmap(GetModuleHandle(nullptr), "About");
@@ -28,6 +29,12 @@ void ShowAboutBox() {
     if (sAboutBitmap != nullptr) DeleteObject(sAboutBitmap);
     sAboutBitmap = nullptr;
     return;
+  }
+  // Tall enough for the picture and for the whole text as PaintAbout wraps it.
+  RECT client;
+  if (GetClientRect(gAboutWindow, &client)) {
+    const SIZE text = MeasureUiText(gAboutText, client.right - 10 - (sAboutSize.cx + 20));
+    GrowToClientHeight(gAboutWindow, text.cy + 20 > sAboutSize.cy + 20 ? text.cy + 20 : sAboutSize.cy + 20);
   }
   UpdateWindow(gAboutWindow);
   SetFocus(gAboutWindow);
@@ -68,7 +75,7 @@ void PaintAbout(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   RECT text{sAboutSize.cx + 20, 10, client.right - 10, client.bottom};
-  DrawText(dc, kAboutText, -1, &text, DT_WORDBREAK | DT_CENTER);
+  DrawText(dc, gAboutText, -1, &text, DT_WORDBREAK | DT_CENTER);
   if (sAboutBitmap != nullptr) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, sAboutBitmap);

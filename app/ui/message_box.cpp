@@ -279,13 +279,8 @@ int ShowMessageBox(HWND, const char* text, const char* caption, uint32_t flags, 
   run.buttonSize = run.button != nullptr ? BitmapSize(run.button) : SIZE{DEFAULT_BUTTON_WIDTH, DEFAULT_BUTTON_HEIGHT};
 
   // Measure the text as the box draws it: word-wrapped in the UI font, at most 600 wide.
-  HDC measure = gMainDC != nullptr ? gMainDC : GetDC(nullptr);
-  HGDIOBJ oldFont = gUiFont != nullptr ? SelectObject(measure, gUiFont) : nullptr;
-  RECT size{0, 0, 600, 20};
-  DrawText(measure, text, -1, &size, DT_CALCRECT | DT_WORDBREAK | DT_NOCLIP);
-  if (oldFont != nullptr) SelectObject(measure, oldFont);
-  if (measure != gMainDC) ReleaseDC(nullptr, measure);
-  const int tw = size.right, th = size.bottom;
+  const SIZE size = MeasureUiText(text, 600);
+  const int tw = size.cx, th = size.cy;
   // A short text must not make the buttons overlap: the box is at least as wide as its row
   // of buttons with their 10-pixel gaps.
   const int buttonCount = buttons == MBB_YES_NO_CANCEL ? 3 : buttons == MBB_OK ? 1 : 2;

@@ -49,6 +49,12 @@ void ShowNotice(int x, int y, int width, int height, int timeoutMs, int endMessa
   DestroyPopup(gNoticeWindow);
   gNoticeWindow = CreateNoticeWindow(x, y, width, height);
   if (gNoticeWindow == nullptr) return;
+  // The box grows to hold its whole text as PaintNotice wraps it.
+  RECT client;
+  if (GetClientRect(gNoticeWindow, &client)) {
+    const SIZE text = MeasureUiText(gNoticeText, client.right - 2 * CAPTION_INSET);
+    GrowToClientHeight(gNoticeWindow, gTitleBarHeight + text.cy + 4);
+  }
   UpdateWindow(gNoticeWindow);
   if (timeoutMs == -1) return;
   if (gActiveWindow != nullptr) SetFocus(gActiveWindow);

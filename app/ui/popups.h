@@ -16,6 +16,11 @@ void PaintPopupTitleBar(HWND window, HDC dc, int showClose, int showOk);
 // A bitmap of the skin library by name (null when no skin is loaded or it lacks the name);
 // the caller deletes it.
 HBITMAP LoadSkinPiece(const char* name);
+// Size of a text word-wrapped at width in the UI font, as the popups draw it.
+SIZE MeasureUiText(const char* text, int width);
+// Makes a popup's client area at least clientHeight tall (kept on the screen); a taller one
+// stays as it is.
+void GrowToClientHeight(HWND window, int clientHeight);
 // Width and height of a bitmap, 0 x 0 for null.
 SIZE BitmapSize(HBITMAP bitmap);
 

@@ -130,6 +130,7 @@ void PaintTitleBar(HWND window, HDC dc, int showClose, int showOk);
 void OpenHelp();
 void ShowReleaseNotes();
 void ShowAboutBox();
+extern const char gAboutText[];  // the lines beside the About picture
 
 // =============================================================================================
 // Drawing helpers: every bitmap copy of the user interface goes through GuardedBitBlt

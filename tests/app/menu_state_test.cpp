@@ -125,7 +125,9 @@ TEST_F(MenuStateTest, MeterResponseFaderLawAndLinksAreCheckedAtStartAndAfterARel
   const int32_t savedDecay = gMeterDecaySpeed, savedLaw = gFaderLaw, savedFollow = gFollowTarget;
   const std::initializer_list<UINT> links = {40102, 40187, 40382, 40383, 40415, 40435};
   const std::initializer_list<UINT> laws = {40192, 40195, 40196, 40193, 40194};
-  // Five links on by default (Monitor F off), medium response, standard law.
+  // Five links on as by default (Monitor F off), medium response, standard law.
+  const int32_t defaults[7] = {0, 1, 1, 1, 1, 1, 0};
+  for (int i = 0; i < 7; ++i) gViewLinks[i] = defaults[i];
   gMeterDecaySpeed = 2;
   gFaderLaw = FL_STANDARD_LOG;
   gFollowTarget = CF_NONE;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ui/popups.h"
 #include "canvas.h"
 #include "ui_fixture.h"
 
@@ -151,6 +152,37 @@ TEST_F(PromptTest, AnOpenNoticeShowsItsCaptionAndBodyUntilClosed) {
   EXPECT_GT(grey, 10);    // the caption
   CloseNotice();
   EXPECT_EQ(gNoticeWindow, nullptr);
+}
+
+TEST_F(PromptTest, NoticesAndTheAboutWindowHoldTheirWholeText) {
+  // The slipped-buffers notice of the button bar at its own size: the last word needs a line
+  // of its own there.
+  SetNoticeText("", "123 Slipped Input Buffers Have Occurred And Been Corrected!\n\n456 Slipped Output Buffers "
+                    "Have Occurred And Been Corrected!");
+  ShowNotice(-1, -1, 266, 132, -1, -1);
+  ASSERT_NE(gNoticeWindow, nullptr);
+  RECT client;
+  GetClientRect(gNoticeWindow, &client);
+  EXPECT_GE(client.bottom, gTitleBarHeight + MeasureUiText(gNoticeText, client.right - 2 * CAPTION_INSET).cy + 4);
+  CloseNotice();
+  // A short text keeps the size asked for.
+  SetNoticeText("", "Saved");
+  ShowNotice(-1, -1, 266, 132, -1, -1);
+  RECT frame;
+  GetWindowRect(gNoticeWindow, &frame);
+  EXPECT_EQ(frame.bottom - frame.top, 132);
+  CloseNotice();
+
+  RECT about{};
+  Steps({[&] {
+    GetClientRect(gAboutWindow, &about);
+    Key('Q');
+  }});
+  ShowAboutBox();
+  HBITMAP picture = LoadBitmap(GetModuleHandle(nullptr), "About");
+  const SIZE pictureSize = BitmapSize(picture);
+  if (picture != nullptr) DeleteObject(picture);
+  EXPECT_GE(about.bottom, MeasureUiText(gAboutText, about.right - 10 - (pictureSize.cx + 20)).cy + 20);
 }
 
 TEST_F(PromptTest, TheAboutWindowClosesOnAnyKey) {

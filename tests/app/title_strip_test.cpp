@@ -52,7 +52,11 @@ std::vector<DWORD> CaptionShowing(const std::string& text) {
 }
 
 std::vector<std::string> sNotices;
-void RecordNoticeText(const NoticeCall& call) { sNotices.push_back(call.text); }
+std::vector<int> sNoticeEnds;
+void RecordNoticeText(const NoticeCall& call) {
+  sNotices.push_back(call.text);
+  sNoticeEnds.push_back(call.endMessageId);
+}
 
 class TitleStripTest : public UiTest {
  protected:
@@ -208,8 +212,10 @@ TEST_F(TitleStripTest, CloseIsRefusedAtOnceWhileTheEngineRunsAndNeedsTheReleaseO
   gPressFeedbackPause = [](DWORD) {};
   gEngineRunning = 1;
   ClickAt(sysLeft + close.left + 2, close.top + 2);
+  sNoticeEnds.clear();
   OnTitleStripLeftClick();
   EXPECT_EQ(sNotices, std::vector<std::string>{"Engine Is Still Live"});
+  EXPECT_EQ(sNoticeEnds, std::vector<int>{-1});  // no message ends it early (the menus post WM_NULL)
 
   gEngineRunning = 0;
   PostMessage(gMainWindow, WM_LBUTTONUP, 0, 0);
@@ -245,6 +251,7 @@ TEST_F(TitleStripTest, ButtonBarClicksTakeTheirRoutesInBothSizes) {
     gPressFeedbackPause = [](DWORD ms) { Sleep(ms); };
     // The load readout shows the slipped-buffer counts.
     sNotices.clear();
+    sNoticeEnds.clear();
     gInSlipCount = 3;
     gOutSlipCount = 4;
     at(TSR_LOAD);
@@ -252,6 +259,7 @@ TEST_F(TitleStripTest, ButtonBarClicksTakeTheirRoutesInBothSizes) {
     ASSERT_EQ(sNotices.size(), 1u);
     EXPECT_EQ(sNotices[0], "3 Slipped Input Buffers Have Occurred And Been Corrected!\n\n4 Slipped Output Buffers Have "
                            "Occurred And Been Corrected!");
+    EXPECT_EQ(sNoticeEnds, std::vector<int>{-1});
     gInSlipCount = gOutSlipCount = 0;
     for (int32_t& c : gKindRightClicks) c = 0;
   }
