@@ -385,6 +385,7 @@ int StartUp() {
   STARTUP_STEP(32);
   ShowArrowCursor();
   gSessionModified = 0;
+  ReportShadesFallback();
   STARTUP_STEP(33);
   if (gPrefs.networkMode != NET_MODE_OFF) PostMessage(gMainWindow, WMU_NET_ACTIVATE, gPrefs.networkMode, 0);
   STARTUP_STEP(34);

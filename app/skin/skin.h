@@ -269,8 +269,12 @@ extern char gShadesDialogFolder[MAX_PATH]; // folder of the last shades file cho
 extern char gShadesFileName[MAX_PATH];    // name of the last shades file chosen
 
 // Loads gSkin: path null takes the preferences' shades path. 0, or 4 at the first bitmap that
-// cannot be found where the rule allows (bitmaps loaded so far stay loaded).
+// cannot be found where the rule allows (bitmaps loaded so far stay loaded). A stored shades
+// file (path null) that lacks a bitmap gives way to the standard graphics, and
+// gShadesFallbackFile names it until ReportShadesFallback has said so.
 int LoadSkin(const char* shadesPath);
+extern char gShadesFallbackFile[MAX_PATH];
+void ReportShadesFallback();
 // Deletes every bitmap of gSkin and frees both libraries.
 void FreeSkin();
 // The same for a set of its own (OpenShades loads the new set aside).

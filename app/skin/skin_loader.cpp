@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/skin/skin.h"
+#include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "prefs/prefs.h"
 #include "views/layouts/layout_types.h"
@@ -16,6 +17,7 @@ HMODULE gSkinLibrary = nullptr;
 char gShadesPath[MAX_PATH] = "";
 char gShadesDialogFolder[MAX_PATH] = "";
 char gShadesFileName[MAX_PATH] = "";
+char gShadesFallbackFile[MAX_PATH] = "";
 
 bool SkinBitmapName(int slot, char* out, int size) {
   if (slot < 0 || out == nullptr || size <= 0) return false;
@@ -121,6 +123,15 @@ int LoadSkin(const char* shadesPath) {
     shadesPath = gShadesPath;
   }
   int result = LoadSkinSet(&gSkin, shadesPath);
+  // The stored shades file lacks a bitmap it must hold: the standard graphics are loaded in
+  // its place, and the start-up says so once the windows exist.
+  if (fromPrefs && result != 0 && gSkin.shadesInUse) {
+    std::snprintf(gShadesFallbackFile, sizeof(gShadesFallbackFile), "%s", gShadesPath);
+    FreeSkinSet(&gSkin);
+    gShadesPath[0] = '\0';
+    gPrefs.shadesPath[0] = '\0';
+    result = LoadSkinSet(&gSkin, gShadesPath);
+  }
   gSkinLibrary = gSkin.primary;
   // A shades file that no longer loads is forgotten, so that the menu and the next saved
   // preferences name the graphics in use.
@@ -131,6 +142,15 @@ int LoadSkin(const char* shadesPath) {
   if (result != 0) return result;
   ApplyTitleBarSize();
   return 0;
+}
+
+void ReportShadesFallback() {
+  if (gShadesFallbackFile[0] == '\0') return;
+  char text[MAX_PATH + 160];
+  std::snprintf(text, sizeof(text), "The Shades File Could Not Be Loaded:\n\n%s\n\nThe Standard Graphics Are Used.",
+                gShadesFallbackFile);
+  gShadesFallbackFile[0] = '\0';
+  ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
 }
 
 void FreeSkin() {

@@ -153,15 +153,26 @@ TEST_F(SkinTest, AShadesFileMayLackOnlyTheNamesThatFallBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     WriteArchive(Shades("Part.shd"), kShadesInk, {c.missing});
-    std::snprintf(gPrefs.shadesPath, sizeof(gPrefs.shadesPath), "%s", Shades("Part.shd").c_str());
-    EXPECT_EQ(LoadSkin(nullptr), c.result);
+    EXPECT_EQ(LoadSkin(Shades("Part.shd").c_str()), c.result);
     EXPECT_TRUE(gSkin.shadesInUse);
     EXPECT_NE(gSkin.fallback, nullptr);
     if (c.result == 0) {
       EXPECT_EQ(InkOf(SkinHandle(SkinSlot(c.missing))), kGraphicsInk);
       EXPECT_EQ(InkOf(SkinHandle(SB_F_METER)), kShadesInk);
-      EXPECT_STREQ(gShadesPath, Shades("Part.shd").c_str());
     }
+    FreeSkin();
+    // The same file stored in the preferences: start-up loads what it can, and a file that
+    // lacks a bitmap it must hold gives way to the standard graphics, said once.
+    std::snprintf(gPrefs.shadesPath, sizeof(gPrefs.shadesPath), "%s", Shades("Part.shd").c_str());
+    EXPECT_EQ(LoadSkin(nullptr), 0);
+    EXPECT_EQ(gSkin.shadesInUse != 0, c.result == 0);
+    EXPECT_EQ(InkOf(SkinHandle(SB_F_METER)), c.result == 0 ? kShadesInk : kGraphicsInk);
+    EXPECT_STREQ(gShadesPath, c.result == 0 ? Shades("Part.shd").c_str() : "");
+    EXPECT_STREQ(gPrefs.shadesPath, gShadesPath);
+    gBoxCalls.clear();
+    ReportShadesFallback();
+    ReportShadesFallback();
+    EXPECT_EQ(gBoxCalls.size(), c.result == 0 ? 0u : 1u);
     FreeSkin();
   }
 }

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/skin/skin.h"
 #include "app_fixture.h"
 #include "prefs/prefs.h"
+#include "win32_gdi_testing.h"
 
 namespace {
 StartupSystemFacts sWanted;
@@ -117,6 +119,35 @@ TEST_F(StartUpTest, AShadesFileThatNoLongerLoadsFallsBackToTheStandardGraphics) 
   }
   EXPECT_EQ(StartUp(), STARTUP_OK);
   EXPECT_EQ(gPrefs.shadesPath[0], '\0');
+  ShutDown();
+  SetDefaultPreferences();
+}
+
+TEST_F(StartUpTest, AStoredShadesFileThatLacksABitmapGivesWayToTheStandardGraphicsSaidOnce) {
+  // A library with one bitmap only: every name a shades file must hold is missing.
+  const std::string damaged = (folder_.Dir() / "Shades/Damaged.shd").string();
+  std::filesystem::create_directories(folder_.Dir() / "Shades");
+  std::vector<DWORD> pixels(4 * 4, 0x0000FF);
+  std::vector<BYTE> bmp;
+  ASSERT_TRUE(KuvEncodeBmp(pixels.data(), 4, 4, bmp));
+  const KUV_ARCHIVE_ITEM item{RT_BITMAP, "Mixer_T_Meter", bmp.data(), static_cast<DWORD>(bmp.size())};
+  ASSERT_TRUE(KuvWriteResourceArchive(damaged.c_str(), &item, 1));
+  SetDefaultPreferences();
+  std::strcpy(gPrefs.shadesPath, damaged.c_str());
+  PrefsRecord saved = gPrefs;
+  {
+    FILE* f = std::fopen((folder_.Dir() / "KUV64.prf").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(&saved, sizeof(saved), 1, f);
+    std::fclose(f);
+  }
+  gBoxCalls.clear();
+  EXPECT_EQ(StartUp(), STARTUP_OK);
+  EXPECT_FALSE(gSkin.shadesInUse);
+  EXPECT_EQ(gPrefs.shadesPath[0], '\0');
+  ASSERT_EQ(gBoxCalls.size(), 1u);
+  EXPECT_EQ(gBoxCalls[0].caption, "WARNING!");
+  EXPECT_NE(gBoxCalls[0].text.find("Damaged.shd"), std::string::npos);
   ShutDown();
   SetDefaultPreferences();
 }
