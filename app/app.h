@@ -52,6 +52,7 @@ constexpr int STARTUP_ERR_RAM = 9;         // less than 128,000,000 bytes of phy
 constexpr int STARTUP_STEPS = 36;
 
 constexpr int MIN_SCREEN_WIDTH = 1024;
+constexpr int MIN_SCREEN_HEIGHT = 768;  // the least a resolution override may set
 constexpr int MIN_BITS_PER_PIXEL = 16;
 constexpr uint64_t MIN_PHYSICAL_MEMORY = 128000000ull;
 

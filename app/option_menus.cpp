@@ -276,6 +276,14 @@ void ToggleResolutionOverride() {
     int32_t width = 0, height = 0;
     if (!AskNumber(rect, "Set Horizontal Resolution...", gScreenWidth, &width)) return;
     if (!AskNumber(rect, "Set Vertical Resolution...", gScreenHeight, &height)) return;
+    // Below the size start-up asks for, the main window and its menus no longer fit.
+    if (width < MIN_SCREEN_WIDTH || height < MIN_SCREEN_HEIGHT) {
+      char text[160];
+      std::snprintf(text, sizeof(text), "Resolution %d x %d Is Too Small!\nThe Minimum Is %d x %d.",
+                    static_cast<int>(width), static_cast<int>(height), MIN_SCREEN_WIDTH, MIN_SCREEN_HEIGHT);
+      ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_EXCLAMATION_BOX, MBB_OK, -1, -1);
+      return;
+    }
     gPrefs.overrideWidth = width;
     gPrefs.overrideHeight = height;
     gPrefs.resolutionOverride = 1;
@@ -286,7 +294,8 @@ void ToggleResolutionOverride() {
 }
 
 void ApplyScreenSize() {
-  if (gPrefs.resolutionOverride && gPrefs.overrideWidth > 0 && gPrefs.overrideHeight > 0) {
+  if (gPrefs.resolutionOverride && gPrefs.overrideWidth >= MIN_SCREEN_WIDTH &&
+      gPrefs.overrideHeight >= MIN_SCREEN_HEIGHT) {
     gScreenWidth = gPrefs.overrideWidth;
     gScreenHeight = gPrefs.overrideHeight;
   } else {

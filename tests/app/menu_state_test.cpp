@@ -1,5 +1,6 @@
 // The main menu as the picture of the settings: the check and grey tables, the option texts,
 // the priority, touch-screen and solo options, and the solo-bus popups.
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -166,6 +167,29 @@ TEST_F(MenuStateTest, TheLinkTapPointMovesItsCheck) {
   SetLinkTapPoint(0);
   EXPECT_EQ(CheckedOf({40389, 40390, 40391}), std::set<UINT>{40389});
   gLinkRecordTap = gLinkPlayTap = 1;
+}
+
+TEST_F(MenuStateTest, AResolutionOverrideBelowTheMinimumIsRefusedWithAMessage) {
+  static std::vector<std::string> answers;
+  gOptionPromptHook = [](const RECT&, const char*, char* text, int) -> int {
+    std::snprintf(text, 16, "%s", answers.front().c_str());
+    answers.erase(answers.begin());
+    return 0;
+  };
+  gShowMessageBoxHook = RecordBox;
+  for (auto [w, h] : {std::pair{"300", "200"}, {"1023", "768"}, {"1024", "767"}}) {
+    SCOPED_TRACE(std::string(w) + " x " + h);
+    answers = {w, h};
+    gBoxCalls.clear();
+    gPrefs.resolutionOverride = 0;
+    ToggleResolutionOverride();
+    EXPECT_EQ(gPrefs.resolutionOverride, 0);
+    EXPECT_FALSE(Checked(40346));
+    EXPECT_EQ(gScreenWidth, 1920);
+    ASSERT_EQ(gBoxCalls.size(), 1u);
+    EXPECT_NE(gBoxCalls[0].text.find("Too Small"), std::string::npos);
+  }
+  gShowMessageBoxHook = nullptr;
 }
 
 TEST_F(MenuStateTest, DriverModelChecks) {
