@@ -103,6 +103,29 @@ void ApplyTitleBarSize() {
   gMainStripBottom = gWindowWorkTop[WA_MAIN];
 }
 
+namespace {
+int32_t sMainHeightBeforeGrowth = 0;  // the main window's height before large title bars grew it
+
+// The main window holds the whole title strip and button bar: it grows for taller title bars
+// and goes back to its own height when they become normal again.
+void FitMainWindowToStrips(int32_t oldTitleHeight) {
+  RECT frame, client;
+  if (gMainWindow == nullptr || !GetWindowRect(gMainWindow, &frame) || !GetClientRect(gMainWindow, &client)) return;
+  const int height = frame.bottom - frame.top;
+  const int missing = gMainStripBottom - client.bottom;
+  int wanted = height;
+  if (missing > 0) {
+    if (sMainHeightBeforeGrowth == 0) sMainHeightBeforeGrowth = height;
+    wanted = height + missing;
+  } else if (gTitleBarHeight < oldTitleHeight && sMainHeightBeforeGrowth != 0) {
+    wanted = sMainHeightBeforeGrowth;
+    sMainHeightBeforeGrowth = 0;
+  }
+  if (wanted != height)
+    SetWindowPos(gMainWindow, nullptr, 0, 0, frame.right - frame.left, wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
 void RelayoutForTitleBarSize() {
   const int32_t oldHeight = gTitleBarHeight;
   ApplyTitleBarSize();
@@ -120,6 +143,7 @@ void RelayoutForTitleBarSize() {
   }
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
+  FitMainWindowToStrips(oldHeight);
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
   const struct {
     HWND window;

@@ -265,6 +265,24 @@ TEST_F(TitleStripTest, ButtonBarClicksTakeTheirRoutesInBothSizes) {
   }
 }
 
+TEST_F(TitleStripTest, TheMainWindowGrowsForLargeTitleBarsAndGoesBackAfterwards) {
+  SetWindowPos(gMainWindow, nullptr, 0, 0, 900, gMainStripBottom + 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int normal = gMainStripBottom + 2;
+  auto heights = [] {
+    RECT frame, client;
+    GetWindowRect(gMainWindow, &frame);
+    GetClientRect(gMainWindow, &client);
+    return std::pair<int, int>{frame.bottom - frame.top, client.bottom};
+  };
+  SetTouchScreenMode(1);  // "Lrg TitleBars"
+  ASSERT_EQ(gPrefs.touchScreenMode, 2);
+  EXPECT_GE(heights().second, gMainStripBottom);  // the whole button bar shows
+  EXPECT_GT(heights().first, normal);
+  SetTouchScreenMode(1);  // back to normal title bars
+  EXPECT_EQ(gPrefs.touchScreenMode, 0);
+  EXPECT_EQ(heights().first, normal);
+}
+
 TEST_F(TitleStripTest, OtherWindowsGetTheirBarWithOkLeftOfCloseAndTheLockOfALockedView) {
   Canvas dc(800, 60);
   PaintTitleBar(gFullView.window, dc.dc, 1, 1);  // a view, unlocked, FOH mixer
