@@ -1,5 +1,7 @@
 // Window management: which window is active, the topmost band of the popups, and hiding,
 // disabling or refreshing all of the program's windows together.
+#include <cstring>
+
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "files/files.h"
@@ -124,6 +126,33 @@ void DropPopupsTopmost() {
     SetWindowPos(gHelperWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
+namespace {
+// The windows brought back to the topmost band, by class: the helper window, the popups of
+// KUV_MESSAGE (notice, list notice, About, prompt, message box), the debug window, the
+// undocked plug-in editors and property pages, the SMPTE time entry, the popup fader, the
+// touch panels and the touch section view; and every setup window (classes KUV_...SETUP).
+constexpr const char* kTopmostClasses[] = {"KUV_MAIN_ALT1",         "KUV_MESSAGE",        "OBU_DEBUG",
+                                           "Tarnel_DirXPropertyPage", "Tarnel_VstPropertyPage", "KUV_USERINPUTSMPTE",
+                                           "KUV_POPUPFADER",         "KUV_TOUCHPANEL",     "KUV_TOUCHPANELLRG",
+                                           "KUV_TOUCHSECTION"};
+
+bool BelongsToTopmostBand(HWND window) {
+  char name[64] = "";
+  if (GetClassName(window, name, sizeof(name)) <= 0) return false;
+  for (const char* c : kTopmostClasses)
+    if (std::strcmp(name, c) == 0) return true;
+  const size_t n = std::strlen(name);
+  return std::strncmp(name, "KUV_", 4) == 0 && n > 9 && std::strcmp(name + n - 5, "SETUP") == 0;
+}
+
+// lParam 1: the window is in the band whatever its class.
+BOOL CALLBACK RestoreOneTopmost(HWND window, LPARAM listed) {
+  if (listed == 1 || BelongsToTopmostBand(window))
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  return TRUE;
+}
+}  // namespace
+
 void RestorePopupsTopmost() {
   if (gSelfMinimised) {
     gSelfMinimised = 0;
@@ -133,11 +162,27 @@ void RestorePopupsTopmost() {
   gPopupsDropped = 0;
   for (HWND w : {gHelperWindow, gNoticeWindow, gListNoticeWindow, gAboutWindow, gPromptWindow, gMessageBoxWindow,
                  gPopupFaderWindow, gTouchPanelWindow, gTouchPanelLrgWindow, gTouchSectionView.window, gAudioSetupWindow})
-    if (w != nullptr && IsWindow(w)) SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    if (w != nullptr && IsWindow(w)) RestoreOneTopmost(w, 1);
+  // And every other top-level window of the band, by its class; a docked plug-in editor is a
+  // child window and stays where its dock is.
+  EnumWindows(RestoreOneTopmost, 0);
   UpdateAllWindows();
 }
 
-void RepaintAllTitleBars() { UpdateMainTitleStrip(0); }
+// The main title strip, and the title bars of the Scenes and FX windows and of the views that
+// are shown: each of them draws its title in the active or inactive colour when it paints.
+void RepaintAllTitleBars() {
+  UpdateMainTitleStrip(0);
+  auto title = [](HWND w) {
+    if (w == nullptr || !IsWindowVisible(w)) return;
+    RECT bar;
+    if (!GetClientRect(w, &bar)) return;
+    bar.bottom = gTitleBarHeight;
+    InvalidateRect(w, &bar, FALSE);
+  };
+  ForEachToolWindow(title);
+  for (const MixerViewState* v : kViews) title(v->window);
+}
 
 void StartCaptionDrag(HWND window) {
   if (window == nullptr || !IsWindow(window)) return;

@@ -2,7 +2,9 @@
 // placement near the cursor, the option menus, and synthesised key strokes.
 #include "ui_fixture.h"
 
+#include "files/files.h"
 #include "prefs/prefs.h"
+#include "views/views.h"
 
 namespace {
 class PlacementTest : public UiTest {
@@ -188,5 +190,56 @@ TEST_F(PlacementTest, PopupsReturnToTheTopmostBandUnlessTheProgramMinimisedItsel
   CloseNotice();
   DestroyWindow(gHelperWindow);
   gHelperWindow = nullptr;
+}
+
+TEST_F(PlacementTest, EveryWindowOfTheTopmostBandComesBackNotOnlyThePopupsWithGlobals) {
+  struct Case {
+    const char* className;
+    bool band;
+  } cases[] = {{"OBU_DEBUG", true},         {"Tarnel_VstPropertyPage", true}, {"Tarnel_DirXPropertyPage", true},
+               {"KUV_USERINPUTSMPTE", true}, {"KUV_MIDISETUP", true},          {"KUV_PATHSETUP", true},
+               {"KUV_TESTVIEWWINDOW", false}, {"KUV_TESTTOOLWINDOW", false}};
+  std::vector<HWND> windows;
+  std::vector<bool> registered;
+  for (const Case& c : cases) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = c.className;
+    registered.push_back(RegisterClass(&wc) != 0);
+    windows.push_back(CreateWindowEx(0, c.className, c.className, WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                                     nullptr, nullptr));
+    ASSERT_NE(windows.back(), nullptr) << c.className;
+  }
+  DropPopupsTopmost();
+  RestorePopupsTopmost();
+  for (size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_EQ((GetWindowLong(windows[i], GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, cases[i].band) << cases[i].className;
+    DestroyWindow(windows[i]);
+    if (registered[i]) UnregisterClass(cases[i].className, nullptr);
+  }
+}
+
+TEST_F(PlacementTest, AnActivationRepaintsTheTitleBarsOfTheShownViewsAndToolWindows) {
+  ASSERT_GT(gTitleBarHeight, 0);
+  HWND view = CreateWindowEx(0, "KUV_TEST_RECORDING", "full", WS_POPUP | WS_VISIBLE, 0, 200, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  HWND hidden = CreateWindowEx(0, "KUV_TEST_RECORDING", "scenes", WS_POPUP, 0, 500, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  const HWND savedView = gFullView.window, savedScenes = gScenesWindow;
+  gFullView.window = view;
+  gScenesWindow = hidden;
+  Pump();
+  ValidateRect(view, nullptr);
+  ValidateRect(hidden, nullptr);
+  RepaintAllTitleBars();
+  RECT r{};
+  EXPECT_TRUE(GetUpdateRect(view, &r, FALSE));
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom, gTitleBarHeight);  // only the title bar
+  EXPECT_FALSE(GetUpdateRect(hidden, &r, FALSE));
+  gFullView.window = savedView;
+  gScenesWindow = savedScenes;
+  DestroyWindow(view);
+  DestroyWindow(hidden);
 }
 }  // namespace
