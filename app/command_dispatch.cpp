@@ -55,10 +55,14 @@ void Exit() {
   if (gMainWindow != nullptr) PostMessage(gMainWindow, WM_CLOSE, 0, 0);
 }
 
-// Shows a view or tool window: nothing when it was never created.
-void ShowViewWindow(MixerViewState& view, UINT item, bool markShown) {
+// Shows a view or tool window: nothing when it was never created. A view whose skin or
+// title size changed while it was hidden is rendered whole first.
+void ShowViewWindow(MixerViewState& view, UINT item, bool markShown, void (*renderAll)()) {
   if (view.window == nullptr) return;
-  if (view.fullRenderPending) view.fullRenderPending = 0;
+  if (view.fullRenderPending) {
+    view.fullRenderPending = 0;
+    renderAll();
+  }
   if (markShown) view.visible = 1;
   ShowWindow(view.window, SW_SHOW);
   BringWindowToTop(view.window);
@@ -193,14 +197,14 @@ const MenuCommand gMenuCommands[] = {
     {40396, N, "SetTouchScreenMode", [](int) { SetTouchScreenMode(0); }},
     {40417, N, "SetTouchScreenMode", [](int) { SetTouchScreenMode(1); }},
     // View
-    {40004, N, "ShowFullMixer", [](int) { ShowViewWindow(gFullView, 40004, true); }},
-    {40005, N, "ShowZoomMixer", [](int) { ShowViewWindow(gZoomView, 40005, true); }},
-    {40414, N, "ShowTouchMixer", [](int) { ShowViewWindow(gTouchView, 40414, true); }},
+    {40004, N, "ShowFullMixer", [](int) { ShowViewWindow(gFullView, 40004, true, [] { RefreshFullMixer(1, 0); }); }},
+    {40005, N, "ShowZoomMixer", [](int) { ShowViewWindow(gZoomView, 40005, true, [] { RefreshZoomMixer(1, 0); }); }},
+    {40414, N, "ShowTouchMixer", [](int) { ShowViewWindow(gTouchView, 40414, true, [] { RefreshTouchMixer(1, 0); }); }},
     {40434, N, "ShowMonFMixer", [](int) {
-       ShowViewWindow(gMonFView, 40434, true);
+       ShowViewWindow(gMonFView, 40434, true, [] { RefreshMonFMixer(0); });
        if (gNetworkMode == NET_MODE_REMOTE && gMonFView.window != nullptr) { gNetArgs.A = gCurrentMixer; SendToHost(NM_VIEW_MIXER_REQ); }
      }},
-    {40433, N, "ShowIoihMixer", [](int) { ShowViewWindow(gIoihView, 40433, false); }},
+    {40433, N, "ShowIoihMixer", [](int) { ShowViewWindow(gIoihView, 40433, false, [] { RefreshIoihMixer(0); }); }},
     {40131, N, "ShowWideMixer", [](int) { if (gWideView.window != nullptr) ShowWideMixer(-1); }},
     {40109, N, "ShowFxChoices", [](int) { ShowToolWindow(gFxChoicesWindow, 40109, false); }},
     {40110, N, "ShowFxPrePatches", [](int) { ShowToolWindow(gFxPrePatchesWindow, 40110, false); }},

@@ -8,6 +8,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/views.h"
 
 namespace {
 std::vector<int> sRan;
@@ -86,6 +87,29 @@ TEST_F(DispatchTest, EachCommandReachesItsOperationAndUnknownIdsDoNothing) {
   for (int id : {40000, 40014, 40437, 0, 65535}) DispatchMenuCommand(id);
   EXPECT_TRUE(sRan.empty());
   CloseAudioDeviceSetup();  // the one setup window the commands left open
+}
+
+TEST_F(DispatchTest, AViewShownWithAFullRenderPendingIsRenderedWholeFirst) {
+  static std::vector<std::pair<int, int>> refreshes;  // view, redrawAll
+  gViewCallHook = [](ViewCall call, int view, int a, int) {
+    if (call == VIEW_REFRESH) refreshes.push_back({view, a});
+  };
+  HWND window = CreateWindowEx(0, "STATIC", "full", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND saved = gFullView.window;
+  gFullView.window = window;
+  for (int pending : {1, 0}) {
+    refreshes.clear();
+    gFullView.fullRenderPending = pending;
+    DispatchMenuCommand(40004);
+    EXPECT_EQ(gFullView.fullRenderPending, 0);
+    const std::vector<std::pair<int, int>> expected =
+        pending ? std::vector<std::pair<int, int>>{{0, 1}} : std::vector<std::pair<int, int>>{};
+    EXPECT_EQ(refreshes, expected);
+  }
+  gFullView.window = saved;
+  gFullView.visible = 0;
+  gViewCallHook = nullptr;
+  DestroyWindow(window);
 }
 
 TEST_F(DispatchTest, RightsCheckedCommandsRefuseWithoutRightsInNetworkModes) {
