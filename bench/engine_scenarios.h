@@ -135,9 +135,9 @@ inline void SetUp(Scenario s, uint32_t rate, int32_t frames) {
     for (int v = 0; v < (full ? INPUT_COUNT : 48); ++v) MonInput(m, v, full);
     MasterSection(m, full ? OUTPUT_COUNT : 8);
   }
-  gEngineRate = rate;
-  gEngineBits = 24;
-  gEngineDither = s == S0 ? 0 : 1;
+  gPrefs.sampleRate = static_cast<int32_t>(rate);  // the start takes the format from the settings
+  gPrefs.bitResolution = 24;
+  gPrefs.dither = s == S0 ? 0 : 1;
   StartEngine();
 }
 

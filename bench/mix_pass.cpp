@@ -38,7 +38,7 @@ void SetUpConsole(int32_t frames) {
     w[CP_OUT_FADER] = 316;
     w[CP_OUT_DEST] = o < 8 ? 1 + o : 1 << (o % 8);
   }
-  gEngineBits = 24;
+  gPrefs.bitResolution = 24;  // the start takes the format from the settings
   StartEngine();
 }
 

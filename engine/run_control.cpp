@@ -2,6 +2,7 @@
 // bookkeeping at the end of every pass.
 //
 // Sections: state | start | stop | mix pass and load | end of pass | readouts and meters
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -181,6 +182,8 @@ void ResetEngineRunState(uint32_t outFrames, uint32_t inFrames) {
   gStopReason = ENGSTOP_NONE;
   gRoutingChanged = 0;
   gSlipCorrectRequest = 0;
+  // The meter painters skip a view while its redraws are queued: none are queued at a start.
+  for (MixerViewState* v : {&gFullView, &gZoomView, &gWideView}) std::atomic_ref<int32_t>(v->pendingRedraws).store(0);
   gFramesPerBlock = outFrames;
   gBytesPerBlock = outFrames * 8;
   gDeviceBytesPerBlock = outFrames * (gEngineBits < 17 ? 4 : 8);
@@ -214,6 +217,13 @@ void StartEngine() {
   }
   gEngineStarted = 1;
   gSampleTime = 0;
+  // The format in force for the whole run: rates and depths outside the console's are taken
+  // as its defaults. Nothing written while the engine runs changes these.
+  const int32_t rate = gPrefs.sampleRate;
+  gEngineRate = static_cast<uint32_t>(rate >= MIN_CUSTOM_RATE && rate <= MAX_CUSTOM_RATE ? rate : 44100);
+  const int32_t bits = gPrefs.bitResolution;
+  gEngineBits = bits == 16 || bits == 20 || bits == 24 ? bits : 16;
+  gEngineDither = gPrefs.dither != 0 ? 1 : 0;
   // Block sizes are powers of two from 32 to 1024 frames: a stored size outside is corrected.
   // Every input block wakes one mix pass, so the inputs run at the output block size.
   gPrefs.outBufferSize = static_cast<int32_t>(ValidBlockFrames(gPrefs.outBufferSize));

@@ -320,6 +320,8 @@ void PrepareEngineStart(uint32_t startTime);
 // Mixer menu operations and memory-cell buffers as the frame uses them
 // =============================================================================================
 void SelectMixer(int mixer);
+constexpr int MIN_CUSTOM_RATE = 3000;    // the sample rates the console runs at
+constexpr int MAX_CUSTOM_RATE = 400000;
 void SetSampleRate(int rate);
 void PromptCustomSampleRate();
 void SetBitDepth(int bits);

@@ -10,8 +10,6 @@
 #include "prefs/prefs.h"
 
 namespace {
-constexpr int MIN_CUSTOM_RATE = 3000;
-constexpr int MAX_CUSTOM_RATE = 400000;
 constexpr UINT ITEM_CUSTOM_RATE = 40366;
 
 UINT RateItem(int rate) {
@@ -33,7 +31,8 @@ void SetSampleRate(int rate) {
   if (rate == gPrefs.sampleRate) return;
   CheckMainMenuItem(RateItem(gPrefs.sampleRate), false);
   gPrefs.sampleRate = rate;
-  gEngineRate = static_cast<uint32_t>(rate);
+  // A running engine keeps the format it started with; the next start takes this one.
+  if (!gEngineStarted) gEngineRate = static_cast<uint32_t>(rate);
   if (gHostRecord != nullptr) gHostRecord->sampleRate = rate;
   CheckMainMenuItem(RateItem(rate), true);
   NotifyFxSampleRate(rate);
@@ -63,7 +62,7 @@ void SetBitDepth(int bits) {
   if (bits == gPrefs.bitResolution) return;
   CheckMainMenuItem(BitsItem(gPrefs.bitResolution), false);
   gPrefs.bitResolution = bits;
-  gEngineBits = bits;
+  if (!gEngineStarted) gEngineBits = bits;
   if (gHostRecord != nullptr) gHostRecord->bitDepth = bits;
   CheckMainMenuItem(BitsItem(bits), true);
   NotifyFxBitDepth(bits);
@@ -73,7 +72,7 @@ void SetBitDepth(int bits) {
 void SetDither(int on) {
   on = on ? 1 : 0;
   gPrefs.dither = on;
-  gEngineDither = on;
+  if (!gEngineStarted) gEngineDither = on;
   CheckMainMenuItem(40408, on != 0);
   if (gNetworkMode == NET_MODE_HOST) {
     gNetArgs.A = on;

@@ -124,7 +124,11 @@ class EngineTest : public ::testing::Test {
   static void Set(int m, int c, int p, int32_t v) { gStoredParams[m][c][p] = v; }
 
   // Engine started with the stored plane; the harness plays the devices.
+  // The tests name the format by the engine's values: the start takes them from the settings.
   static void Start() {
+    gPrefs.sampleRate = static_cast<int32_t>(gEngineRate);
+    gPrefs.bitResolution = gEngineBits;
+    gPrefs.dither = gEngineDither;
     StartEngine();
     ASSERT_EQ(gEngineRunState, ENG_RUNNING);
   }

@@ -1,5 +1,6 @@
 // Engine start and stop completion: the block size both directions run at, and restarts.
 #include "engine_fixture.h"
+#include "views/views.h"
 
 namespace {
 void RouteInput() {
@@ -40,3 +41,50 @@ TEST_F(EngineTest, AsioResetShowsItsNoticeAndRunsTheEngineAgain) {
   EXPECT_EQ(gRestartRequest, 0);
   EXPECT_EQ(gStopReason, ENGSTOP_NONE);
 }
+
+namespace {
+// The format and the block sizes of a run are those of its start: the menus are greyed while
+// the engine runs, but a network or plug-in write must not change the device format under it.
+TEST_F(EngineTest, TheFormatInForceIsTakenAtTheStartAndKeptForTheRun) {
+  RouteInput();
+  SetSampleRate(44100);
+  SetBitDepth(16);
+  SetDither(0);
+  Start();
+  const uint32_t deviceBytes = gDeviceBytesPerBlock;
+  SetSampleRate(96000);
+  SetBitDepth(24);
+  SetDither(1);
+  EXPECT_EQ(gEngineRate, 44100u);
+  EXPECT_EQ(gEngineBits, 16);
+  EXPECT_EQ(gEngineDither, 0);
+  EXPECT_EQ(gDeviceBytesPerBlock, deviceBytes);
+  RequestEngineStop(ENGSTOP_REQUESTED);
+  // The next start takes the settings in force, and corrects a stored depth the engine lacks.
+  StartEngine();
+  EXPECT_EQ(gEngineRate, 96000u);
+  EXPECT_EQ(gEngineBits, 24);
+  EXPECT_EQ(gEngineDither, 1);
+  EXPECT_EQ(gDeviceBytesPerBlock, deviceBytes * 2);
+  RequestEngineStop(ENGSTOP_REQUESTED);
+  gPrefs.bitResolution = 12;
+  StartEngine();
+  EXPECT_EQ(gEngineBits, 16);
+  RequestEngineStop(ENGSTOP_REQUESTED);
+  SetSampleRate(44100);
+  SetBitDepth(16);
+  SetDither(0);
+}
+
+TEST_F(EngineTest, AStartForgetsTheRedrawsTheViewsHadQueued) {
+  RouteInput();
+  gFullView.pendingRedraws = 3;
+  gZoomView.pendingRedraws = 1;
+  gWideView.pendingRedraws = 2;
+  Start();
+  EXPECT_EQ(gFullView.pendingRedraws, 0);
+  EXPECT_EQ(gZoomView.pendingRedraws, 0);
+  EXPECT_EQ(gWideView.pendingRedraws, 0);
+  RequestEngineStop(ENGSTOP_REQUESTED);
+}
+}  // namespace
