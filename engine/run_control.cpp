@@ -455,10 +455,19 @@ void EndMixCycle() {
 // ============================================================================================
 // Readouts and meters
 // ============================================================================================
+// After a rebuild of the processing lists: every clip latch and maximum peak is cleared and
+// every meter shown at rest, the aux masters as aux meters.
 void ClearAllMeters() {
   EnterCriticalSection(&gDisplayLock);
   for (int m = 0; m < ENGINE_MIXERS; ++m) {
-    for (int k = 0; k < METERS_PER_MIXER; ++k) ResetChannelMeter(m, k);
+    for (int c = 0; c < AUX_METER_BASE; ++c) {
+      ClearMeterClip(m, c);
+      ResetChannelMeter(m, c);
+    }
+    for (int k = AUX_METER_BASE; k < METERS_PER_MIXER; ++k) {
+      ClearMeterClip(m, k);
+      ResetAuxMasterMeter(m, k);
+    }
     for (int i = 0; i < ENGINE_INPUTS; ++i) ResetGainReductionMeter(m, i);
   }
   LeaveCriticalSection(&gDisplayLock);

@@ -481,6 +481,38 @@ TEST_F(MeterDisplay, MeterMessagesGoToRemotesOnlyWhenIdentifiedAndNotQuiet) {
   EXPECT_TRUE(gSent.empty());
 }
 
+// A rebuild of the processing lists under a running engine: latches and peaks go, the shown
+// meter is at rest, and the remotes clear the aux masters as aux meters.
+TEST_F(MeterDisplay, ClearingAllMetersAfterARebuildClearsLatchesAndTellsAuxMastersApart) {
+  Paint(120, 120, 1, 1);
+  ASSERT_NE(Left(), std::string(kHeight, '.'));
+  MeterRecord& aux = gMeterRecords[kMixer][AUX_METER_BASE + 2];
+  aux.clipL = aux.clipR = 1;
+  aux.maxPeak = 77;
+  gEngineRunning = 1;
+  gNetworkMode = NET_MODE_HOST;
+  gNetConnected = 1;
+  ClearAllMeters();
+  gEngineRunning = 0;
+  EXPECT_EQ(Record().clipL, 0u);
+  EXPECT_EQ(Record().clipR, 0u);
+  EXPECT_EQ(Record().maxPeak, 0u);
+  EXPECT_EQ(aux.clipL, 0u);
+  EXPECT_EQ(aux.maxPeak, 0u);
+  EXPECT_EQ(Left(), std::string(kHeight, '.'));
+  int auxClears = 0;
+  for (const Sent& m : gSent) {
+    if (m.type == NM_CLEAR_AUX_PEAKS) {
+      ++auxClears;
+      EXPECT_GE(m.payload[1], AUX_METER_BASE);
+    }
+    if (m.type == NM_CLEAR_CHANNEL_PEAKS) {
+      EXPECT_LT(m.payload[1], AUX_METER_BASE);
+    }
+  }
+  EXPECT_EQ(auxClears, ENGINE_MIXERS * (METERS_PER_MIXER - AUX_METER_BASE));
+}
+
 // ---- LED digits and the load readout -----------------------------------------------------------
 class LedDigits : public ::testing::Test {
  protected:
