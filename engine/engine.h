@@ -817,6 +817,9 @@ constexpr int32_t PEAK_HOLD_SLOW = 100;
 constexpr int32_t PEAK_HOLD_FAST = 50;
 constexpr uint32_t IDLE_PAINT_LIMIT = 300;
 constexpr uint32_t METER_ENTRY_END = 0xFFFFFFFFu;  // time of the entry after the last valid one
+// The time a ring entry is stamped with: a time that would equal the end mark is stamped one
+// sample earlier, so that no entry ever reads as the end of its ring (once per 2^32 frames).
+constexpr uint32_t RingEntryTime(uint32_t time) { return time == METER_ENTRY_END ? time - 1 : time; }
 constexpr int32_t GR_BAR_MAX_WIDTH = 88;
 // While set, the meter resets send nothing to remote consoles (the engine-start reset).
 extern int32_t gQuietMeterReset;

@@ -139,7 +139,7 @@ void WriteEntry(MeterRecord& r) {
   e.clipL = r.clipL;
   e.clipR = r.clipR;
   e.maxPeak = r.maxPeak;
-  StoreShared(e.time, gSampleTime + gMeterLatency);
+  StoreShared(e.time, RingEntryTime(gSampleTime + gMeterLatency));
   const uint32_t next = (at + sizeof(MeterEntry)) % METER_RING_BYTES;
   const uint32_t write = next != LoadShared(r.readOffset) ? next : at;
   StoreShared(r.writeOffset, write);

@@ -285,7 +285,7 @@ void RecordGainReduction(DynamicsRecord& d, bool gate, bool comp) {
         if (gGrPoints[3][i] < g) g = gGrPoints[3][i];
       }
       GrEntry* ring = d.grRing;
-      ring[write / 8] = {time, LitWidth(g)};
+      ring[write / 8] = {RingEntryTime(time), LitWidth(g)};
       write = (write + 8) % GR_RING_BYTES;
       ring[write / 8].time = 0xFFFFFFFFu;
       time += MeterInterval();

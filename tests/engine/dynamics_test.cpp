@@ -186,6 +186,22 @@ TEST_F(DynamicsTest, RingWrapsAfter1024EntriesWithTheEndMarkInTheFirstSlot) {
   EXPECT_EQ(D().grRing[1023].time, gSampleTime + 1 + 1023);
 }
 
+// Once per 2^32 frames a point falls on the end mark's time: it is stamped a sample earlier,
+// so the bar does not freeze on an entry that reads as the end of the ring.
+TEST_F(DynamicsTest, APointAtTheEndMarksTimeIsStampedASampleEarlier) {
+  gEngineParams[M][IN][CP_IN_GATE_ON] = 1;
+  gGrMeterInterval = 1;
+  Prepare();
+  gSampleTime = 0xFFFFFFFFu - 2;
+  D().grCountdown = 1;
+  Frames f(4, StereoFrame{SMALL, SMALL});
+  Run(f);
+  EXPECT_EQ(D().grRing[0].time, 0xFFFFFFFEu);
+  EXPECT_EQ(D().grRing[1].time, 0xFFFFFFFEu);  // the end mark's time, a sample earlier
+  EXPECT_EQ(D().grRing[2].time, 0u);
+  EXPECT_EQ(D().grRing[D().grRingWrite / 8].time, 0xFFFFFFFFu);
+}
+
 TEST_F(DynamicsTest, OffPassesBitExactAndListenOutputsTheKey) {
   gEngineParams[M][IN][CP_IN_COMP_GAIN] = 300;
   Prepare();

@@ -137,6 +137,14 @@ TEST_F(MeterTest, FullRingDropsTheNewestUntilTheDisplayReads) {
   EXPECT_EQ(Entry(1).time, 0xFFFFFFFFu);
 }
 
+TEST_F(MeterTest, AnEntryDueAtTheEndMarksTimeIsStampedASampleEarlier) {
+  gMeterInterval = 1;
+  gSampleTime = 0xFFFFFFFFu - gMeterLatency;
+  Feed(Frames(1, StereoFrame{1, 1}));
+  EXPECT_EQ(Entry(0).time, 0xFFFFFFFEu);
+  EXPECT_EQ(Entry(1).time, 0xFFFFFFFFu);
+}
+
 TEST_F(MeterTest, ClearMeterClipOnlyWhileRunningAndOnPendingEntries) {
   gMeterInterval = 1;
   Feed(Frames(3, StereoFrame{INT32_MAX, 0}));
