@@ -17,5 +17,6 @@ void ShowAsioDriverMenu() {
   const int chosen = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, gMainWindow, nullptr);
   gPopupMenuOpen = 0;
   DestroyMenu(popup);
+  FlushMouseInput();  // the click that closed the popup goes nowhere else
   if (chosen >= 10000 && chosen < 10012) SelectAsioDriver(chosen - 10000);
 }

@@ -6,6 +6,7 @@
 
 #include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "links/links.h"
 #include "prefs/prefs.h"
 
 namespace {
@@ -14,6 +15,7 @@ void LeaveAsio() {
   if (gPrefs.asioProtocol) {
     ClearDeviceAssignments();
     gPrefs.asioDriverName[0] = 0;
+    SetSyncMode(0);  // the sync devices were the driver's
   }
   gPrefs.asioProtocol = 0;
   CloseAsioDriver();
@@ -131,6 +133,7 @@ void SelectAsioDriver(int driverIndex) {
   OpenAsioDriver();
   gPrefs.hiPerformanceMme = 0;
   gPrefs.pilvoProtocol = 0;
+  SetSyncMode(0);
 }
 
 int32_t DriverMenuChecked(uint32_t item) {

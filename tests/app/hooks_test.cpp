@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 #include "links/links.h"
+#include "engine/engine.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -238,6 +239,19 @@ TEST_F(HooksTest, AWaitAcrossTheTickCountsWrapServesMessagesFromTheStart) {
   // The wait lasted its 40 ms across the wrap, and not much more.
   EXPECT_GE(readings, 40u);
   EXPECT_LT(readings, 50u);
+}
+
+TEST_F(HooksTest, TheAsioDriverPopupLeavesNoQueuedClickBehind) {
+  POINT p = ClientPoint(gMainWindow, 50, 50);
+  KuvInjectKey(VK_ESCAPE, TRUE);  // closes the popup without a choice
+  KuvInjectKey(VK_ESCAPE, FALSE);
+  KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+  ShowAsioDriverMenu();
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  Pump();
+  EXPECT_FALSE(Saw(gMainWindow, WM_LBUTTONDOWN));
 }
 
 TEST_F(HooksTest, PollAbortKeyAndTheFlushes) {

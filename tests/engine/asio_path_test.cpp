@@ -1,6 +1,7 @@
 // The ASIO device path on the stepped virtual ASIO driver: opening and auto-assignment, the
 // sample types, the buffer switch with its conversions and underruns, and the reset request.
 #include "engine_fixture.h"
+#include "links/links.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ TEST_F(AsioPathTest, OpeningWithoutAssignmentTakesEveryChannelPair) {
   EXPECT_STREQ(lines[4], "Asio - Virtual In 7");
   CloseAsioDriver();
   EXPECT_EQ(gPrefs.outBufferSize, 1024);  // closing restores the preferences' sizes
+}
+
+// Sync ran on the devices of the driver model that is left: it is turned off.
+TEST_F(AsioPathTest, ChoosingOrLeavingAsioTurnsSyncOff) {
+  SetSyncMode(3);
+  SelectAsioDriver(0);
+  EXPECT_EQ(gSyncMode, 0);
+  EXPECT_EQ(gPrefs.asioProtocol, 1);
+  SetSyncMode(2);
+  SelectStandardMme();
+  EXPECT_EQ(gSyncMode, 0);
+  EXPECT_EQ(gPrefs.asioProtocol, 0);
+  SetSyncMode(2);
+  SelectStandardMme();  // not on ASIO: sync stays
+  EXPECT_EQ(gSyncMode, 2);
+  SetSyncMode(0);
 }
 
 TEST_F(AsioPathTest, MenuTextNamesTheSampleType) {
