@@ -134,6 +134,24 @@ TEST_F(EngineTest, MuteRampThenSettledMuteFills) {
 }
 
 // ---- Solo in place and per-MON dim ---------------------------------------------------------------
+// A muted channel is not heard at -12 dB under the per-MON dim: the mute still applies.
+TEST_F(EngineTest, AMutedChannelStaysSilentUnderThePerMonDim) {
+  gSoloTotals[SOLO_GROUP_PER_MON][SOLO_CLASS_INPUTS] = 1;
+  gPerMonSoloTotal[3] = 1;
+  for (int channel : {9, FIRST_RETURN + 1}) {
+    SCOPED_TRACE(channel);
+    gMuteRamp[3][channel] = {0, 0, 1};  // muted and settled
+    Frames f(4, StereoFrame{4000, -4000});
+    Stage(f);
+    const int cut = channel < FIRST_RETURN ? ApplyInputMute(3, channel) : ApplyReturnMute(3, channel);
+    EXPECT_EQ(cut, 1);
+    for (const StereoFrame& s : f) EXPECT_EQ(s, (StereoFrame{0, 0}));
+    gMuteRamp[3][channel] = {FIXED_UNITY, FIXED_UNITY, 1};
+  }
+  gPerMonSoloTotal[3] = 0;
+  gSoloTotals[SOLO_GROUP_PER_MON][SOLO_CLASS_INPUTS] = 0;
+}
+
 TEST_F(EngineTest, SoloInPlaceCutsAndPerMonDims) {
   for (auto& row : gMuteRamp)
     for (LevelRamp& r : row) r = {FIXED_UNITY, FIXED_UNITY, 1};
