@@ -22,7 +22,7 @@ void ShowAboutBox() {
   int width = sAboutSize.cx + 300, height = sAboutSize.cy + gFrameExtraHeight + 20;
   int x = -1, y = -1;
   PositionPopup(x, y, width, height);
-  gAboutWindow = CreateWindowEx(WS_EX_TOPMOST, "KUV_MESSAGE", "About",
+  gAboutWindow = CreateWindowEx(POPUP_EX_STYLE, "KUV_MESSAGE", "About",
                                 WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, x, y, width,
                                 height, gMainWindow, nullptr, gInstance, nullptr);
   if (gAboutWindow == nullptr) {

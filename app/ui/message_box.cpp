@@ -289,7 +289,7 @@ int ShowMessageBox(HWND, const char* text, const char* caption, uint32_t flags, 
   run.textRect = RECT{60, gTitleBarHeight + 20, tw + 60, gTitleBarHeight + 20 + th};
   LayOutButtons(run, buttons, width, height);
 
-  run.window = CreateWindowEx(WS_EX_TOPMOST, "KUV_MESSAGE", "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, x, y,
+  run.window = CreateWindowEx(POPUP_EX_STYLE, "KUV_MESSAGE", "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, x, y,
                               width + gFrameExtraWidth, height + gFrameExtraHeight, gMainWindow, nullptr, gInstance,
                               nullptr);
   if (run.window == nullptr) {

@@ -135,7 +135,7 @@ int PromptForText(const RECT* rect, HWND owner, int maxLength, int numbersOnly) 
   gPromptWindow = nullptr;
   FlushMouseInput();
   if (rect != nullptr)
-    gPromptWindow = CreateWindowEx(WS_EX_TOPMOST, "KUV_MESSAGE", "",
+    gPromptWindow = CreateWindowEx(POPUP_EX_STYLE, "KUV_MESSAGE", "",
                                    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, rect->left,
                                    rect->top, rect->right - rect->left, rect->bottom - rect->top, owner, nullptr,
                                    gInstance, nullptr);

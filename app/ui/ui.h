@@ -47,6 +47,9 @@ extern int32_t gMessageBoxOpen;   // the program's message box is showing
 extern HWND gMessageBoxWindow;    // the box that runs (the innermost one while boxes nest)
 LRESULT MessageWndProc(HWND, UINT, WPARAM, LPARAM);
 constexpr int CAPTION_INSET = 10;  // left inset of a popup's caption text
+// The popups of KUV_MESSAGE: topmost, and tool windows (no taskbar entry; a window manager
+// leaves them where the program puts them).
+constexpr DWORD POPUP_EX_STYLE = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
 
 // The windows of the popups (null while closed).
 extern HWND gNoticeWindow, gListNoticeWindow, gPromptWindow, gAboutWindow;

@@ -64,6 +64,14 @@ uint32_t CaptureTopLevel() {
   return c ? (uint32_t)(uintptr_t)GetAncestor(c, GA_ROOT) : 0;
 }
 
+std::string WindowTextOf(uint32_t id) {
+  char text[512] = "";
+  GetWindowText((HWND)(uintptr_t)id, text, sizeof text);
+  return text;
+}
+
+void RequestClose(uint32_t id) { PostMessage((HWND)(uintptr_t)id, WM_CLOSE, 0, 0); }
+
 uint32_t ActiveWindow() { return (uint32_t)(uintptr_t)GetActiveWindow(); }
 
 bool CursorClip(core::BackendRect* clip) {

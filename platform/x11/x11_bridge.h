@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/display_backend.h"
@@ -21,6 +22,10 @@ void SetAppActive(bool active);
 unsigned VirtualKeyOfKeysym(unsigned long keysym);
 
 // ---- Window state ----
+// A window's text (its caption), empty for an unknown window.
+std::string WindowTextOf(uint32_t id);
+// The window manager asks to close a top-level window: it gets WM_CLOSE, as from its system menu.
+void RequestClose(uint32_t id);
 // Top-level windows, top of the stacking order first.
 std::vector<uint32_t> TopLevelOrder();
 // The top-level window of the capture window, 0 for none.

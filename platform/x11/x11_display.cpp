@@ -1,5 +1,8 @@
-// The X11 display: each visible top-level window is an override-redirect X window at its
-// absolute position showing its surface. One thread owns the connection: it reads X events
+// The X11 display: each visible top-level window is an X window at its absolute position
+// showing its surface, named from its window text. Under a window manager the program's own
+// windows are managed (no decorations: the program draws its title bars; placed where the
+// program says; the manager's close request becomes WM_CLOSE), while menus, popups and drag
+// feedback (tool windows) stay override-redirect; without one every window is override-redirect. One thread owns the connection: it reads X events
 // and turns them into injected input, follows the window changes the core reports, and
 // presents what was drawn into the surfaces (changed areas, polled every few milliseconds while
 // windows are shown). Other threads only record what changed and wake it.
@@ -23,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/display_backend.h"
@@ -37,6 +41,8 @@ using core::BackendRect;
 
 // Window-style bits the backend looks at (values as the layer defines them).
 constexpr uint32_t kStyleMinimize = 0x20000000u;
+constexpr uint32_t kExStyleToolWindow = 0x00000080u;  // menus, popups, drag feedback
+constexpr uint32_t kExStyleNoActivate = 0x08000000u;
 
 // Extra change bits next to the core's WCH_ flags.
 constexpr unsigned P_DESTROYED = 0x1000;
@@ -46,6 +52,8 @@ constexpr int kPresentIntervalMs = 10;
 struct XWin {
   ::Window xid = 0;
   bool mapped = false;
+  bool managed = false;  // a window manager places and stacks it
+  std::string text;      // the name last given to the server
   BackendRect rect{0, 0, 0, 0};
   BackendRect exposed{0, 0, 0, 0};
 };
@@ -65,6 +73,7 @@ struct State {
   bool directFormat = false;  // 32-bit pixels 0x00RRGGBB in the server's byte order
   GC gc = nullptr;
   int wake[2] = {-1, -1};
+  Atom netWmName = 0, utf8String = 0, wmProtocols = 0, wmDeleteWindow = 0, motifWmHints = 0, wmCheck = 0;
   std::vector<BackendRect> monitors, workAreas;
 
   // Guarded by lock.
@@ -203,6 +212,65 @@ void UpdateCursor() {
 
 // ---- Windows ----
 
+// A window manager that follows the desktop conventions says so on the root window.
+bool WindowManagerRunning() {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ::Window check = 0;
+  if (XGetWindowProperty(gX->dpy, gX->root, gX->wmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    check = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  XWindowAttributes a;
+  return check != 0 && XGetWindowAttributes(gX->dpy, check, &a);
+}
+
+// The window text as WM_NAME (Latin-1) and _NET_WM_NAME (UTF-8).
+void NameX(XWin& xw, const std::string& text) {
+  if (xw.text == text) return;
+  xw.text = text;
+  std::string utf8;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  XChangeProperty(gX->dpy, xw.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), (int)text.size());
+  XChangeProperty(gX->dpy, xw.xid, gX->netWmName, gX->utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), (int)utf8.size());
+}
+
+// What a window manager needs of a managed window: no decorations, the program's own position
+// and size, and the close request as a message rather than a kill.
+void ManageX(XWin& xw, const BackendRect& r) {
+  struct {
+    unsigned long flags, functions, decorations;
+    long inputMode;
+    unsigned long status;
+  } motif{2, 0, 0, 0, 0};  // flags: decorations given; none
+  XChangeProperty(gX->dpy, xw.xid, gX->motifWmHints, gX->motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints) {
+    hints->flags = USPosition | PPosition | USSize | PSize;
+    hints->x = r.left;
+    hints->y = r.top;
+    hints->width = r.right - r.left;
+    hints->height = r.bottom - r.top;
+    XSetWMNormalHints(gX->dpy, xw.xid, hints);
+    XFree(hints);
+  }
+  Atom protocols[] = {gX->wmDeleteWindow};
+  XSetWMProtocols(gX->dpy, xw.xid, protocols, 1);
+}
+
 void DestroyX(uint32_t id) {
   auto it = gX->windows.find(id);
   if (it == gX->windows.end()) return;
@@ -245,8 +313,9 @@ void Reconcile(uint32_t id, unsigned what) {
   }
   XWin& xw = gX->windows[id];
   if (!xw.xid) {
+    xw.managed = !(info.exStyle & (kExStyleToolWindow | kExStyleNoActivate)) && WindowManagerRunning();
     XSetWindowAttributes a{};
-    a.override_redirect = True;
+    a.override_redirect = xw.managed ? False : True;
     a.background_pixmap = None;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                    KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
@@ -254,13 +323,16 @@ void Reconcile(uint32_t id, unsigned what) {
                            InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &a);
     XClassHint hint{const_cast<char*>("kuv64"), const_cast<char*>("KUV64")};
     XSetClassHint(gX->dpy, xw.xid, &hint);
+    if (xw.managed) ManageX(xw, r);
     if (gX->cursor) XDefineCursor(gX->dpy, xw.xid, gX->cursor);
     xw.rect = r;
+    NameX(xw, WindowTextOf(id));
   } else if (r.left != xw.rect.left || r.top != xw.rect.top || r.right != xw.rect.right ||
              r.bottom != xw.rect.bottom) {
     XMoveResizeWindow(gX->dpy, xw.xid, r.left, r.top, (unsigned)w, (unsigned)h);
     xw.rect = r;
   }
+  if ((what & core::WCH_TEXT) || !xw.mapped) NameX(xw, WindowTextOf(id));
   if (!xw.mapped) {
     XMapWindow(gX->dpy, xw.xid);
     xw.mapped = true;
@@ -397,6 +469,13 @@ void HandleEvent(XEvent& e) {
     case KeyRelease: {
       KeySym ks = XLookupKeysym(&e.xkey, 0);
       if (unsigned vk = VirtualKeyOfKeysym(ks)) InjectKey(vk, e.type == KeyPress);
+      break;
+    }
+    case ClientMessage: {
+      uint32_t id = 0;
+      if (e.xclient.message_type == gX->wmProtocols && e.xclient.format == 32 &&
+          static_cast<Atom>(e.xclient.data.l[0]) == gX->wmDeleteWindow && FindX(e.xclient.window, &id))
+        RequestClose(id);
       break;
     }
     case FocusIn:
@@ -620,6 +699,12 @@ const core::DisplayBackend* Open() {
                      gX->visual->green_mask == 0xFF00 && gX->visual->blue_mask == 0xFF &&
                      (ImageByteOrder(dpy) == LSBFirst) == littleEndian;
   gX->gc = XCreateGC(dpy, gX->root, 0, nullptr);
+  gX->netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+  gX->utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+  gX->wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  gX->wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  gX->motifWmHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+  gX->wmCheck = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
   XSetErrorHandler(IgnoreErrors);
   Bool supported;
   XkbSetDetectableAutoRepeat(dpy, True, &supported);

@@ -20,12 +20,13 @@ TEST(Smoke, TheProgramStartsOnAnXDisplayAndQuitsCleanlyWhenItsWindowCloses) {
   const std::string script = (dir / "run.sh").string(), result = (dir / "status").string();
   std::filesystem::remove(result);
   {
-    // Status 77: the main window never reached the X server (the display in use is headless).
+    // Status 77: the main window never reached the X server within a minute (a loaded machine
+    // may take seconds to start the program; the display is there, so that is a failure).
     std::ofstream out(script);
     out << "unset KUV_DISPLAY\n"
         << "\"" << program << "\" & pid=$!\n"
         << "found=\n"
-        << "for i in $(seq 1 60); do\n"
+        << "for i in $(seq 1 600); do\n"
         << "  if xwininfo -root -tree | grep -q '\"kuv64\" \"KUV64\"'; then found=1; break; fi\n"
         << "  sleep 0.1\n"
         << "done\n"
@@ -41,13 +42,13 @@ TEST(Smoke, TheProgramStartsOnAnXDisplayAndQuitsCleanlyWhenItsWindowCloses) {
         << "echo $? > \"" << result << "\"\n";
   }
   const std::string command =
-      "timeout 60 xvfb-run -a -n " + std::to_string(100 + (getpid() % 800) * 10 + 5) +
+      "timeout 180 xvfb-run -a -n " + std::to_string(100 + (getpid() % 800) * 10 + 5) +
       " -s '-screen 0 1920x1080x24' sh '" + script + "' > /dev/null 2>&1";
   (void)std::system(command.c_str());
   int status = -1;
   std::ifstream(result) >> status;
   std::filesystem::remove_all(dir);
-  if (status == 77) GTEST_SKIP() << "the program showed no X window";
+  ASSERT_NE(status, 77) << "the program showed no X window within a minute";
   EXPECT_EQ(status, 0);
 }
 }  // namespace
