@@ -130,9 +130,16 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessage(window, WMU_APP_ACTIVATION, 0, 0);
       }
       return DefWindowProc(window, message, wParam, lParam);
-    case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = 1;
+    case WM_GETMINMAXINFO: {
+      // Any height down to one pixel, except that large title bars keep the whole title strip
+      // and button bar (a layout recalled from a normal-size session must not cut them).
+      int minimum = 1;
+      RECT frame, client;
+      if (gPrefs.touchScreenMode == 2 && GetWindowRect(window, &frame) && GetClientRect(window, &client))
+        minimum = gMainStripBottom + (frame.bottom - frame.top - client.bottom);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = minimum;
       return 0;
+    }
     case WM_NCACTIVATE: return DefWindowProc(window, message, TRUE, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_SPACE && !gPrefs.disableSpaceRecall) {

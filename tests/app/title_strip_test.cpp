@@ -281,6 +281,14 @@ TEST_F(TitleStripTest, TheMainWindowGrowsForLargeTitleBarsAndGoesBackAfterwards)
   SetTouchScreenMode(1);  // back to normal title bars
   EXPECT_EQ(gPrefs.touchScreenMode, 0);
   EXPECT_EQ(heights().first, normal);
+  // The main window's least height: one pixel, or the whole head with large title bars.
+  for (int mode : {0, 2}) {
+    gPrefs.touchScreenMode = mode;
+    ApplyTitleBarSize();
+    MINMAXINFO limits{};
+    MainWndProc(gMainWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.y, mode == 2 ? gMainStripBottom + heights().first - heights().second : 1);
+  }
 }
 
 TEST_F(TitleStripTest, OtherWindowsGetTheirBarWithOkLeftOfCloseAndTheLockOfALockedView) {
