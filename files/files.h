@@ -52,6 +52,8 @@ void CancelSceneRampsOfWrite(int mixer, int channel, int param);
 void RunSceneRamps();
 // Sets every pending target at once and empties the table (engine start and stop).
 void EmptySceneRamps();
+// Stops every ramp where it stands (a whole mix loaded over the planes).
+void CancelAllSceneRamps();
 // A fade time read from a file or a peer, as the ramps use it: 0 to SCENE_FADE_MAX_MS.
 int32_t ClampFadeTime(int64_t ms);
 

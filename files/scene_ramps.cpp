@@ -292,3 +292,8 @@ void EmptySceneRamps() {
   MarkTableEmpty();
   gSceneRampStepPending.store(0);
 }
+
+void CancelAllSceneRamps() {
+  const uint32_t count = gSceneRampCount.load(std::memory_order_relaxed);
+  for (uint32_t i = 0; i < count; ++i) ClaimAllSteps(gSceneRamps[i]);
+}

@@ -43,6 +43,8 @@ void SetChannelParam(int mixer, int channel, int parameter, int32_t value, int32
 }
 
 void ApplyLoadedParams(int redrawAll) {
+  // The loaded mix replaces every value: ramps toward the old mix's scene stop.
+  CancelAllSceneRamps();
   std::memcpy(gNotifiedParams, gChannelParams, sizeof(ParamPlane));
   RefreshFromStoredParams(0, redrawAll);
 }

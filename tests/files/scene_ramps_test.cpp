@@ -274,6 +274,19 @@ TEST_F(SceneRampTest, AnEngineStopMidFadeLandsEveryRampOnItsTarget) {
   EXPECT_EQ(gEngineParams[0][4][CP_IN_FADER], 200);
 }
 
+TEST_F(SceneRampTest, AMixLoadedOverRunningRampsStopsThem) {
+  Set(0, 4, CP_IN_FADER, 300);
+  StartAt48k(32);
+  gRecallScope.fadeMs = 200;
+  ScheduleSceneRamp(0, 4, CP_IN_FADER, 300, 0, 0);
+  for (int i = 0; i < 10; ++i) Cycle();
+  gStoredParams[0][4][CP_IN_FADER] = 123;
+  ApplyLoadedParams(0);
+  for (int i = 0; i < 10; ++i) Cycle();
+  EXPECT_EQ(Live(0, 4, CP_IN_FADER), 123);
+  EXPECT_EQ(gSceneRampState, 0);
+}
+
 TEST_F(SceneRampTest, ASecondScheduleReplacesTheFirstInItsSlot) {
   Set(0, 4, CP_IN_FADER, 300);
   StartAt48k(32);
