@@ -60,12 +60,21 @@ void WriteRampValue(int mixer, int channel, int param, int32_t value) {
   sRampStepWriting = 0;
 }
 
-// Claims every step still left in a slot; the steps taken, 0 when a cancel came first.
-int32_t ClaimAllSteps(SceneRamp& r) {
+// Claims every step still left in a slot whose key passes the test; the steps taken, 0 when
+// the slot was free, held another parameter or a cancel came first. The key is looked at again
+// before every try, so a slot the UI thread refilled meanwhile is left alone.
+template <class KeyTest>
+int32_t ClaimStepsIf(SceneRamp& r, KeyTest keyTest) {
   int32_t left = r.stepsLeft.load(std::memory_order_acquire);
-  while (left > 0 && !r.stepsLeft.compare_exchange_weak(left, 0, std::memory_order_acq_rel)) {
+  while (left > 0) {
+    if (!keyTest(r.key.load(std::memory_order_acquire))) return 0;
+    if (r.stepsLeft.compare_exchange_weak(left, 0, std::memory_order_acq_rel)) return left;
   }
-  return left > 0 ? left : 0;
+  return 0;
+}
+
+int32_t ClaimAllSteps(SceneRamp& r) {
+  return ClaimStepsIf(r, [](uint32_t) { return true; });
 }
 
 int32_t XHalf(int32_t v) { return v >> 16; }
@@ -198,12 +207,8 @@ int CancelSceneRamp(int mixer, int channel, int param) {
   if (gSceneRampState.load() == 0 || !ValidAddress(mixer, channel, param)) return -1;
   const uint32_t key = PackKey(mixer, channel, param);
   const uint32_t count = gSceneRampCount.load(std::memory_order_acquire);
-  for (uint32_t i = 0; i < count && i < SCENE_RAMP_SLOTS; ++i) {
-    SceneRamp& r = gSceneRamps[i];
-    if (r.stepsLeft.load(std::memory_order_acquire) <= 0 || r.key.load(std::memory_order_acquire) != key) continue;
-    ClaimAllSteps(r);
-    return static_cast<int>(i);
-  }
+  for (uint32_t i = 0; i < count && i < SCENE_RAMP_SLOTS; ++i)
+    if (ClaimStepsIf(gSceneRamps[i], [key](uint32_t k) { return k == key; }) > 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -216,13 +221,11 @@ void CancelSceneRampsOfWrite(int mixer, int channel, int param) {
   // A widened write covers every mixer (MIXER_ALL) or the MON mixers: their ramps stop too.
   const int firstCovered = mixer == MIXER_ALL ? MIXER_FOH : 1;
   const uint32_t count = gSceneRampCount.load(std::memory_order_acquire);
-  for (uint32_t i = 0; i < count && i < SCENE_RAMP_SLOTS; ++i) {
-    SceneRamp& r = gSceneRamps[i];
-    if (r.stepsLeft.load(std::memory_order_acquire) <= 0) continue;
-    const uint32_t k = r.key.load(std::memory_order_acquire);
-    if ((k & 0xFFFF) != ParamBits(channel, param)) continue;
-    if (KeyMixer(k) == mixer || KeyMixer(k) >= firstCovered) ClaimAllSteps(r);
-  }
+  const uint32_t bits = ParamBits(channel, param);
+  auto covered = [=](uint32_t k) {
+    return (k & 0xFFFF) == bits && (KeyMixer(k) == mixer || KeyMixer(k) >= firstCovered);
+  };
+  for (uint32_t i = 0; i < count && i < SCENE_RAMP_SLOTS; ++i) ClaimStepsIf(gSceneRamps[i], covered);
 }
 
 // ============================================================================================
