@@ -1,9 +1,11 @@
 // The scene ramp table: how a change is cut into steps, how the engine's cycles clock them on
 // stepped virtual devices, and how user moves, a second schedule and an engine stop end them.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "engine/engine_fixture.h"
+#include "views/views.h"
 
 namespace {
 
@@ -146,6 +148,41 @@ TEST_F(SceneRampTest, CancelMatchesTheExactMixerAndAWidenedWriteStopsWhatItCover
   ScheduleSceneRamp(4, 9, CP_IN_MUTE, 0, 1, 1);
   EXPECT_EQ(gSceneRampCount, 4u);
   EXPECT_EQ(gSceneRamps[0].channel, 9);
+}
+
+// A widened mute is drawn and reported for the current mixer when the widening covers it.
+TEST_F(SceneRampTest, AWidenedRampIsDrawnAndReportedForTheCurrentMixerItCovers) {
+  static std::vector<int> drawnStrips;
+  gViewCallHook = [](ViewCall call, int view, int a, int) {
+    if (call == VIEW_DRAW_PARAM && view == 0) drawnStrips.push_back(a);
+  };
+  gEngineRate = 48000;
+  gFramesPerBlock = 512;
+  gRecallScope.flag[RECALL_SWITCHES_JUMP] = 1;
+  std::swap(gStripOrder[3][0], gStripOrder[3][8]);  // channel 8 on strip 0 of MON 3
+  const struct {
+    int mixer, current;
+    bool drawn;
+    int reported;  // mixer of the control-out, -1 none
+  } cases[] = {{MIXER_ALL_MON, 0, false, -1}, {MIXER_ALL_MON, 3, true, 3}, {MIXER_ALL, 3, true, 3},
+               {2, 3, false, 2}, {3, 3, true, 3}};
+  for (const auto& c : cases) {
+    EmptySceneRamps();
+    gCurrentMixer = c.current;
+    drawnStrips.clear();
+    gControlOuts.clear();
+    ScheduleSceneRamp(c.mixer, 8, CP_IN_MUTE, 0, 1, 1);
+    RunSceneRamps();
+    EXPECT_EQ(gChannelParams[c.mixer < 0 ? 3 : c.mixer][8][CP_IN_MUTE], 1) << c.mixer;
+    EXPECT_EQ(drawnStrips, c.drawn ? std::vector<int>{0} : std::vector<int>{}) << c.mixer << " " << c.current;
+    ASSERT_EQ(gControlOuts.size(), c.reported < 0 ? 0u : 1u) << c.mixer << " " << c.current;
+    if (c.reported >= 0) {
+      EXPECT_EQ(gControlOuts[0].mixer, c.reported);
+    }
+    SetChannelParam(MIXER_ALL, 8, CP_IN_MUTE, 0, 0);
+  }
+  gViewCallHook = nullptr;
+  ResetAllStripOrders();
 }
 
 TEST_F(SceneRampTest, AFullTableSetsFurtherParametersAtOnce) {
