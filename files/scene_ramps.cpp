@@ -238,11 +238,13 @@ void RunSceneRamps() {
   const uint32_t now = SampleTimeNow();
   gSceneRampState.store(2);
   const uint32_t count = gSceneRampCount.load(std::memory_order_relaxed);
+  bool anyActive = false;
   for (uint32_t i = 0; i < count; ++i) {
     SceneRamp& r = gSceneRamps[i];
     int32_t left = r.stepsLeft.load(std::memory_order_acquire);
     if (left <= 0) continue;
-    gSceneRampState.store(1);
+    if (!anyActive) gSceneRampState.store(1);
+    anyActive = true;
     if (!SampleTimeReached(now, r.nextTime)) continue;
     // A run per cycle finds a step at most one block late. A run that comes later (the UI
     // thread was busy and the cycles' step messages coalesced) also takes the steps of the
@@ -276,7 +278,7 @@ void RunSceneRamps() {
     RedrawAndReport(r.mixer, r.channel, r.param, value, controlOut);
   }
   // No active slot: the table empties and the engine stops asking for runs.
-  if (gSceneRampState.load() == 2) MarkTableEmpty();
+  if (!anyActive) MarkTableEmpty();
 }
 
 // ============================================================================================
