@@ -210,6 +210,7 @@ void StartEngine() {
     return;
   }
   StopEngineLampBlink();
+  EmptySceneRamps();
   if (gPrefs.asioProtocol && gRestartAsio) {
     CloseAsioDriver();
     OpenAsioDriver();
@@ -324,6 +325,8 @@ void HandleEngineStop() {
 
 void StopEngine() {
   if (gEngineRunState == ENG_STOPPED) return;
+  // A fade cut short by the stop leaves no value half way: every ramp lands on its target.
+  EmptySceneRamps();
   StopWaveDevices(-1);
   CloseUsedDevices();
   ResetAllMeterDisplays();
@@ -449,7 +452,10 @@ void EndMixCycle() {
     PostMainWindowMessage(WMU_CLEAR_METERS, 0, 0);
   }
   LeaveCriticalSection(&gAudioBufferLock);
-  if (gSceneRampState != 0) PostMainWindowMessage(WMU_SCENE_RAMP_STEP, 0, 0);
+  // One step message at a time: a busy UI thread gets no queue of them, and its next run
+  // takes the steps that fell due meanwhile.
+  if (gSceneRampState.load(std::memory_order_relaxed) != 0 && gSceneRampStepPending.exchange(1) == 0)
+    PostMainWindowMessage(WMU_SCENE_RAMP_STEP, 0, 0);
 }
 
 // ============================================================================================

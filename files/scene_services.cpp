@@ -45,4 +45,3 @@ LRESULT ScenesWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 void RecallScene(int, int, int) {}
 void SelectNextScene() {}
-void RunSceneRamps() {}

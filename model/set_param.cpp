@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "engine/engine.h"
+#include "files/files.h"
 #include "links/links.h"
 #include "model/model.h"
 
@@ -24,6 +25,8 @@ void SetChannelParam(int mixer, int channel, int parameter, int32_t value, int32
       parameter < 0 || parameter >= PARAM_COUNT)
     return;
   EnterCriticalSection(&gParamWriteLock);
+  // A write by anyone but the ramp table itself stops the scene ramp it overrides.
+  CancelSceneRampsOfWrite(mixer, channel, parameter);
   if (mixer >= 0) {
     WriteOneMixer(mixer, channel, parameter, value, remainder);
   } else {
@@ -40,6 +43,8 @@ void SetChannelParam(int mixer, int channel, int parameter, int32_t value, int32
 }
 
 void ApplyLoadedParams(int redrawAll) {
+  // The loaded mix replaces every value: ramps toward the old mix's scene stop.
+  CancelAllSceneRamps();
   std::memcpy(gNotifiedParams, gChannelParams, sizeof(ParamPlane));
   RefreshFromStoredParams(0, redrawAll);
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool
   libasound2-dev libjack-jackd2-dev
   jackd2 alsa-utils
+  clang libclang-rt-dev
 )
 
 missing=()

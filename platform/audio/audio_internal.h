@@ -46,6 +46,9 @@ struct SampleSource {
   size_t filePos = 0;
 };
 bool ParseSource(const char* text, SampleSource* source);
+// A RIFF WAVE image (PCM 16/24/32 bits or float, 1-8 channels) as stereo frames; false when the
+// image is damaged or of another format.
+bool ParseWav(const uint8_t* bytes, size_t count, std::vector<int32_t>* out);
 // Stereo frames of the source at rate into dst (2 x frames values).
 void GenerateFrames(SampleSource& source, uint32_t rate, uint32_t frames, int32_t* dst);
 

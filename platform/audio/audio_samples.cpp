@@ -78,22 +78,22 @@ int32_t FromFloat(double x) {
   return static_cast<int32_t>(std::lround(x * 2147483648.0));
 }
 
-// A RIFF WAVE file as stereo left-justified frames (mono files play on both sides).
-bool LoadWav(const char* path, std::vector<int32_t>* out) {
-  constexpr size_t MAX_FILE_BYTES = 64u << 20;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < 12 || d.size() > MAX_FILE_BYTES) return false;
-  if (std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) return false;
+constexpr size_t MAX_WAV_BYTES = 64u << 20;
+
+}  // namespace
+
+// A RIFF WAVE image as stereo left-justified frames (mono files play on both sides).
+bool ParseWav(const uint8_t* d, size_t count, std::vector<int32_t>* out) {
+  if (d == nullptr || count < 12 || count > MAX_WAV_BYTES) return false;
+  if (std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return false;
   uint16_t tag = 0, channels = 0, bits = 0, align = 0;
   const uint8_t* data = nullptr;
   size_t dataBytes = 0;
   size_t pos = 12;
-  while (pos + 8 <= d.size()) {
+  while (pos + 8 <= count) {
     const uint32_t size = Le32(&d[pos + 4]);
     const size_t body = pos + 8;
-    if (size > d.size() - body) return false;
+    if (size > count - body) return false;
     if (std::memcmp(&d[pos], "fmt ", 4) == 0 && size >= 16) {
       tag = Le16(&d[body]);
       channels = Le16(&d[body + 2]);
@@ -134,6 +134,15 @@ bool LoadWav(const char* path, std::vector<int32_t>* out) {
     }
   }
   return true;
+}
+
+namespace {
+
+bool LoadWav(const char* path, std::vector<int32_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseWav(d.data(), d.size(), out);
 }
 
 }  // namespace

@@ -266,6 +266,13 @@ void VirtualWaveSetPilvo(BOOL input, UINT device, BOOL speaksPilvo) {
   if (d) d->pilvo = speaksPilvo != 0;
 }
 
+BOOL VirtualWaveCheckWav(const void* bytes, size_t count, size_t* frames) {
+  std::vector<int32_t> decoded;
+  const bool ok = kuv::audio::ParseWav(static_cast<const uint8_t*>(bytes), count, &decoded);
+  if (frames) *frames = ok ? decoded.size() / 2 : 0;
+  return ok ? TRUE : FALSE;
+}
+
 BOOL VirtualWaveInSetSource(UINT device, const char* source) {
   VirtualDevice* d = VirtualAt(DIR_IN, device);
   std::lock_guard<std::mutex> g(gVirtualLock);

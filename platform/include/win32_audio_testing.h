@@ -38,6 +38,8 @@ void VirtualWaveSetAccepted(BOOL input, UINT device, uint32_t acceptMask);
 void VirtualWaveSetPilvo(BOOL input, UINT device, BOOL speaksPilvo);
 // Source of a virtual input, in the syntax of KUV_VIRTUAL_INPUT; FALSE for a bad source.
 BOOL VirtualWaveInSetSource(UINT device, const char* source);
+// Whether a WAV image in memory is one a virtual input can play; its stereo frame count.
+BOOL VirtualWaveCheckWav(const void* bytes, size_t count, size_t* frames);
 // Frames a virtual input plays before its source (a scripted signal).
 void VirtualWaveInFeed(UINT device, const int32_t* frames, UINT frameCount);
 
