@@ -144,6 +144,25 @@ class EngineOnXTest : public UiTest {
     }
     return false;
   }
+  // The program started on its own virtual server and its button bar found; false, with the
+  // failure added, when the test cannot go on.
+  bool Launch() {
+    WriteProgramFolder();
+    if (!StartServer()) {
+      ADD_FAILURE() << "the virtual X server did not start";
+      return false;
+    }
+    program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64");
+    if (program_ <= 0) {
+      ADD_FAILURE() << "the program did not start";
+      return false;
+    }
+    if (!FindBar()) {
+      ADD_FAILURE() << "the button bar never showed on the server";
+      return false;
+    }
+    return true;
+  }
   // Whether the patch shows at (x, y) within a few seconds.
   bool Shows(const std::vector<DWORD>& patch, int w, int h, int x, int y) {
     for (int tries = 0; tries < 50; ++tries) {
@@ -161,11 +180,7 @@ class EngineOnXTest : public UiTest {
 TEST_F(EngineOnXTest, TheEngineLampStartsAndStopsTheEngineOnTheServersScreen) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-  WriteProgramFolder();
-  if (!StartServer()) GTEST_SKIP() << "the virtual X server did not start";
-  program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64");
-  ASSERT_GT(program_, 0);
-  ASSERT_TRUE(FindBar()) << "the button bar never showed on the server";
+  if (!Launch()) return;
 
   const RECT& lamp = gTitleStripRects[TSR_ENGINE_LAMP];
   const int lw = lamp.right - lamp.left + 1, lh = lamp.bottom - lamp.top + 1;
@@ -188,11 +203,7 @@ TEST_F(EngineOnXTest, TheEngineLampStartsAndStopsTheEngineOnTheServersScreen) {
 TEST_F(EngineOnXTest, TheMixerCaptionAndTheSoloLampShowTheConsolesStateAtOnce) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-  WriteProgramFolder();
-  if (!StartServer()) GTEST_SKIP() << "the virtual X server did not start";
-  program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64");
-  ASSERT_GT(program_, 0);
-  ASSERT_TRUE(FindBar()) << "the button bar never showed on the server";
+  if (!Launch()) return;
 
   const RECT& caption = gTitleStripRects[TSR_MIXER_CAPTION];
   const int cw = caption.right - caption.left + 1, ch = caption.bottom - caption.top + 1;
@@ -245,7 +256,7 @@ TEST_F(EngineOnXTest, TheMainWindowIsNamedAndUnderAWindowManagerManagedAndClosed
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
   WriteProgramFolder();
-  if (!StartServer()) GTEST_SKIP() << "the virtual X server did not start";
+  ASSERT_TRUE(StartServer()) << "the virtual X server did not start";
   const std::string info = (dir_ / "info.txt").string();
   // The main window by its name: its properties and state into the file; false when not found.
   auto describe = [&] {
