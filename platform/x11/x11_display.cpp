@@ -341,12 +341,19 @@ void Reconcile(uint32_t id, unsigned what) {
   }
 }
 
+// The program's stacking order on the server. A window manager stacks the managed windows (a
+// reparenting one makes them children of its frames, which restacking among the program's own
+// windows would not reach): the topmost of them is only asked to be raised.
 void Restack() {
   std::vector<::Window> order;
+  ::Window topManaged = 0;
   for (uint32_t id : TopLevelOrder()) {
     auto it = gX->windows.find(id);
-    if (it != gX->windows.end() && it->second.mapped) order.push_back(it->second.xid);
+    if (it == gX->windows.end() || !it->second.mapped) continue;
+    if (!it->second.managed) order.push_back(it->second.xid);
+    else if (!topManaged) topManaged = it->second.xid;
   }
+  if (topManaged) XRaiseWindow(gX->dpy, topManaged);
   if (order.empty()) return;
   XRaiseWindow(gX->dpy, order[0]);
   XRestackWindows(gX->dpy, order.data(), (int)order.size());
