@@ -103,10 +103,11 @@ class EngineOnXTest : public UiTest {
   }
   // The program folder: the program, its graphics and a preferences file naming one device
   // each way.
-  void WriteProgramFolder() {
+  void WriteProgramFolder(int touchScreenMode = 0) {
     for (const char* name : {"KUV64", "KUV64_Graphics.dll"})
       fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, dir_ / name);
     SetDefaultPreferences();
+    gPrefs.touchScreenMode = touchScreenMode;
     gPrefs.inDeviceIds[0] = gPrefs.outDeviceIds[0] = 0;
     std::snprintf(gPrefs.inDeviceNames[0], 32, "Virtual In 01");
     std::snprintf(gPrefs.outDeviceNames[0], 32, "Virtual Out 01");
@@ -127,9 +128,9 @@ class EngineOnXTest : public UiTest {
   }
   // Where the button bar lies: its top left corner up to the engine lamp (the load readout is
   // drawn over the bar to the right of it), found on the screen.
-  bool FindBar() {
+  bool FindBar(bool wholeHeight = false) {
     const RECT& lamp = gTitleStripRects[TSR_ENGINE_LAMP];
-    const int barW = lamp.right + 1, barH = lamp.bottom + 1;
+    const int barW = lamp.right + 1, barH = wholeHeight ? gTitleBar[TITLE_MAIN_BTN_BAR].info.bmHeight : lamp.bottom + 1;
     const std::vector<DWORD> barPatch = BitmapPixels(gTitleBar[TITLE_MAIN_BTN_BAR].handle, 0, 0, barW, barH);
     for (int tries = 0; tries < 100; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -146,8 +147,8 @@ class EngineOnXTest : public UiTest {
   }
   // The program started on its own virtual server and its button bar found; false, with the
   // failure added, when the test cannot go on.
-  bool Launch() {
-    WriteProgramFolder();
+  bool Launch(int touchScreenMode = 0) {
+    WriteProgramFolder(touchScreenMode);
     if (!StartServer()) {
       ADD_FAILURE() << "the virtual X server did not start";
       return false;
@@ -157,7 +158,7 @@ class EngineOnXTest : public UiTest {
       ADD_FAILURE() << "the program did not start";
       return false;
     }
-    if (!FindBar()) {
+    if (!FindBar(touchScreenMode == 2)) {
       ADD_FAILURE() << "the button bar never showed on the server";
       return false;
     }
@@ -303,5 +304,17 @@ TEST_F(EngineOnXTest, TheMainWindowIsNamedAndUnderAWindowManagerManagedAndClosed
   }
   EXPECT_TRUE(ended) << "the program did not close at the window manager's request";
   if (ended) program_ = -1;
+}
+// Large title bars stored in the preferences: the main window, placed by its 90-pixel layout,
+// still shows the whole large button bar.
+TEST_F(EngineOnXTest, WithLargeTitleBarsTheMainWindowHoldsTheWholeButtonBar) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  gPrefs.touchScreenMode = 2;
+  ApplyTitleBarSize();
+  const bool shown = Launch(2);
+  gPrefs.touchScreenMode = 0;
+  ApplyTitleBarSize();
+  EXPECT_TRUE(shown) << "the large button bar was cut";
 }
 }  // namespace
