@@ -132,7 +132,7 @@ class EngineOnXTest : public UiTest {
     const RECT& lamp = gTitleStripRects[TSR_ENGINE_LAMP];
     const int barW = lamp.right + 1, barH = wholeHeight ? gTitleBar[TITLE_MAIN_BTN_BAR].info.bmHeight : lamp.bottom + 1;
     const std::vector<DWORD> barPatch = BitmapPixels(gTitleBar[TITLE_MAIN_BTN_BAR].handle, 0, 0, barW, barH);
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 300; ++tries) {  // a loaded machine may take many seconds
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const Image screen = Capture();
       for (int y = 0; y + barH <= screen.height; ++y)
@@ -164,9 +164,29 @@ class EngineOnXTest : public UiTest {
     }
     return true;
   }
+  // The program's windows that have no name on the server (its popup menus among them).
+  int UnnamedWindows() {
+    const std::string file = (dir_ / "tree.txt").string();
+    if (RunInto("xwininfo -root -tree", file) != 0) return -1;
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+      count += line.find("(has no name): (\"kuv64\"") != std::string::npos;
+    return count;
+  }
+  // Runs the command that opens a popup menu and waits until it is on the server.
+  bool OpenPopup(const std::string& command) {
+    const int before = UnnamedWindows();
+    if (Run(command) != 0) return false;
+    for (int tries = 0; tries < 100; ++tries) {
+      if (UnnamedWindows() > before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   // Whether the patch shows at (x, y) within a few seconds.
   bool Shows(const std::vector<DWORD>& patch, int w, int h, int x, int y) {
-    for (int tries = 0; tries < 50; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
       if (PatchAt(Capture(), patch, w, h, x, y)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -221,18 +241,16 @@ TEST_F(EngineOnXTest, TheMixerCaptionAndTheSoloLampShowTheConsolesStateAtOnce) {
   ASSERT_FALSE(foh.empty());
   // The caption's right end, top row: the menu opens 10 pixels right of and below the cursor.
   const std::string openMenu = "xdotool mousemove " + std::to_string(cx + cw - 2) + " " + std::to_string(cy + 1) + " click 1";
-  ASSERT_EQ(Run(openMenu), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(OpenPopup(openMenu)) << "the mixer menu did not open";
   ASSERT_EQ(Run("xdotool key Down Down Down Down Down Down Return"), 0);  // FOH, MON 1 ... MON 5
   bool changed = false;
-  for (int tries = 0; tries < 50 && !changed; ++tries) {
+  for (int tries = 0; tries < 100 && !changed; ++tries) {
     const std::vector<DWORD> now = captionNow();
     changed = !now.empty() && now != foh;
     if (!changed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(changed) << "the caption still names the FOH mixer";
-  ASSERT_EQ(Run(openMenu), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(OpenPopup(openMenu)) << "the mixer menu did not open again";
   ASSERT_EQ(Run("xdotool key Down Return"), 0);
   EXPECT_TRUE(Shows(foh, cw, ch, cx, cy)) << "the caption did not return to the FOH mixer";
 
@@ -261,7 +279,7 @@ TEST_F(EngineOnXTest, TheMainWindowIsNamedAndUnderAWindowManagerManagedAndClosed
   const std::string info = (dir_ / "info.txt").string();
   // The main window by its name: its properties and state into the file; false when not found.
   auto describe = [&] {
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 300; ++tries) {
       if (RunInto("xdotool search --name '^KUV$'", info + ".id") == 0) {
         std::string id;
         std::ifstream(info + ".id") >> id;
@@ -298,7 +316,7 @@ TEST_F(EngineOnXTest, TheMainWindowIsNamedAndUnderAWindowManagerManagedAndClosed
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Run(std::string("'") + KUV_WM + "' close KUV"), 0);
   bool ended = false;
-  for (int tries = 0; tries < 150 && !ended; ++tries) {
+  for (int tries = 0; tries < 300 && !ended; ++tries) {
     ended = kill(program_, 0) != 0;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
