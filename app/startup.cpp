@@ -173,8 +173,8 @@ int CreateMainAndHelperWindows() {
   }
   ShowWindow(gMainWindow, SW_SHOW);
   UpdateWindow(gMainWindow);
-  gHelperWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "KUV_MAIN_ALT1", "MainAlt1", WS_POPUP, 6, 26, 4, 4, gMainWindow,
-                                 nullptr, gInstance, nullptr);
+  gHelperWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "KUV_MAIN_ALT1", "MainAlt1", WS_POPUP, 6, 26, 4, 4,
+                                 gMainWindow, nullptr, gInstance, nullptr);
   if (gHelperWindow == nullptr) return STARTUP_ERR_WINDOW;
   gMainMenu = GetMenu(gMainWindow);
   return STARTUP_OK;

@@ -122,7 +122,8 @@ void FitMainWindowToStrips(int32_t oldTitleHeight) {
     sMainHeightBeforeGrowth = 0;
   }
   if (wanted != height)
-    SetWindowPos(gMainWindow, nullptr, 0, 0, frame.right - frame.left, wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(gMainWindow, nullptr, 0, 0, frame.right - frame.left, wanted,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 }  // namespace
 

@@ -26,8 +26,9 @@ void CopyBounded(char* dst, size_t size, const char* src) {
 
 HWND CreateNoticeWindow(int x, int y, int width, int height) {
   PositionPopup(x, y, width, height);
-  return CreateWindowEx(POPUP_EX_STYLE, "KUV_MESSAGE", "", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME,
-                        x, y, width, height, gMainWindow, nullptr, gInstance, nullptr);
+  return CreateWindowEx(POPUP_EX_STYLE, "KUV_MESSAGE", "",
+                        WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, x, y, width, height,
+                        gMainWindow, nullptr, gInstance, nullptr);
 }
 
 void DestroyPopup(HWND& window) {

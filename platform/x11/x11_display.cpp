@@ -2,10 +2,11 @@
 // showing its surface, named from its window text. Under a window manager the program's own
 // windows are managed (no decorations: the program draws its title bars; placed where the
 // program says; the manager's close request becomes WM_CLOSE), while menus, popups and drag
-// feedback (tool windows) stay override-redirect; without one every window is override-redirect. One thread owns the connection: it reads X events
-// and turns them into injected input, follows the window changes the core reports, and
-// presents what was drawn into the surfaces (changed areas, polled every few milliseconds while
-// windows are shown). Other threads only record what changed and wake it.
+// feedback (tool windows) stay override-redirect; without one every window is
+// override-redirect. One thread owns the connection: it reads X events and turns them into
+// injected input, follows the window changes the core reports, and presents what was drawn into
+// the surfaces (changed areas, polled every few milliseconds while windows are shown). Other
+// threads only record what changed and wake it.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
