@@ -28,6 +28,11 @@ size_t sLogUsed = 0;
 int32_t sProcessed[FX_MAX_INSTANCES];
 int32_t sPositions = 0;
 int32_t sLastSideChainSample[FX_MAX_INSTANCES];
+// Commands must come from one thread, one at a time.
+[[maybe_unused]] DWORD sCommandThread = 0;
+[[maybe_unused]] int32_t sInsideHandler = 0;
+int32_t sOverlaps = 0;
+int32_t sForeignThreadCommands = 0;
 
 void Log(const char* format, int a = 0, int b = 0) {
   char line[128];
@@ -122,6 +127,9 @@ __attribute__((visibility("default"))) int32_t FxInit(HostRecord* record) noexce
 __attribute__((visibility("default"))) void FxMainHandler(int32_t command) noexcept {
   if (sRecord == nullptr) return;
   HostRecord& h = *sRecord;
+  if (__atomic_fetch_add(&sInsideHandler, 1, __ATOMIC_SEQ_CST) != 0) __atomic_fetch_add(&sOverlaps, 1, __ATOMIC_SEQ_CST);
+  if (sCommandThread == 0) sCommandThread = GetCurrentThreadId();
+  if (GetCurrentThreadId() != sCommandThread) __atomic_fetch_add(&sForeignThreadCommands, 1, __ATOMIC_SEQ_CST);
   switch (command) {
     case FXCMD_CLOSE: Log("CLOSE"); break;
     case FXCMD_START: Start(h); break;
@@ -135,6 +143,7 @@ __attribute__((visibility("default"))) void FxMainHandler(int32_t command) noexc
     case FXCMD_GET_STATE: GetState(h); break;
     default: Log("COMMAND %d", command); break;
   }
+  __atomic_fetch_sub(&sInsideHandler, 1, __ATOMIC_SEQ_CST);
 }
 #endif
 
@@ -166,6 +175,9 @@ __attribute__((visibility("default"))) int32_t TestFxLastSideChainSample(int32_t
   return instance >= 0 && instance < FX_MAX_INSTANCES ? sLastSideChainSample[instance] : 0;
 }
 __attribute__((visibility("default"))) int32_t TestFxPositions() noexcept { return sPositions; }
+// Commands that overlapped another, and commands from a thread other than the first one's.
+__attribute__((visibility("default"))) int32_t TestFxOverlaps() noexcept { return sOverlaps; }
+__attribute__((visibility("default"))) int32_t TestFxForeignThreadCommands() noexcept { return sForeignThreadCommands; }
 // Sends a request as a plug-in does: the request fields are already in the record.
 __attribute__((visibility("default"))) int64_t TestFxRequest(int32_t code, int64_t value) noexcept {
   if (sRecord == nullptr) return -1;
