@@ -137,7 +137,8 @@ struct FxSlot {
   int32_t choice;            // -1 ends the patch; FX_UNAVAILABLE or above: skipped
   int32_t instance;
   int32_t sideChainSource;   // -1 none, else a channel
-  void* sideChainBuffer;     // one block of frames, supplied by the effect when started
+  void* sideChainBuffer;     // the plug-in's buffer for its side-chain input: it must hold
+                             // maxBufferBytes (no block the engine copies into it is larger)
   int32_t prepared;          // 1 once the effect was sent its start command
 };
 
