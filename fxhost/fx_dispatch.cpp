@@ -190,7 +190,9 @@ int32_t LoadFxStateFromPeer(int32_t choice, int32_t instance, const void* data, 
 int32_t GetFxState(int32_t choice, void* buffer, int32_t instance, const char* filePath, int32_t capacity) {
   if (choice < 0 || choice > FX_CHOICE_LIMIT) return 0;
   if (OnUiThread()) return GetStateHere(choice, buffer, instance, filePath, capacity);
-  // The command area and the plug-ins see one thread: the UI thread carries the command out.
+  // The command area and the plug-ins see one thread: the UI thread carries the command out
+  // (once the close sequence began it no longer serves requests).
+  if (gShuttingDown) return 0;
   GetStateRequest request{choice, buffer, instance, filePath, capacity, 0};
   SendMessage(gHelperWindow, WMU_FX_GET_STATE, 0, reinterpret_cast<LPARAM>(&request));
   return request.result;

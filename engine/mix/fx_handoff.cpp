@@ -11,6 +11,7 @@ namespace {
 void PublishBlockFormat(HostRecord& h) {
   h.blockStartSample = static_cast<int32_t>(gSampleTime);
   h.bufferBytes = static_cast<int32_t>(gStageBytes);
+  h.channelsPerFrame = 2;
   h.bytesPerSample = 4;
 }
 

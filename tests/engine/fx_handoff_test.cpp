@@ -75,7 +75,9 @@ class FxHandoffTest : public EngineTest {
 
 TEST_F(FxHandoffTest, SlotsRunInOrderWithTheBlockFormatPublished) {
   Frames f(16, StereoFrame{10, -10});
+  gHostRecord->channelsPerFrame = 1;  // whatever an effect left there, a block is stereo
   Run(f);
+  EXPECT_EQ(gHostRecord->channelsPerFrame, 2);
   ASSERT_EQ(gCalls.size(), 2u);
   EXPECT_EQ(gCalls[0].instance, 7);
   EXPECT_EQ(gCalls[0].bufferBytes, 128);
