@@ -4,6 +4,7 @@
 // closes and frees every library and the record.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -159,22 +160,21 @@ void UnloadFxPlugins() {
   ReleaseVstHost();
   // A remote's table holds the host's choices; the libraries are those of its own list.
   const int32_t count = std::min<int32_t>(FX_MAX_CHOICES, std::max(gFxChoiceCount, gFxOwnChoiceCount));
-  for (int32_t c = 0; c < count; ++c) {
-    if (gFxChoiceMainHandler[c] != nullptr && gHostRecord != nullptr) gFxChoiceMainHandler[c](FXCMD_CLOSE);
-  }
-  // The engine and the position broadcast stop seeing the choices before their code goes.
+  // The engine and the position broadcast stop calling the plug-ins before they close.
   const bool locks = CriticalSectionsCreated();
   if (locks) EnterCriticalSection(&gFxPatchLock), EnterCriticalSection(&gFxInstanceLock);
   gFxChoiceCount = 0;
   gFxOwnChoiceCount = 0;
   ResetFxUseList();
-  HostRecord* record = gHostRecord;
-  gHostRecord = nullptr;
   if (locks) LeaveCriticalSection(&gFxInstanceLock), LeaveCriticalSection(&gFxPatchLock);
   for (int32_t c = 0; c < count; ++c) {
+    if (gFxChoiceMainHandler[c] != nullptr && gHostRecord != nullptr) gFxChoiceMainHandler[c](FXCMD_CLOSE);
     FreeFxLibrary(c);
     ClearChoice(c);
   }
-  gHostRecord = record;
-  FreeHostRecord();
+  if (locks) EnterCriticalSection(&gFxPatchLock), EnterCriticalSection(&gFxInstanceLock);
+  HostRecord* record = gHostRecord;
+  gHostRecord = nullptr;
+  if (locks) LeaveCriticalSection(&gFxInstanceLock), LeaveCriticalSection(&gFxPatchLock);
+  std::free(record);
 }

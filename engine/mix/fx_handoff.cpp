@@ -37,7 +37,8 @@ void RunChannelPatch(int mixer, FxPatch& patch, const int32_t& bypass) {
   if (StageIdle() || gHostRecord == nullptr) return;
   if (patch.started == 0) return;  // a patch without a started effect needs no lock
   EnterCriticalSection(&gFxPatchLock);
-  if (!StageIdle() && patch.started != 0 && bypass == 0) {
+  // The plug-ins may have been unloaded while the lock was awaited.
+  if (!StageIdle() && patch.started != 0 && bypass == 0 && gHostRecord != nullptr) {
     HostRecord& h = *gHostRecord;
     PublishBlockFormat(h);
     for (FxSlot& slot : patch.slot) {
@@ -73,7 +74,7 @@ void RunSoloFxPatch(int bus) {
   FxSoloPatch& patch = gFxSoloPatches[bus];
   if (patch.started == 0) return;
   EnterCriticalSection(&gFxPatchLock);
-  if (!StageIdle() && patch.started != 0) {
+  if (!StageIdle() && patch.started != 0 && gHostRecord != nullptr) {
     HostRecord& h = *gHostRecord;
     PublishBlockFormat(h);
     for (FxSoloSlot& slot : patch.slot) {

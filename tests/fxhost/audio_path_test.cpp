@@ -137,6 +137,17 @@ TEST_F(AudioPathTest, AnEffectAddedWhileRunningStartsAloneAndPlaysAtOnce) {
   EXPECT_EQ(RunTone(0x200000, 0), (StereoFrame{0x200000, 0}));
 }
 
+TEST_F(AudioPathTest, PlugInsUnloadedWhileTheEngineRunsAreNeverCalledAgain) {
+  Append(0, GainState{});
+  Start();
+  EXPECT_EQ(RunTone(0x200000, 0), (StereoFrame{0x100000, 0}));
+  UnloadFxPlugins();
+  EXPECT_EQ(RunTone(0x200000, 0), (StereoFrame{0x200000, 0}));
+  BroadcastFxPosition(1000);
+  ASSERT_EQ(LoadFxPlugins(), 0);  // the reload empties the patches
+  EXPECT_EQ(RunTone(0x200000, 0), (StereoFrame{0x200000, 0}));
+}
+
 TEST_F(AudioPathTest, PositionReachesNativeChoicesInUseAsTimecode) {
   auto positions = PluginExport<int32_t (*)()>(0, "TestFxPositions");
   gEngineRate = 48000;
