@@ -29,7 +29,6 @@ constexpr int32_t FX_UNAVAILABLE = 0x80000;  // a choice at or above: the effect
 constexpr int32_t FX_CHOICE_LIMIT = 0x7FFFF; // a choice above does nothing
 constexpr int FX_NAME_CHARS = 128;
 enum FxKind : int32_t { FX_KIND_NATIVE = 0, FX_KIND_DIRECTX = 1, FX_KIND_VST = 2 };
-using FxProcessBufferProc = FxProcessBufferFn;
 
 extern int32_t gFxChoiceCount;
 extern int32_t gFxChoiceKind[FX_MAX_CHOICES];
