@@ -102,6 +102,8 @@ void InitVstHost();
 void ReleaseVstHost();
 void LoadFxGroups();
 void RefillFxChoicesList();
+// Recomputes the used-group mask the engine reads: bit n-1 set when group n has a member.
+void UpdateUsedFxGroupMask();
 void StartDirectXInstance(int32_t choice);
 void StartVstInstance(int32_t choice);
 void StopDirectXInstance(int32_t instance);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "engine/engine.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 
@@ -151,8 +152,15 @@ int32_t LoadFxPlugins() {
   InitVstHost();
   EmptyAllFxPatches();
   LoadFxGroups();
+  UpdateUsedFxGroupMask();
   RefillFxChoicesList();
   return 0;
+}
+
+void UpdateUsedFxGroupMask() {
+  uint32_t mask = 0;
+  for (int32_t c = 0; c < gFxChoiceCount && c < FX_MAX_CHOICES; ++c) mask |= gFxChoiceGroupMask[c];
+  gUsedFxGroupMask = static_cast<int32_t>(mask & 0x3FFFFFFFu);  // groups 1-30
 }
 
 void UnloadFxPlugins() {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/engine.h"
 #include "fxhost/fx_kit.h"
 #include "plugin_folder.h"
 
@@ -118,6 +119,18 @@ TEST_F(LoaderTest, UnloadClosesEveryPlugInAndAChoiceWithoutHandlerRefusesCommand
   std::stringstream text;
   text << std::ifstream(log).rdbuf();
   EXPECT_EQ(text.str(), "INIT choice 0 version 10\nINIT choice 1 version 10\nCREATE 0 channel 3\nCLOSE\n");
+}
+
+TEST(FxGroupTest, TheUsedGroupMaskHasTheGroupsWithMembers) {
+  gFxChoiceCount = 3;
+  gFxChoiceGroupMask[0] = 0x1;
+  gFxChoiceGroupMask[2] = 0x40000004u;  // bit 30 is no group
+  UpdateUsedFxGroupMask();
+  EXPECT_EQ(gUsedFxGroupMask, 0x5);
+  gFxChoiceGroupMask[0] = gFxChoiceGroupMask[2] = 0;
+  gFxChoiceCount = 0;
+  UpdateUsedFxGroupMask();
+  EXPECT_EQ(gUsedFxGroupMask, 0);
 }
 
 TEST(FxListTest, ParserKeepsOnlyWholeUsableLines) {
