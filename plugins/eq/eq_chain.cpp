@@ -16,7 +16,7 @@ Sample RoundToSample(long double y) {
   constexpr long double lo = std::numeric_limits<Sample>::min();
   constexpr long double hi = std::numeric_limits<Sample>::max();
   if (!(y == y)) return 0;
-  long double r = std::nearbyintl(y);
+  long double r = std::rintl(y);  // the current mode rounds halves to even
   if (r <= lo) return std::numeric_limits<Sample>::min();
   if (r >= hi) return std::numeric_limits<Sample>::max();
   return static_cast<Sample>(r);

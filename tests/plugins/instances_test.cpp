@@ -51,6 +51,16 @@ TEST_P(PluginInstances, FortyEightInstancesThenRefusalAndReuse) {
   EXPECT_EQ(RowField(blob, 5, 2), 62);  // channel 61 + 1
 }
 
+// The framework's warnings come at the mouse cursor.
+TEST_P(PluginInstances, WarningsComeAtTheCursor) {
+  for (int32_t i = 0; i < 48; i++) ASSERT_EQ(lib.Create(i), i);
+  SetCursorPos(400, 300);
+  EXPECT_EQ(lib.Create(0), -1);
+  ASSERT_EQ(lib.requests.size(), 1u);
+  EXPECT_EQ(lib.requests[0].args[4], 400);
+  EXPECT_EQ(lib.requests[0].args[5], 300);
+}
+
 TEST_P(PluginInstances, CreationRecordsWidthChannelAndOwner) {
   lib.host.ownerSoloPatch = 0;
   EXPECT_EQ(lib.Create(7, 3, 4), 0);
