@@ -107,8 +107,8 @@ void SetPriorityClassOption(DWORD priorityClass, int force) {
   if (priorityClass == HIGH_PRIORITY_CLASS) CheckMainMenuItem(40344, true);
   if (priorityClass == REALTIME_PRIORITY_CLASS) CheckMainMenuItem(40345, true);
   // The recorder follows the console's priority class.
-  if (gLinkActive && gLinkHeader != nullptr) {
-    std::atomic_ref<int32_t>(gLinkHeader->result0).store(static_cast<int32_t>(priorityClass));
+  if (LinkHeader* header = gLinkActive ? gLinkHeader.load() : nullptr) {
+    std::atomic_ref<int32_t>(header->result0).store(static_cast<int32_t>(priorityClass));
     SendLinkCommand(LINK_NOTIFY_PRIORITY, 0);
   }
 }

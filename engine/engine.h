@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -476,7 +477,9 @@ extern int32_t gFohSoloBusOn, gMonSoloBusOn;
 extern int32_t gSoloFollow;
 extern int32_t gSmpteOutDevice;        // -1 none
 extern int32_t gLinkPlayTap, gLinkRecordTap;
-extern int32_t gLinkActive;
+// The recorder link is live; with gLinkHeader and the link's busy count it is sequentially
+// consistent, so that a close and an engine copy never both pass (see recorder_link.cpp).
+extern std::atomic<int32_t> gLinkActive;
 extern uint32_t gSoloFxHold[2];        // blocks the solo FX patch still runs on silence
 extern uint32_t gSoloFxHoldReload;
 // Solo class totals per rights group (FOH, MON, per-MON) and class (inputs, returns, outputs).
@@ -914,9 +917,9 @@ static_assert(offsetof(LinkHeader, result0) == 0 && offsetof(LinkHeader, result1
               offsetof(LinkHeader, playRingSize) == 3396);
 
 extern HANDLE gLinkMapping;
-extern LinkHeader* gLinkHeader;
+extern std::atomic<LinkHeader*> gLinkHeader;  // the console's view, null while inactive
 extern uint32_t gLinkMappingBytes;
-extern int32_t gLinkAreaCounts[3];  // record, link input and link output areas of the link
+extern std::atomic<int32_t> gLinkAreaCounts[3];  // record, link input and link output areas
 // Mapping size for a channel count (0 for a count the link does not take).
 uint32_t LinkMappingBytes(int32_t channels);
 // Sends a command to the recorder: its answer, -1 while inactive. A recorder that does not

@@ -66,7 +66,7 @@ int32_t gUsedOutCount = 0, gUsedInCount = 0, gOutsDoneThisCycle = 0, gInsDeliver
 
 int32_t gSmpteOutDevice = -1;
 int32_t gLinkPlayTap = 1, gLinkRecordTap = 1;
-int32_t gLinkActive = 0;
+std::atomic<int32_t> gLinkActive{0};
 
 namespace {
 

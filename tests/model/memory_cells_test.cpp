@@ -218,6 +218,34 @@ TEST_F(MemoryCellTest, DamagedTemplatesChangeNothingAndSaySo) {
   EXPECT_EQ(LoadMemoryCellFile(6, 1, 0), 0);
 }
 
+TEST_F(MemoryCellTest, AFailedSaveKeepsTheOldTemplateAndSaysWhy) {
+  StoreToMemoryCell(6, 0, MS_ALL);
+  ASSERT_EQ(SaveMemoryCellFile(6, 0, 0), 0);
+  const fs::path file = dir_ / "Input 07.cht";
+  const auto size = fs::file_size(file);
+  gMemoryCells[0].params[CP_IN_FADER] = 77;
+  for (int stage : {KUV_REPLACE_FAIL_WRITE, KUV_REPLACE_FAIL_SYNC, KUV_REPLACE_FAIL_CLOSE, KUV_REPLACE_FAIL_RENAME}) {
+    gBoxTexts.clear();
+    KuvFailNextFileReplace(stage);
+    EXPECT_EQ(SaveMemoryCellFile(6, 0, 0), 2) << stage;
+    ASSERT_EQ(gBoxTexts.size(), 1u) << stage;
+    EXPECT_EQ(gBoxTexts[0], "Trouble Writing File!") << stage;
+    EXPECT_EQ(fs::file_size(file), size) << stage;
+    ResetMemoryCells();
+    ASSERT_EQ(LoadMemoryCellFile(6, 1, 0), 0) << stage;
+    EXPECT_NE(gMemoryCells[1].params[CP_IN_FADER], 77) << stage;  // the old template, whole
+    gMemoryCells[0].params[CP_IN_FADER] = 77;
+    gMemoryCells[0].kind = CK_INPUT;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
+  // A folder the file cannot be created in.
+  std::snprintf(gChannelTemplateDialogFolder, sizeof(gChannelTemplateDialogFolder), "%s", (dir_ / "gone").c_str());
+  gBoxTexts.clear();
+  EXPECT_EQ(SaveMemoryCellFile(6, 0, 0), 2);
+  ASSERT_EQ(gBoxTexts.size(), 1u);
+  EXPECT_EQ(gBoxTexts[0].rfind("Trouble Creating Or Opening File", 0), 0u) << gBoxTexts[0];
+}
+
 TEST_F(MemoryCellTest, MissingFileWithoutDialogFailsQuietly) {
   EXPECT_EQ(LoadMemoryCellFile(40, 1, 0), 2);
   EXPECT_TRUE(gBoxTexts.empty());
