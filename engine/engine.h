@@ -345,10 +345,12 @@ extern uint32_t gDeviceBytesPerBlock;  // x 4 at 16 bits or less, else x 8
 extern uint32_t gInFramesPerBlock, gInBytesPerBlock, gInDeviceBytesPerBlock;
 extern int32_t gEngineDither;          // dither switch in force
 
-// Stage context: the block the current stage works on in place.
-extern uint32_t gStageFrames;
-extern uint32_t gStageBytes;
-extern StereoFrame* gStageBuffer;
+// Stage context: the block the current stage works on in place. Each thread of the mix pass
+// (the mix thread and its workers) has its own.
+#define MIX_THREAD_LOCAL __thread __attribute__((tls_model("initial-exec")))
+extern MIX_THREAD_LOCAL uint32_t gStageFrames;
+extern MIX_THREAD_LOCAL uint32_t gStageBytes;
+extern MIX_THREAD_LOCAL StereoFrame* gStageBuffer;
 
 // Processing lists, each row ended by -1.
 extern int32_t gInputList[ENGINE_MIXERS][ENGINE_INPUTS + 1];
