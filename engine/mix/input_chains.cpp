@@ -112,7 +112,8 @@ void PrepareInputPass() {
     if (ch < 0 || ch >= ENGINE_INPUTS) continue;
     gInputLive[ch] = gInputSourceList[0][i] != -1 ? 1 : 0;
     const InputRing& ring = gInputRings[ch];
-    if (gInputLive[ch] && ring.readPos != ring.writePos) gInputBlockPos[ch] = ring.readPos;
+    const uint32_t written = std::atomic_ref<const uint32_t>(ring.writePos).load(std::memory_order_acquire);
+    if (gInputLive[ch] && ring.readPos != written) gInputBlockPos[ch] = ring.readPos;
   }
 }
 

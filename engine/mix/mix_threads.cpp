@@ -101,7 +101,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A worker spins this long after its last task before it parks on its event.
-constexpr auto kSpinBeforePark = std::chrono::microseconds(200);
+std::chrono::microseconds kSpinBeforePark{getenv("KUV_SPIN") ? atoi(getenv("KUV_SPIN")) : 200};
 
 HANDLE gWorkerThread[MIX_MAX_THREADS];
 HANDLE gWorkerWake[MIX_MAX_THREADS];
