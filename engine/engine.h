@@ -540,9 +540,9 @@ BiquadSection& EqSection(EqRecord& r, int section);
 // =============================================================================================
 // A dynamics key or an effect side chain taken from another input reads that input's source ring
 // only while its flag is set (the input is listed with a source in this pass); otherwise it is
-// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds
-// where it read it once it ran (INPUT_BLOCK_NONE: it ran on silence), before that its ring's
-// read position.
+// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds its
+// ring's read position, taken before the pass's first chain (INPUT_BLOCK_NONE: it runs on
+// silence), so every thread of the pass reads the same block whenever it runs.
 extern int32_t gInputLive[ENGINE_INPUTS];
 constexpr uint32_t INPUT_BLOCK_NONE = 0xFFFFFFFFu;
 extern uint32_t gInputBlockPos[ENGINE_INPUTS];

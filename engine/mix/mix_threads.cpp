@@ -100,8 +100,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A worker spins this long after its last task before it parks on its event.
-std::chrono::microseconds kSpinBeforePark{getenv("KUV_SPIN") ? atoi(getenv("KUV_SPIN")) : 200};
+// A worker that finished its tasks spins for the next pass when it is due within the window
+// (small blocks: a wake from the event can take a good part of their period), until a little
+// after it is due; else it parks on its event at once.
+constexpr int64_t kSpinWindowNs = 2000000;
+constexpr int64_t kSpinPastDueNs = 200000;
 
 HANDLE gWorkerThread[MIX_MAX_THREADS];
 HANDLE gWorkerWake[MIX_MAX_THREADS];
@@ -114,11 +117,13 @@ bool gStartFailureSaid = false;
 std::atomic<uint64_t> gClaim{0};
 std::atomic<int32_t> gTasksDone{0};
 std::atomic<int64_t> gPassWorkNs{0};
+std::atomic<int64_t> gNextPassDueNs{0};  // steady clock: one block period after the last pass began
 
 inline void CpuRelax() { __builtin_ia32_pause(); }
 inline bool Claimable(uint64_t w) { return (w & 0xFFFF) < ((w >> 16) & 0xFFFF); }
 
 void RunClaimedTasks();
+void WakeParkedWorkers(int count);
 
 DWORD MixWorkerProc(LPVOID parameter) {
   const int index = static_cast<int>(reinterpret_cast<intptr_t>(parameter));
@@ -128,8 +133,11 @@ DWORD MixWorkerProc(LPVOID parameter) {
       RunClaimedTasks();
       continue;
     }
-    // Idle: spin a while for the next pass, then park until the mix thread wakes the worker.
-    const Clock::time_point until = Clock::now() + kSpinBeforePark;
+    // Idle: spin while the next pass is due soon, then park until the mix thread wakes it.
+    const int64_t now = Clock::now().time_since_epoch().count();
+    const int64_t due = gNextPassDueNs.load(std::memory_order_relaxed);
+    const int64_t spin = due - now <= kSpinWindowNs ? due + kSpinPastDueNs - now : 0;
+    const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(spin);
     bool work = false;
     while (!work && Clock::now() < until) {
       for (int i = 0; i < 64; ++i) CpuRelax();
@@ -143,13 +151,21 @@ DWORD MixWorkerProc(LPVOID parameter) {
     }
     WaitForSingleObject(gWorkerWake[index], INFINITE);
     gWorkerParked[index].store(0, std::memory_order_relaxed);
+    if (Claimable(gClaim.load(std::memory_order_acquire))) WakeParkedWorkers(2);
   }
   return 0;
 }
 
-void WakeParkedWorkers() {
-  for (int i = 1; i < gMixThreads; ++i)
-    if (gWorkerParked[i].exchange(0, std::memory_order_seq_cst)) SetEvent(gWorkerWake[i]);
+// Wakes up to `count` parked workers. The mix thread wakes two and each woken worker two more,
+// so the wakes (each a call into the platform) spread over the threads instead of delaying the
+// pass on the mix thread.
+void WakeParkedWorkers(int count) {
+  for (int i = 1; i < gMixThreads && count > 0; ++i) {
+    if (gWorkerParked[i].load(std::memory_order_seq_cst) && gWorkerParked[i].exchange(0, std::memory_order_seq_cst)) {
+      SetEvent(gWorkerWake[i]);
+      --count;
+    }
+  }
 }
 
 }  // namespace
@@ -259,13 +275,24 @@ std::atomic<uint32_t> gReturnTapsPassed[2];  // FOH returns, MON 1 returns
 
 void Stamp(std::atomic<uint32_t>& s) { s.store(gPassSerial, std::memory_order_release); }
 
-void WaitForStamp(const std::atomic<uint32_t>& s) {
-  const uint32_t serial = gPassSerial;
-  for (uint32_t spins = 0; s.load(std::memory_order_acquire) != serial; ++spins) {
+// Time a thread of the pass spent waiting, left out of the pass's work.
+MIX_THREAD_LOCAL int64_t tWaitNs = 0;
+
+template <typename Done>
+void WaitUntil(Done done) {
+  if (done()) return;
+  const Clock::time_point start = Clock::now();
+  for (uint32_t spins = 0; !done(); ++spins) {
     // A thread that waits long yields, so that a producer sharing its processor runs.
     if (spins < 4096) CpuRelax();
     else SwitchToThread();
   }
+  tWaitNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+}
+
+void WaitForStamp(const std::atomic<uint32_t>& s) {
+  const uint32_t serial = gPassSerial;
+  WaitUntil([&] { return s.load(std::memory_order_acquire) == serial; });
 }
 
 void RunTask(const MixTask& task) {
@@ -288,10 +315,7 @@ void RunTask(const MixTask& task) {
       Stamp(gMonInputsPassed[task.mixer]);
       break;
     case TASK_FOH_REST:
-      for (uint32_t spins = 0; gFohRangesDone.load(std::memory_order_acquire) != gFohRanges; ++spins) {
-        if (spins < 4096) CpuRelax();
-        else SwitchToThread();
-      }
+      WaitUntil([] { return gFohRangesDone.load(std::memory_order_acquire) == gFohRanges; });
       MergePartialBuses(PARTIAL_FOH_AUX, PARTIAL_SOLO, gMixThreads);
       RunMixerAuxMasters(0);
       ProcessFohReturns();
@@ -318,9 +342,10 @@ void RunClaimedTasks() {
       if (!Claimable(w)) return;
     } while (!gClaim.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire));
     const Clock::time_point start = Clock::now();
+    const int64_t waited = tWaitNs;
     RunTask(gTasks[w & 0xFFFF]);
-    gPassWorkNs.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count(),
-                          std::memory_order_relaxed);
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    gPassWorkNs.fetch_add(ns - (tWaitNs - waited), std::memory_order_relaxed);
     gTasksDone.fetch_add(1, std::memory_order_release);
   }
 }
@@ -375,8 +400,16 @@ bool LinkBusInUse() {
 // The work of recent passes (serial: the pass; pool: the sum of its tasks), against which the
 // hand-out pays: the pool takes over above a share of the block period, and gives back below a
 // smaller one.
+// The work of a pool pass includes its waits, so it overstates the serial pass: while it stays
+// below a few times the threshold, a serial pass now and then measures the real work again.
 int64_t gWorkNs = 0;
 bool gPoolInUse = false;
+int32_t gPassesSinceSerial = 0;
+constexpr int32_t kSerialProbeInterval = 64;
+
+// A running mean over about eight passes, so that one pass held up by the system does not
+// move the pass onto the pool.
+void NoteWork(int64_t ns) { gWorkNs += (ns - gWorkNs) / 8; }
 
 }  // namespace
 
@@ -409,6 +442,11 @@ bool MixPassParallel() {
   if (gMixThreadsRequested > 0) return true;
   const int64_t periodNs = gEngineRate ? int64_t{gFramesPerBlock} * 1000000000 / gEngineRate : 0;
   const int64_t up = periodNs / 8 > 80000 ? periodNs / 8 : 80000;
+  if (gPoolInUse && ++gPassesSinceSerial >= kSerialProbeInterval && gWorkNs < 3 * up) {
+    gPassesSinceSerial = 0;
+    gPoolInUse = false;
+    return false;
+  }
   gPoolInUse = gPoolInUse ? gWorkNs * 10 > up * 7 : gWorkNs > up;
   return gPoolInUse;
 }
@@ -426,8 +464,10 @@ void RunMixPassOnPool() {
   gTasksDone.store(0, std::memory_order_relaxed);
   gFohRangesDone.store(0, std::memory_order_relaxed);
   gPassWorkNs.store(0, std::memory_order_relaxed);
+  const int64_t periodNs = gEngineRate ? int64_t{gFramesPerBlock} * 1000000000 / gEngineRate : 0;
+  gNextPassDueNs.store(Clock::now().time_since_epoch().count() + periodNs, std::memory_order_relaxed);
   gClaim.store(uint64_t{gPassSerial} << 32 | uint64_t(count) << 16, std::memory_order_seq_cst);
-  WakeParkedWorkers();
+  WakeParkedWorkers(2);
   RunClaimedTasks();
   for (uint32_t spins = 0; gTasksDone.load(std::memory_order_acquire) != count; ++spins) {
     if (spins < 16384) CpuRelax();
@@ -438,8 +478,8 @@ void RunMixPassOnPool() {
   MergePartialBuses(PARTIAL_SOLO, PARTIAL_BUSES, gMixThreads);
   const Clock::time_point start = Clock::now();
   ProcessDeviceOutputs();
-  gWorkNs = gPassWorkNs.load(std::memory_order_relaxed) +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  NoteWork(gPassWorkNs.load(std::memory_order_relaxed) +
+           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
   ++gMixPassesParallel;
 }
 
@@ -461,5 +501,5 @@ void RunMixPassChains() {
   ProcessFohMainOutputs();
   ProcessMonMainOutputs();
   ProcessDeviceOutputs();
-  if (timed) gWorkNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  if (timed) NoteWork(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 }
