@@ -239,7 +239,7 @@ void LayoutFullMixer(const RECT* proposed) {
 
 void RebuildFullMixerBuffer() {
   MixerViewState& v = V();
-  if (v.window == nullptr) return;
+  if (v.window == nullptr || v.stripWidth <= 0 || v.moduleHeight <= 0) return;
   const int32_t maxColumns = MaxColumns();
   int32_t n = v.visibleStrips;
   v.layoutChanged = 0;
