@@ -1,0 +1,201 @@
+// The Full view in the started program, headless: View / Full Mixer shows the current mixer in
+// whole strips, a fader dragged with injected mouse input writes the working and stored planes
+// and the window shows the knob where the taper puts the new value; a border drag snaps the
+// width to whole strips; the title names the mixer.
+#include <cstring>
+#include <vector>
+
+#include "app/skin/skin.h"
+#include "app_fixture.h"
+#include "engine/engine.h"
+#include "model/model.h"
+#include "prefs/prefs.h"
+#include "views/views.h"
+#include "win32_gdi_testing.h"
+#include "win32_testing.h"
+
+namespace {
+StartupSystemFacts sFacts;
+void Facts(StartupSystemFacts* facts) {
+  facts->screenWidth = sFacts.screenWidth;
+  facts->bitsPerPixel = sFacts.bitsPerPixel;
+  facts->physicalMemory = sFacts.physicalMemory;
+  std::strcpy(facts->programFile, sFacts.programFile);
+}
+
+class FullViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::strcpy(sFacts.programFile, folder_.ProgramFile().c_str());
+    sFacts.screenWidth = 1920;
+    sFacts.bitsPerPixel = 32;
+    sFacts.physicalMemory = 8ull << 30;
+    gStartupFactsHook = Facts;
+    gShowMessageBoxHook = RecordBox;
+    ASSERT_EQ(StartUp(), STARTUP_OK);
+    ASSERT_NE(gFullView.window, nullptr) << "the view is created hidden at start-up";
+    EXPECT_FALSE(IsWindowVisible(gFullView.window));
+    DispatchMenuCommand(40004);
+    Pump();
+  }
+  void TearDown() override {
+    ShutDown();
+    gStartupFactsHook = nullptr;
+    gShowMessageBoxHook = nullptr;
+  }
+  static void Pump() {
+    MSG m;
+    for (int i = 0; i < 3; ++i) {
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+      Sleep(5);
+    }
+  }
+  static POINT ToScreen(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(gFullView.window, &p);
+    return p;
+  }
+  // The topmost row in client column x between two rows whose pixel is the knob's.
+  static int KnobTop(int x, int fromY, int toY, DWORD knob) {
+    RECT r{x, fromY, x + 1, toY};
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    KuvReadDcPixels(gFullView.windowDc, &r, px, w, h);
+    for (int i = 0; i < h; ++i)
+      if (px[i] == knob) return fromY + i;
+    return -1;
+  }
+  ProgramFolder folder_{"full_view"};
+};
+
+TEST_F(FullViewTest, ShowsTheCurrentMixerInWholeStrips) {
+  const MixerViewState& v = gFullView;
+  EXPECT_TRUE(IsWindowVisible(v.window));
+  EXPECT_EQ(v.visible, 1);
+  RECT client;
+  GetClientRect(v.window, &client);
+  EXPECT_EQ(client.right % v.stripWidth, 0);
+  EXPECT_EQ(v.visibleStrips, client.right / v.stripWidth);
+  EXPECT_EQ(v.moduleTop, gTitleBarHeight + SkinInfo(SB_F_CLIENT).bmHeight);
+  EXPECT_EQ(gViewStrips[VN_FULL].visibleCount, v.visibleStrips);
+  EXPECT_EQ(gMeterViewPlaces[MV_FULL].moduleTop, v.moduleTop);
+  EXPECT_EQ(GetMenuState(gMainMenu, 40004, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+}
+
+TEST_F(FullViewTest, AnInjectedFaderDragWritesThePlanesAndMovesTheKnob) {
+  const MixerViewState& v = gFullView;
+  const int strip = 1, channel = gStripOrder[0][strip];
+  const ControlRow& fader = FullClickRows[10];
+  const int32_t before = gChannelParams[0][channel][CP_IN_FADER];
+  gCurrentControl = fader;
+  const int32_t offset = ControlValueToPixel(before);
+  const int x = strip * v.stripWidth + (fader.travelRect.left + fader.travelRect.right) / 2;
+  const int y = v.moduleTop + fader.travelRect.bottom - offset - v.scrollY;
+  POINT p = ToScreen(x, y);
+  ASSERT_TRUE(KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0));
+  Pump();
+  EXPECT_EQ(gDragState.mode, 1) << "the press grabbed the knob";
+  for (int step = 1; step <= 4; ++step) {
+    KuvInjectMouse(WM_MOUSEMOVE, p.x, p.y - 10 * step, 0, 0);
+    Pump();
+  }
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y - 40, 0, 0);
+  Pump();
+  EXPECT_EQ(gDragState.mode, 0);
+  gCurrentControl = fader;
+  const int32_t expected = std::min<int32_t>(ControlPixelToValue(offset + 40), 400);
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_FADER], expected);
+  EXPECT_EQ(gStoredParams[0][channel][CP_IN_FADER], expected);
+  EXPECT_NE(expected, before);
+  EXPECT_EQ(gSessionModified, 1);
+  // The knob's image shows in the window where the display row's taper puts the value.
+  const DisplayRow& knobRow = FullDisplayRows[24];
+  gCurrentDisplay = knobRow;
+  const int32_t top = knobRow.travelRect.bottom - DisplayValueToPixel(expected);
+  const BITMAP& knob = SkinInfo(SB_ELEMENTS + knobRow.element);
+  std::vector<DWORD> knobPixels;
+  {
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, SkinHandle(SB_ELEMENTS + knobRow.element));
+    RECT r{0, 0, knob.bmWidth, 1};
+    int w = 0, h = 0;
+    KuvReadDcPixels(memory, &r, knobPixels, w, h);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  ASSERT_FALSE(knobPixels.empty());
+  RECT row{strip * v.stripWidth + knobRow.travelRect.left, v.moduleTop + top - v.scrollY,
+           strip * v.stripWidth + knobRow.travelRect.left + knob.bmWidth, v.moduleTop + top - v.scrollY + 1};
+  std::vector<DWORD> shown;
+  int w = 0, h = 0;
+  KuvReadDcPixels(v.windowDc, &row, shown, w, h);
+  EXPECT_EQ(shown, knobPixels) << "the knob's top row at module y " << top;
+}
+
+TEST_F(FullViewTest, ABorderDragLeavesWholeStrips) {
+  const MixerViewState& v = gFullView;
+  RECT before;
+  GetWindowRect(v.window, &before);
+  for (auto [edge, dx] : {std::pair{WMSZ_RIGHT, -(v.stripWidth / 2 + 3)}, std::pair{WMSZ_LEFT, v.stripWidth + 5}}) {
+    RECT proposed = before;
+    if (edge == WMSZ_RIGHT) proposed.right += dx;
+    else proposed.left += dx;
+    SendMessage(v.window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&proposed));
+    const int clientWidth = (proposed.right - proposed.left) - gThickFrameExtraWidth;
+    EXPECT_EQ(clientWidth % v.stripWidth, 0) << edge;
+    if (edge == WMSZ_RIGHT) {
+      EXPECT_EQ(proposed.left, before.left);
+      EXPECT_EQ(clientWidth, (before.right - before.left - gThickFrameExtraWidth) - v.stripWidth);
+    } else {
+      EXPECT_EQ(proposed.right, before.right) << "a left-edge drag moves the left edge";
+      EXPECT_EQ(clientWidth, (before.right - before.left - gThickFrameExtraWidth) - 2 * v.stripWidth);
+    }
+  }
+  RECT tiny = before;
+  tiny.right = tiny.left + 3;
+  SendMessage(v.window, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&tiny));
+  EXPECT_EQ(tiny.right - tiny.left - gThickFrameExtraWidth, v.stripWidth) << "less than a strip snaps to one";
+}
+
+TEST_F(FullViewTest, WithTwentyColumnsAFirstStripOf140BecomesOf130) {
+  MixerViewState& v = gFullView;
+  RECT r;
+  GetWindowRect(v.window, &r);
+  SetWindowPos(v.window, nullptr, 0, 0, 20 * v.stripWidth + gThickFrameExtraWidth, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  LayoutFullMixer(nullptr);
+  ASSERT_EQ(v.visibleStrips, 20);
+  v.firstStrip = 140;
+  RebuildFullMixerBuffer();
+  EXPECT_EQ(v.firstStrip, 130);
+  EXPECT_EQ(gViewStrips[VN_FULL].firstStrip, 130);
+}
+
+TEST_F(FullViewTest, TheHotMarkerOutsideTheVisibleColumnsIsNotDrawn) {
+  MixerViewState& v = gFullView;
+  DrawFullMixerHotMarker(v.firstStrip + v.visibleStrips + 2);
+  EXPECT_EQ(v.hotColumn, -1);
+  EraseFullMixerHotMarker();
+  EXPECT_EQ(v.hotColumn, -1);
+  DrawFullMixerHotMarker(v.firstStrip + 1);
+  EXPECT_EQ(v.hotColumn, 1);
+  EXPECT_EQ(v.hotMarkerRect.left, v.stripWidth);
+}
+
+TEST_F(FullViewTest, ALockedViewKeepsItsPlaceUnlessTheHotChannelComesFromItself) {
+  MixerViewState& v = gFullView;
+  gViewLinks[1] = 1;
+  ToggleFullMixerLock();
+  ASSERT_EQ(v.locked, 1);
+  const int first = v.firstStrip;
+  SelectHotChannel(gStripOrder[0][first + v.visibleStrips + 10], 0, VN_ZOOM);
+  EXPECT_EQ(v.firstStrip, first);
+  SelectHotChannel(gStripOrder[0][first + v.visibleStrips + 20], 0, VN_FULL);
+  EXPECT_NE(v.firstStrip, first);
+  ToggleFullMixerLock();
+}
+
+}  // namespace
