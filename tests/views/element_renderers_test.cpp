@@ -210,7 +210,9 @@ TEST_F(RendererTest, TextsAreTheValuesOwnAndNoneOutsideTheList) {
     for (int y = row.drawRect.top; y <= row.drawRect.bottom; ++y)
       for (int x = row.drawRect.left; x <= row.drawRect.right; ++x) wanted.push_back(buffer_.Get(kStrip + x, y));
     EXPECT_EQ(drawn, wanted) << value << " as " << (text ? text : "(nothing)");
-    if (text != nullptr) EXPECT_NE(drawn, std::vector<DWORD>(drawn.size(), kGrey)) << text;
+    if (text != nullptr) {
+      EXPECT_NE(drawn, std::vector<DWORD>(drawn.size(), kGrey)) << text;
+    }
   };
   SetTextColor(gFullView.bufferDc, RGB(255, 255, 255));
   DisplayRow source = Row(RECT{0, 40, 39, 60}, RECT{0, 40, 39, 60}, CP_IN_SOURCE, -1, 0x3000, -1, DrawValueText);
