@@ -421,9 +421,9 @@ void DrawFullMixerTitle(int repaintBar) {
   const int m = Mixer();
   char text[160];
   if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
-    std::snprintf(text, sizeof text, "F Mixer  [ %s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
+    std::snprintf(text, sizeof text, "F Mixer  [ %.47s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
   else
-    std::snprintf(text, sizeof text, "F Mixer  [ %s ]", MixerNames[m]);
+    std::snprintf(text, sizeof text, "F Mixer  [ %.47s ]", MixerNames[m]);
   RECT r{TITLE_TEXT_LEFT, 0, v.titleRect.right - 8, gTitleBarHeight};
   const COLORREF old = SetTextColor(v.windowDc, gActiveWindow == v.window ? gActiveCaptionColor : gInactiveCaptionColor);
   DrawText(v.windowDc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);
@@ -694,9 +694,9 @@ void ShowFullMixerChannelMenu(int leftAligned) {
   for (int mixer = 0; mixer < MIXER_COUNT; ++mixer) {
     char text[96];
     if (mixer != 0 && gChannelLabels[mixer][FIRST_OUTPUT][0] != 0)
-      std::snprintf(text, sizeof text, "%s %.24s", MixerNames[mixer], gChannelLabels[mixer][FIRST_OUTPUT]);
+      std::snprintf(text, sizeof text, "%.47s %.24s", MixerNames[mixer], gChannelLabels[mixer][FIRST_OUTPUT]);
     else
-      std::snprintf(text, sizeof text, "%s", MixerNames[mixer]);
+      std::snprintf(text, sizeof text, "%.47s", MixerNames[mixer]);
     UINT flags = MF_STRING | (mixer == 0 ? MF_MENUBARBREAK : 0u) | (mixer == gCurrentMixer ? MF_CHECKED : 0u);
     bool allowed = true;
     if (rights == UR_NO_ACCESS) allowed = false;

@@ -186,6 +186,47 @@ void RightPress(HWND hwnd, LPARAM lParam) {
   }
 }
 
+// A touch contact's down: as a left press without arming the module drag; the channel under
+// the finger does not become hot.
+void TouchDown(HWND hwnd, int contact, LPARAM lParam) {
+  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+  if (contact < 0 || contact > 9) return;
+  gLastPressConsumed = 0;
+  gActiveContact = contact;
+  StorePosition(lParam);
+  if (contact == 0) PressActivation();
+  if (AboveModules()) OnFullMixerTitleClick();
+  else if (!DispatchFullMixerClick()) {
+    const RECT& c = V().clientRect;
+    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollFullMixerStripRight(0);
+    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollFullMixerStripLeft(0);
+  }
+  gActiveContact = -1;
+  (void)hwnd;
+}
+
+void TouchMove(int contact, LPARAM lParam) {
+  if (V().grabActive || contact < 0 || contact > 9) return;
+  gActiveContact = contact;
+  StorePosition(lParam);
+  if (gContactDragMode[contact] != 0) {
+    RestoreTouchDragState(contact);
+    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
+  }
+  gActiveContact = -1;
+}
+
+void TouchUp(HWND hwnd, int contact) {
+  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
+  const int xy = gContactDragMode[contact] == 2;
+  gContactDragMode[contact] = 0;
+  if (IsKeyDown(VK_CONTROL)) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    RestoreTouchDragState(contact);
+    Snap(xy);
+  }
+}
+
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
   const int step = ctrl ? 2 : shift ? 1 : 0;
@@ -408,6 +449,31 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
       Key(wParam, false);
+      return 0;
+    case WMU_TOUCH_DOWN:
+      TouchDown(hwnd, static_cast<int>(wParam), lParam);
+      return 0;
+    case WMU_TOUCH_UP:
+      TouchUp(hwnd, static_cast<int>(wParam));
+      return 0;
+    case WMU_TOUCH_MOVE:
+      TouchMove(static_cast<int>(wParam), lParam);
+      return 0;
+    case WMU_TOUCH_FLICK_LEFT:
+      StepFullMixerHotStrip(0, 1);
+      return 0;
+    case WMU_TOUCH_FLICK_RIGHT:
+      StepFullMixerHotStrip(1, 1);
+      return 0;
+    case WMU_TOUCH_PRIMARY_MOVE:
+      gActiveContact = static_cast<int32_t>(wParam);
+      MouseMove(hwnd, lParam);
+      gActiveContact = -1;
+      return 0;
+    case WMU_TOUCH_HOLD:
+      StorePosition(lParam);
+      if (gLastPressConsumed) LeftPress(hwnd, 0, lParam);
+      else if (!AboveModules()) DispatchFullMixerDoubleClick();
       return 0;
     case WM_KEYUP:
       return 0;

@@ -28,7 +28,7 @@ void GainText(int32_t gain, char* out, int size) {
   }
   const double db = 20.0 * std::log10(static_cast<double>(gain) / 1048576.0);
   const long tenths = std::lround(db * 10.0);
-  if (tenths % 10 == 0) std::snprintf(out, size, "%ld", tenths / 10);
+  if (tenths % 10 == 0) std::snprintf(out, size, "%d", static_cast<int>(tenths / 10));
   else std::snprintf(out, size, "%.1f", tenths / 10.0);
 }
 

@@ -74,7 +74,6 @@ void TrackEpldMixerGrabScroll() {}
 void TrackWideMixerGrabScroll() {}
 void TrackMonFMixerGrabScroll() {}
 
-void BlinkEngineLamp(int) {}
 void BlinkTouchPanelLatches(int) {}
 void ReleaseTouchPanelLatchButton(int button) {
   if (button == 7) gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;

@@ -139,6 +139,9 @@ void PollControlDrag();
 
 void BlinkEngineLamp(int phase);
 void StopEngineLampBlink();
+// After a session or mix template opened: the lamp blinks until the engine starts.
+void StartEngineLampBlink();
+extern int32_t gEngineLampBlinking;
 void BlinkTouchPanelLatches(int phase);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
 // Held modifiers of the touch panel [0] and the large touch panel [1].
@@ -428,6 +431,14 @@ void ShowFullMixerChannelMenu(int leftAligned);
 void SnapFullMixerSizing(int edge, RECT* rect);
 // The frame allowance of a sizable popup (twice the frame thickness each way).
 int32_t ViewFrameAllowance();
+// The touch layer's private messages to the view under a finger (wParam the contact 0-9).
+constexpr UINT WMU_TOUCH_DOWN = 1224;
+constexpr UINT WMU_TOUCH_UP = 1225;
+constexpr UINT WMU_TOUCH_MOVE = 1226;
+constexpr UINT WMU_TOUCH_FLICK_LEFT = 1227;
+constexpr UINT WMU_TOUCH_FLICK_RIGHT = 1228;
+constexpr UINT WMU_TOUCH_PRIMARY_MOVE = 1229;
+constexpr UINT WMU_TOUCH_HOLD = 1230;
 extern int32_t gModuleDragArmed;
 extern int32_t gLastPressConsumed;
 // Observation seam of the channel menu: answers in place of the tracking (0 none).

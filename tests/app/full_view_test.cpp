@@ -8,6 +8,7 @@
 #include "app/skin/skin.h"
 #include "app_fixture.h"
 #include "engine/engine.h"
+#include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
@@ -198,4 +199,83 @@ TEST_F(FullViewTest, ALockedViewKeepsItsPlaceUnlessTheHotChannelComesFromItself)
   ToggleFullMixerLock();
 }
 
+}  // namespace
+
+namespace {
+// Touch Screen Mode: a press within 16 pixels of the knob grabs it where the finger is; one
+// 17 pixels away does nothing. A second finger drags without making its channel hot.
+TEST_F(FullViewTest, TouchScreenModeGrabsWithinSixteenPixelsOfTheKnob) {
+  const MixerViewState& v = gFullView;
+  const int saved = gPrefs.touchScreenMode;
+  gPrefs.touchScreenMode = 1;
+  const int strip = 4, channel = gStripOrder[0][strip];
+  const ControlRow& fader = FullClickRows[10];
+  gCurrentControl = fader;
+  const int32_t value = gChannelParams[0][channel][CP_IN_FADER];
+  const int knobY = v.moduleTop + fader.travelRect.bottom - ControlValueToPixel(value) - v.scrollY;
+  const int x = strip * v.stripWidth + fader.hitRect.left + 2;
+  const int hot = gHotStrip;
+  for (auto [dy, grabs] : {std::pair{-17, false}, std::pair{-16, true}}) {
+    gContactDragMode[1] = 0;
+    if (knobY + dy < v.moduleTop + fader.hitRect.top) continue;
+    SendMessage(v.window, WMU_TOUCH_DOWN, 1, MAKELPARAM(x, knobY + dy));
+    EXPECT_EQ(gContactDragMode[1] != 0, grabs) << dy;
+    if (grabs) {
+      EXPECT_EQ(gDragState.lastY, knobY + dy) << "the finger keeps its distance from the knob";
+    }
+  }
+  EXPECT_EQ(gHotStrip, hot) << "a touch contact does not move the hot channel";
+  // The finger moves 20 pixels up: the fader follows by the same travel.
+  SendMessage(v.window, WMU_TOUCH_MOVE, 1, MAKELPARAM(x, knobY - 16 - 20));
+  gCurrentControl = fader;
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_FADER],
+            std::min<int32_t>(ControlPixelToValue(ControlValueToPixel(value) + 20), 400));
+  SendMessage(v.window, WMU_TOUCH_UP, 1, 0);
+  EXPECT_EQ(gContactDragMode[1], 0);
+  gPrefs.touchScreenMode = saved;
+}
+
+// The channel menu: one item per strip with its kind's name, columns of at most 30 entries,
+// separators between kinds, and the mixers column greyed by the user rights.
+TEST_F(FullViewTest, TheChannelMenuBreaksColumnsAndGreysMixersByRights) {
+  static std::vector<std::pair<UINT, std::string>> sItems;
+  gChannelMenuHook = [](HMENU menu) {
+    sItems.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      char text[96] = "";
+      GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+      sItems.push_back({GetMenuState(menu, i, MF_BYPOSITION), text});
+    }
+    return 0;
+  };
+  const int savedRights = gLocalRights;
+  const int savedMode = gNetworkMode;
+  gNetworkMode = NET_MODE_HOST;
+  gLocalRights = 5;  // MON 5 only
+  ShowFullMixerChannelMenu(1);
+  gNetworkMode = savedMode;
+  gLocalRights = savedRights;
+  gChannelMenuHook = nullptr;
+  ASSERT_FALSE(sItems.empty());
+  EXPECT_EQ(sItems[0].second, "[Input 01]");
+  int breaks = 0, grey = 0, enabledMixers = 0;
+  for (const auto& [state, text] : sItems) {
+    breaks += (state & MF_MENUBARBREAK) != 0;
+    if (text.rfind("Mixer", 0) == 0) {
+      if (state & MF_GRAYED) ++grey;
+      else ++enabledMixers;
+    }
+  }
+  EXPECT_EQ(enabledMixers, 1) << "only the MON 5 mixer is selectable";
+  EXPECT_EQ(grey, 24);
+  // 150 strips in columns of 30 entries with two kind separators, and the mixers' column.
+  EXPECT_GE(breaks, 5);
+  int run = 0;
+  for (const auto& [state, text] : sItems) {
+    if (state & MF_MENUBARBREAK) run = 0;
+    ++run;
+    EXPECT_LE(run, 31) << text;
+    if (text.rfind("Mixer", 0) == 0) break;
+  }
+}
 }  // namespace
