@@ -3,6 +3,7 @@
 // and the window shows the knob where the taper puts the new value; a border drag snaps the
 // width to whole strips; the title names the mixer.
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "app/skin/skin.h"
@@ -33,6 +34,7 @@ class FullViewTest : public ::testing::Test {
     sFacts.physicalMemory = 8ull << 30;
     gStartupFactsHook = Facts;
     gShowMessageBoxHook = RecordBox;
+    Prepare();
     ASSERT_EQ(StartUp(), STARTUP_OK);
     ASSERT_NE(gFullView.window, nullptr) << "the view is created hidden at start-up";
     EXPECT_FALSE(IsWindowVisible(gFullView.window));
@@ -41,9 +43,12 @@ class FullViewTest : public ::testing::Test {
   }
   void TearDown() override {
     ShutDown();
+    SetDefaultPreferences();
     gStartupFactsHook = nullptr;
     gShowMessageBoxHook = nullptr;
   }
+  // What the program folder holds before the start.
+  virtual void Prepare() {}
   static void Pump() {
     MSG m;
     for (int i = 0; i < 3; ++i) {
@@ -276,6 +281,88 @@ TEST_F(FullViewTest, TheChannelMenuBreaksColumnsAndGreysMixersByRights) {
     ++run;
     EXPECT_LE(run, 31) << text;
     if (text.rfind("Mixer", 0) == 0) break;
+  }
+}
+}  // namespace
+
+namespace {
+// With the engine running, a fader drag reaches the engine's plane too: the working, stored and
+// engine planes agree with what the window shows.
+// A preferences file naming one virtual device each way.
+class FullViewEngineTest : public FullViewTest {
+ protected:
+  void Prepare() override {
+    SetDefaultPreferences();
+    gPrefs.inDeviceIds[0] = gPrefs.outDeviceIds[0] = 0;
+    std::snprintf(gPrefs.inDeviceNames[0], 32, "Virtual In 01");
+    std::snprintf(gPrefs.outDeviceNames[0], 32, "Virtual Out 01");
+    gPrefs.outBufferSize = gPrefs.inBufferSize = 256;
+    std::ofstream out(folder_.Dir() / "KUV64.prf", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&gPrefs), sizeof gPrefs);
+    SetDefaultPreferences();
+  }
+};
+
+TEST_F(FullViewEngineTest, ADragWhileTheEngineRunsReachesTheEnginePlane) {
+  StartEngine();
+  ASSERT_EQ(gEngineRunState, ENG_RUNNING);
+  const MixerViewState& v = gFullView;
+  const int strip = 2, channel = gStripOrder[0][strip];
+  const ControlRow& fader = FullClickRows[10];
+  gCurrentControl = fader;
+  const int32_t before = gChannelParams[0][channel][CP_IN_FADER];
+  const int32_t offset = ControlValueToPixel(before);
+  POINT p{strip * v.stripWidth + (fader.travelRect.left + fader.travelRect.right) / 2,
+          v.moduleTop + fader.travelRect.bottom - offset - v.scrollY};
+  ClientToScreen(v.window, &p);
+  KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+  Pump();
+  KuvInjectMouse(WM_MOUSEMOVE, p.x, p.y - 30, 0, 0);
+  Pump();
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y - 30, 0, 0);
+  Pump();
+  gCurrentControl = fader;
+  const int32_t expected = std::min<int32_t>(ControlPixelToValue(offset + 30), 400);
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_FADER], expected);
+  EXPECT_EQ(gStoredParams[0][channel][CP_IN_FADER], expected);
+  EXPECT_EQ(gEngineParams[0][channel][CP_IN_FADER], expected);
+  RequestEngineStop(ENGSTOP_REQUESTED);
+}
+
+// Every way out of a drag ends the cursor's confinement: the program losing the foreground and
+// the view being hidden as much as the release.
+TEST_F(FullViewTest, TheDragsConfinementEndsWhenTheProgramLosesTheForeground) {
+  const MixerViewState& v = gFullView;
+  const ControlRow& fader = FullClickRows[10];
+  gCurrentControl = fader;
+  const int32_t offset = ControlValueToPixel(gChannelParams[0][gStripOrder[0][0]][CP_IN_FADER]);
+  POINT p{(fader.travelRect.left + fader.travelRect.right) / 2, v.moduleTop + fader.travelRect.bottom - offset - v.scrollY};
+  ClientToScreen(v.window, &p);
+  RECT unclipped;
+  GetClipCursor(&unclipped);
+  for (int way = 0; way < 2; ++way) {
+    if (!IsWindowVisible(v.window)) {
+      DispatchMenuCommand(40004);
+      Pump();
+    }
+    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+    Pump();
+    Sleep(30);  // the confinement begins after its short pause
+    Pump();
+    ASSERT_EQ(gDragState.mode, 1) << way;
+    RECT clip;
+    GetClipCursor(&clip);
+    EXPECT_LT(clip.right - clip.left, 40) << "the cursor is confined to the fader's travel";
+    if (way == 0) KuvSetAppActive(FALSE);
+    else HideFullMixerWindow();
+    Pump();
+    EXPECT_EQ(gDragState.mode, 0) << way;
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.right - clip.left, unclipped.right - unclipped.left) << way;
+    EXPECT_NE(GetCapture(), v.window) << way;
+    if (way == 0) KuvSetAppActive(TRUE);
+    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+    Pump();
   }
 }
 }  // namespace
