@@ -105,6 +105,8 @@ void Hub() {
           close(c);
           continue;
         }
+        timeval limit{1, 0};  // a far end that stops reading cannot hold the pair for long
+        setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         if (gPairs[k].farFd >= 0) close(gPairs[k].farFd);  // a new far end replaces the old one
         gPairs[k].farFd = c;
       } else {
@@ -136,7 +138,7 @@ void VirtualInit(int pairs) {
   for (int k = 0; k < gPairCount; ++k) {
     sockaddr_un addr {};
     if (!SocketAddress(static_cast<UINT>(k), &addr)) continue;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);  // accept never blocks
     if (fd < 0) continue;
     unlink(addr.sun_path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 2) != 0) {

@@ -124,13 +124,21 @@ class MidiBytesTest : public MidiTest {
     dir = std::filesystem::temp_directory_path() /
           ("kuv-midi-links-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     setenv("KUV_MIDI_DIR", dir.c_str(), 1);
-    setenv("KUV_VIRTUAL_MIDI", "2", 1);
+    setenv("KUV_VIRTUAL_MIDI", "4", 1);
     setenv("KUV_MIDI_SEQ", "0", 1);
     MidiRefreshDevices();
-    ASSERT_EQ(midiOutOpen(&hMidiOut[0], midiOutGetNumDevs() - 2, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutOpen(&hMidiOut[0], 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);  // "Virtual MIDI Out 1"
     far = MidiFarEndConnect(0, 2000);
     ASSERT_NE(far, nullptr);
-    Sleep(60);  // the pair takes the far end
+    // The pair takes the far end when the console side accepts it: a clock byte shows when.
+    bool through = false;
+    for (int i = 0; i < 100 && !through; ++i) {
+      midiOutShortMsg(hMidiOut[0], 0xF8);
+      uint8_t b[64];
+      through = MidiFarEndRead(far, b, sizeof b, 20) > 0;
+    }
+    ASSERT_TRUE(through);
+    Received(30);
     gMidiControlOutActive = 1;
   }
   void TearDown() override {

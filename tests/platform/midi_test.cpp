@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -185,12 +186,27 @@ TEST_F(MidiLoopback, AFarEndInAnotherProcessTakesThePairsPlace) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  for (int i = 0; i < 1000 && !std::filesystem::exists(report); ++i) Sleep(5);
-  Sleep(100);  // the console side accepts the connection
+  // Clock bytes until the peer reports one: then the pair plays to it.
+  bool through = false;
+  for (int i = 0; i < 500 && !through; ++i) {
+    midiOutShortMsg(out, 0xF8);
+    Sleep(10);
+    std::ifstream f(report);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    through = text.find("F8") != std::string::npos;
+  }
+  ASSERT_TRUE(through);
+  Sleep(50);
+  {
+    std::lock_guard<std::mutex> g(rec.m);
+    rec.events.clear();
+  }
   midiOutShortMsg(out, 0x00207FB1);
   SendLong({0xF0, 0x7E, 0x01, 0xF7});
   ASSERT_TRUE(WaitFor(rec, 2, 5000));
   auto e = rec.Take();
+  while (!e.empty() && e[0].data == 0xF8) e.erase(e.begin());  // echoes of the last clock bytes
+  ASSERT_GE(e.size(), 2u);
   EXPECT_EQ(e[0].data, 0x00207FB1u);
   EXPECT_EQ(e[1].bytes, (std::vector<BYTE>{0xF0, 0x7E, 0x01, 0xF7}));
   TerminateProcess(pi.hProcess, 0);
