@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "win32.h"
+#include "links/midi_control.h"
 
 // ---- Console network ---------------------------------------------------------------------------
 enum NetworkMode : int32_t { NET_MODE_OFF = 0, NET_MODE_HOST = 1, NET_MODE_REMOTE = 2 };
@@ -163,8 +164,6 @@ void OnIoInterfaceSocketEvent(WPARAM socket, LPARAM event);
 // Link settings shown in the main menu, the solo-bus messages and the host's device list
 // =============================================================================================
 extern int32_t gMidiControlInActive;       // MIDI-control input switched on
-extern int32_t gMidiControlInFilters[5];   // [1-4] Faders, Mutes, Solos, BankChange on
-extern int32_t gMidiControlOutFilters[4];  // [1-3] Faders, Mutes, Solos on
 extern int32_t gSyncAutoFormatDetect;      // sync trigger: auto format detect
 extern int32_t gSyncAutoStopDetect;        // sync trigger: auto stop detect
 extern int32_t gSyncRecordSrp;             // sync trigger: record = SRP
