@@ -3,6 +3,7 @@
 // The editor window itself, its drawing and the worker thread belong to the effect editors.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "plugin_framework.h"
 
