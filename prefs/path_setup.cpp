@@ -20,6 +20,7 @@ constexpr char kChooseFieldFirst[] = "Please Select One Of The Path Choices Firs
 constexpr char kFolderTooLong[] = "Folder Path Is Too Long!\nUse At Most 258 Characters.";
 constexpr int FIELD_CHARS = MAX_PATH - 1;
 SetupFrame sFrame;
+int32_t sBrowsing = 0;  // the chooser is open: a second Browse does nothing
 
 void Warn(const char* text) {
   ShowMessageBox(gPathSetupWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
@@ -80,6 +81,7 @@ void OnCurrentFolder() {
 }
 
 void OnBrowse() {
+  if (sBrowsing) return;
   const int field = FocusedField();
   if (field < 0) {
     Warn(kChooseFieldFirst);
@@ -91,7 +93,10 @@ void OnBrowse() {
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
   static const char kFilter[] = "All Folders  *..\0*..\0";
-  if (!BrowseForFolder("Browse", folder, kFilter, 0, gPathSetupWindow, cursor.x + 20, cursor.y + 20, 0)) return;
+  sBrowsing = 1;
+  const int chosen = BrowseForFolder("Browse", folder, kFilter, 0, gPathSetupWindow, cursor.x + 20, cursor.y + 20, 0);
+  sBrowsing = 0;
+  if (!chosen) return;
   // The window may have closed while the chooser was open.
   if (gPathSetupWindow != nullptr) SetField(field, gDialogPath);
 }

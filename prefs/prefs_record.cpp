@@ -256,3 +256,9 @@ void CheckPreferencesDomains(PrefsRecord& r, const PrefsRecord& defaults) {
   PREFS_RANGE(hotMarkerColor, 0, 0xFFFFFF);
 }
 #undef PREFS_RANGE
+
+namespace {
+// The record holds its defaults from the start: the first read takes its live-valued fields
+// from it.
+const int sDefaultsSet = (SetDefaultPreferences(), 0);
+}  // namespace

@@ -30,6 +30,8 @@ UINT_PTR CALLBACK FolderBrowseHookProc(HWND hook, UINT message, WPARAM, LPARAM l
   EnableWindow(GetDlgItem(frame, edt1), FALSE);
   EnableWindow(GetDlgItem(frame, cmb1), FALSE);
   SetDlgItemText(frame, IDOK, "Ok");
+  // Return takes the folder shown.
+  SetFocus(GetDlgItem(frame, IDOK));
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/views.h"
 
 namespace {
 std::vector<std::string> gSaid;       // "caption|text" of each box shown
@@ -396,6 +397,26 @@ TEST_F(PrefsFileTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   SavePreferences(1);
   ASSERT_EQ(gSaid.size(), 2u);
   EXPECT_EQ(gSaid[1].rfind("WARNING!|Trouble Creating Or Opening File", 0), 0u);
+}
+
+TEST_F(PrefsFileTest, TheTouchPanelRectanglesFollowTheirWindowsOnlyWhileShownAsDefault) {
+  HWND panel = CreateWindowEx(0, "STATIC", "panel", WS_POPUP, 10, 20, 100, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(panel, nullptr);
+  const HWND saved = gTouchPanelWindow;
+  gTouchPanelWindow = panel;
+  const int32_t stored[4] = {1, 2, 3, 4};
+  std::memcpy(gPrefs.touchPanelRect, stored, sizeof(stored));
+  SavePreferences(1);
+  EXPECT_EQ(std::memcmp(gPrefs.touchPanelRect, stored, sizeof(stored)), 0);
+  gPrefs.touchPanelVisible = 1;
+  SavePreferences(1);
+  const int32_t now[4] = {10, 20, 100, 50};
+  EXPECT_EQ(std::memcmp(gPrefs.touchPanelRect, now, sizeof(now)), 0);
+  const std::vector<uint8_t> file = Read();
+  ASSERT_EQ(file.size(), sizeof(PrefsRecord));
+  EXPECT_EQ(std::memcmp(file.data() + offsetof(PrefsRecord, touchPanelRect), now, sizeof(now)), 0);
+  gTouchPanelWindow = saved;
+  DestroyWindow(panel);
 }
 
 // ---- Reopening ----------------------------------------------------------------------------
