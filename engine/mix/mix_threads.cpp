@@ -100,10 +100,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A worker that finished its tasks spins for the next pass when it is due within the window
-// (small blocks: a wake from the event can take a good part of their period), until a little
-// after it is due; else it parks on its event at once.
-constexpr int64_t kSpinWindowNs = 300000;
+// A worker that finished its tasks parks on its event until shortly before the next pass is due
+// (one block period after the last began; the event's timeout), spins from there until a little
+// after it is due, and parks without a timeout when no pass came: a wake through the event can
+// take a good part of a small block's period, a timed wake does not delay the mix thread.
+constexpr int64_t kSpinWindowNs = 1000000;
 constexpr int64_t kSpinPastDueNs = 200000;
 
 HANDLE gWorkerThread[MIX_MAX_THREADS];
@@ -133,23 +134,27 @@ DWORD MixWorkerProc(LPVOID parameter) {
       RunClaimedTasks();
       continue;
     }
-    // Idle: spin while the next pass is due soon, then park until the mix thread wakes it.
+    // Idle: spin when the next pass is due soon, else park until shortly before it is due (or,
+    // when none came, until the mix thread wakes the worker).
     const int64_t now = Clock::now().time_since_epoch().count();
     const int64_t due = gNextPassDueNs.load(std::memory_order_relaxed);
-    const int64_t spin = due - now <= kSpinWindowNs ? due + kSpinPastDueNs - now : 0;
-    const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(spin);
-    bool work = false;
-    while (!work && Clock::now() < until) {
-      for (int i = 0; i < 64; ++i) CpuRelax();
-      work = Claimable(gClaim.load(std::memory_order_acquire)) || gPoolStop.load(std::memory_order_acquire);
+    const int64_t ahead = due - now;
+    if (ahead <= kSpinWindowNs && ahead > -kSpinPastDueNs) {
+      const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(ahead + kSpinPastDueNs);
+      bool work = false;
+      while (!work && Clock::now() < until) {
+        for (int i = 0; i < 64; ++i) CpuRelax();
+        work = Claimable(gClaim.load(std::memory_order_acquire)) || gPoolStop.load(std::memory_order_acquire);
+      }
+      if (work) continue;
     }
-    if (work) continue;
+    const DWORD timeout = ahead > kSpinWindowNs ? static_cast<DWORD>((ahead - kSpinWindowNs) / 1000000 + 1) : INFINITE;
     gWorkerParked[index].store(1, std::memory_order_seq_cst);
     if (Claimable(gClaim.load(std::memory_order_seq_cst)) || gPoolStop.load(std::memory_order_seq_cst)) {
       gWorkerParked[index].store(0, std::memory_order_relaxed);
       continue;
     }
-    WaitForSingleObject(gWorkerWake[index], INFINITE);
+    WaitForSingleObject(gWorkerWake[index], timeout);
     gWorkerParked[index].store(0, std::memory_order_relaxed);
     if (Claimable(gClaim.load(std::memory_order_acquire))) WakeParkedWorkers(2);
   }
@@ -409,7 +414,9 @@ int64_t gPoolWallNs = 0;
 int32_t gPassesSinceProbe = 0;
 constexpr int32_t kProbeInterval = 64;
 
-void NoteMean(int64_t& mean, int64_t ns) { mean = mean == 0 ? ns : mean + (ns - mean) / 8; }
+bool gProbing = false;  // this pass tries the mode not in use: its time replaces that mode's mean
+
+void NoteMean(int64_t& mean, int64_t ns) { mean = mean == 0 || gProbing ? ns : mean + (ns - mean) / 8; }
 
 }  // namespace
 
@@ -444,14 +451,19 @@ bool MixPassParallel() {
   const int64_t small = periodNs / 8 > 80000 ? periodNs / 8 : 80000;
   if (gWorkNs <= small) return false;
   bool pool = gPoolWallNs == 0 || gSerialWallNs == 0 || gPoolWallNs < gSerialWallNs;
+  gProbing = false;
   if (++gPassesSinceProbe >= kProbeInterval) {
     gPassesSinceProbe = 0;
-    if (!pool || gWorkNs < periodNs * 8 / 10) pool = !pool;
+    gProbing = !pool || gWorkNs < periodNs * 8 / 10;
+    if (gProbing) pool = !pool;
   }
   return pool;
 }
 
-void ResetMixPassChoice() { gWorkNs = gSerialWallNs = gPoolWallNs = gPassesSinceProbe = 0; }
+void ResetMixPassChoice() {
+  gWorkNs = gSerialWallNs = gPoolWallNs = gPassesSinceProbe = 0;
+  gProbing = false;
+}
 
 void RunMixPassOnPool() {
   gPassSerial = gPassSerial + 1 == 0 ? 1 : gPassSerial + 1;
