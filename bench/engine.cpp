@@ -54,8 +54,8 @@ void RunConfig(const Config& c) {
   const auto begin = Clock::now();
   // Passes paced at the block period, as the devices start them (a late pass starts the next at
   // once), so that the pool's workers park and wake between blocks as they do in the program.
-  // The wait for the next block spins (as a mix thread woken by its event would be ready at
-  // once); its time is not counted as the engine's.
+  // The wait for the next block spins, as a mix thread woken by its event would be ready at once
+  // on an idle machine; that spin is left out of the processor time.
   const auto periodDuration = std::chrono::duration<double>(period);
   double paceSpin = 0;
   while (blocks < maxBlocks && std::chrono::duration<double>(Clock::now() - begin).count() < kMeasureSeconds) {
@@ -72,8 +72,8 @@ void RunConfig(const Config& c) {
     worst = std::max(worst, pass);
     ++blocks;
   }
-  const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC - paceSpin;
-  const double audio = std::max(blocks * period, std::chrono::duration<double>(Clock::now() - begin).count());
+  const double cpu = std::max(0.0, static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC - paceSpin);
+  const double audio = blocks * period;
   const int parallelPasses = gMixPassesParallel - parallelBefore;
   // Threads of the pool when most passes ran on it.
   const int threads = 2 * parallelPasses > blocks ? gMixThreads : 1;
