@@ -1,6 +1,6 @@
 // The engine alone on the virtual device harness: for each scenario and block size, the wall time
-// of the pass against the block period (what real time needs), the processor time of every
-// thread of the pool against the audio time, the worst pass, the threads
+// of the pass against the block period (what real time needs; the passes paced at the period),
+// the processor time of every thread of the pool against the audio time, the worst pass, the threads
 // used, the time per stage family and a hash of the device output (which must not change while
 // the engine is optimised).
 //
@@ -52,9 +52,18 @@ void RunConfig(const Config& c) {
   const int parallelBefore = gMixPassesParallel;
   const std::clock_t cpuBegin = std::clock();
   const auto begin = Clock::now();
-  // Passes back to back; a worker that finishes long before the next pass is due (one block
-  // period after the last began) parks as it does in the program and is woken by the next.
+  // Passes paced at the block period, as the devices start them (a late pass starts the next at
+  // once), so that the pool's workers park and wake between blocks as they do in the program.
+  // The wait for the next block spins, as a mix thread woken by its event would be ready at once
+  // on an idle machine; that spin is left out of the processor time.
+  const auto periodDuration = std::chrono::duration<double>(period);
+  double paceSpin = 0;
   while (blocks < maxBlocks && std::chrono::duration<double>(Clock::now() - begin).count() < kMeasureSeconds) {
+    const auto next = begin + std::chrono::duration_cast<Clock::duration>(periodDuration * blocks);
+    const auto waitStart = Clock::now();
+    while (Clock::now() < next) {
+    }
+    paceSpin += std::chrono::duration<double>(Clock::now() - waitStart).count();
     bench::FeedInputs(in);
     const auto t0 = Clock::now();
     VirtualRunBlock();
@@ -63,7 +72,7 @@ void RunConfig(const Config& c) {
     worst = std::max(worst, pass);
     ++blocks;
   }
-  const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
+  const double cpu = std::max(0.0, static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC - paceSpin);
   const double audio = blocks * period;
   const int parallelPasses = gMixPassesParallel - parallelBefore;
   // Threads of the pool when most passes ran on it.

@@ -210,8 +210,10 @@ void StopMixWorkers();
 void SetMixWorkerAffinities();
 void FreeMixContexts();
 // Whether this pass goes to the pool: workers running, no recorder-link bus destination in
-// use, and a load worth the hand-out (unless the thread count is requested).
+// use, and a load worth the hand-out on which the pool has been faster than the serial pass
+// (unless the thread count is requested).
 bool MixPassParallel();
+void ResetMixPassChoice();
 // RunMixPass's steps from the inputs to the device outputs: in their order on the calling
 // thread, or on the pool (RunMixPassOnPool) when MixPassParallel says so.
 void RunMixPassChains();

@@ -100,10 +100,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A worker that finished its tasks spins for the next pass when it is due within the window
-// (small blocks: a wake from the event can take a good part of their period), until a little
-// after it is due; else it parks on its event at once.
-constexpr int64_t kSpinWindowNs = 2000000;
+// A worker that finished its tasks parks on its event until shortly before the next pass is due
+// (one block period after the last began; the event's timeout), spins from there until a little
+// after it is due, and parks without a timeout when no pass came: a wake through the event can
+// take a good part of a small block's period, a timed wake does not delay the mix thread.
+constexpr int64_t kSpinWindowNs = 1000000;
 constexpr int64_t kSpinPastDueNs = 200000;
 
 HANDLE gWorkerThread[MIX_MAX_THREADS];
@@ -133,23 +134,27 @@ DWORD MixWorkerProc(LPVOID parameter) {
       RunClaimedTasks();
       continue;
     }
-    // Idle: spin while the next pass is due soon, then park until the mix thread wakes it.
+    // Idle: spin when the next pass is due soon, else park until shortly before it is due (or,
+    // when none came, until the mix thread wakes the worker).
     const int64_t now = Clock::now().time_since_epoch().count();
     const int64_t due = gNextPassDueNs.load(std::memory_order_relaxed);
-    const int64_t spin = due - now <= kSpinWindowNs ? due + kSpinPastDueNs - now : 0;
-    const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(spin);
-    bool work = false;
-    while (!work && Clock::now() < until) {
-      for (int i = 0; i < 64; ++i) CpuRelax();
-      work = Claimable(gClaim.load(std::memory_order_acquire)) || gPoolStop.load(std::memory_order_acquire);
+    const int64_t ahead = due - now;
+    if (ahead <= kSpinWindowNs && ahead > -kSpinPastDueNs) {
+      const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(ahead + kSpinPastDueNs);
+      bool work = false;
+      while (!work && Clock::now() < until) {
+        for (int i = 0; i < 64; ++i) CpuRelax();
+        work = Claimable(gClaim.load(std::memory_order_acquire)) || gPoolStop.load(std::memory_order_acquire);
+      }
+      if (work) continue;
     }
-    if (work) continue;
+    const DWORD timeout = ahead > kSpinWindowNs ? static_cast<DWORD>((ahead - kSpinWindowNs) / 1000000 + 1) : INFINITE;
     gWorkerParked[index].store(1, std::memory_order_seq_cst);
     if (Claimable(gClaim.load(std::memory_order_seq_cst)) || gPoolStop.load(std::memory_order_seq_cst)) {
       gWorkerParked[index].store(0, std::memory_order_relaxed);
       continue;
     }
-    WaitForSingleObject(gWorkerWake[index], INFINITE);
+    WaitForSingleObject(gWorkerWake[index], timeout);
     gWorkerParked[index].store(0, std::memory_order_relaxed);
     if (Claimable(gClaim.load(std::memory_order_acquire))) WakeParkedWorkers(2);
   }
@@ -218,6 +223,7 @@ bool StartMixWorkers() {
     started = i + 1;
   }
   gMixThreads = started;
+  ResetMixPassChoice();
   if (!ok) {
     StopMixWorkers();
     if (!gStartFailureSaid) {
@@ -397,19 +403,20 @@ bool LinkBusInUse() {
   return false;
 }
 
-// The work of recent passes (serial: the pass; pool: the sum of its tasks), against which the
-// hand-out pays: the pool takes over above a share of the block period, and gives back below a
-// smaller one.
-// The work of a pool pass includes its waits, so it overstates the serial pass: while it stays
-// below a few times the threshold, a serial pass now and then measures the real work again.
+// The choice between the serial pass and the pool. The work of a pass (serial: the pass; pool:
+// the sum of its tasks without their waits) decides whether the hand-out can pay at all; above
+// that, the mode whose passes take less wall time runs, and the other is tried every
+// kProbeInterval passes (a serial pass only while it fits well in the block period). Running
+// means over about eight passes keep one pass held up by the system from moving the choice.
 int64_t gWorkNs = 0;
-bool gPoolInUse = false;
-int32_t gPassesSinceSerial = 0;
-constexpr int32_t kSerialProbeInterval = 64;
+int64_t gSerialWallNs = 0;
+int64_t gPoolWallNs = 0;
+int32_t gPassesSinceProbe = 0;
+constexpr int32_t kProbeInterval = 64;
 
-// A running mean over about eight passes, so that one pass held up by the system does not
-// move the pass onto the pool.
-void NoteWork(int64_t ns) { gWorkNs += (ns - gWorkNs) / 8; }
+bool gProbing = false;  // this pass tries the mode not in use: its time replaces that mode's mean
+
+void NoteMean(int64_t& mean, int64_t ns) { mean = mean == 0 || gProbing ? ns : mean + (ns - mean) / 8; }
 
 }  // namespace
 
@@ -441,14 +448,21 @@ bool MixPassParallel() {
   if (LinkBusInUse()) return false;
   if (gMixThreadsRequested > 0) return true;
   const int64_t periodNs = gEngineRate ? int64_t{gFramesPerBlock} * 1000000000 / gEngineRate : 0;
-  const int64_t up = periodNs / 8 > 80000 ? periodNs / 8 : 80000;
-  if (gPoolInUse && ++gPassesSinceSerial >= kSerialProbeInterval && gWorkNs < 3 * up) {
-    gPassesSinceSerial = 0;
-    gPoolInUse = false;
-    return false;
+  const int64_t small = periodNs / 8 > 80000 ? periodNs / 8 : 80000;
+  if (gWorkNs <= small) return false;
+  bool pool = gPoolWallNs == 0 || gSerialWallNs == 0 || gPoolWallNs < gSerialWallNs;
+  gProbing = false;
+  if (++gPassesSinceProbe >= kProbeInterval) {
+    gPassesSinceProbe = 0;
+    gProbing = !pool || gWorkNs < periodNs * 8 / 10;
+    if (gProbing) pool = !pool;
   }
-  gPoolInUse = gPoolInUse ? gWorkNs * 10 > up * 7 : gWorkNs > up;
-  return gPoolInUse;
+  return pool;
+}
+
+void ResetMixPassChoice() {
+  gWorkNs = gSerialWallNs = gPoolWallNs = gPassesSinceProbe = 0;
+  gProbing = false;
 }
 
 void RunMixPassOnPool() {
@@ -464,6 +478,7 @@ void RunMixPassOnPool() {
   gTasksDone.store(0, std::memory_order_relaxed);
   gFohRangesDone.store(0, std::memory_order_relaxed);
   gPassWorkNs.store(0, std::memory_order_relaxed);
+  const Clock::time_point passStart = Clock::now();
   const int64_t periodNs = gEngineRate ? int64_t{gFramesPerBlock} * 1000000000 / gEngineRate : 0;
   gNextPassDueNs.store(Clock::now().time_since_epoch().count() + periodNs, std::memory_order_relaxed);
   gClaim.store(uint64_t{gPassSerial} << 32 | uint64_t(count) << 16, std::memory_order_seq_cst);
@@ -478,8 +493,10 @@ void RunMixPassOnPool() {
   MergePartialBuses(PARTIAL_SOLO, PARTIAL_BUSES, gMixThreads);
   const Clock::time_point start = Clock::now();
   ProcessDeviceOutputs();
-  NoteWork(gPassWorkNs.load(std::memory_order_relaxed) +
-           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+  const Clock::time_point end = Clock::now();
+  NoteMean(gWorkNs, gPassWorkNs.load(std::memory_order_relaxed) +
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+  NoteMean(gPoolWallNs, std::chrono::duration_cast<std::chrono::nanoseconds>(end - passStart).count());
   ++gMixPassesParallel;
 }
 
@@ -501,5 +518,9 @@ void RunMixPassChains() {
   ProcessFohMainOutputs();
   ProcessMonMainOutputs();
   ProcessDeviceOutputs();
-  if (timed) NoteWork(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+  if (timed) {
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    NoteMean(gWorkNs, ns);
+    NoteMean(gSerialWallNs, ns);
+  }
 }
