@@ -414,16 +414,20 @@ void DrawFullMixerParam(int strip, int parameter) {
 // ============================================================================================
 // Title, name strip, hot marker, scrolling
 // ============================================================================================
+void FormatFullMixerTitle(char* text, int size) {
+  const int m = Mixer();
+  if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
+    std::snprintf(text, size, "F Mixer  [ %.47s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
+  else
+    std::snprintf(text, size, "F Mixer  [ %.47s ]", MixerNames[m]);
+}
+
 void DrawFullMixerTitle(int repaintBar) {
   const MixerViewState& v = V();
   if (v.window == nullptr || !v.visible || v.windowDc == nullptr) return;
   if (repaintBar) PaintTitleBar(v.window, v.windowDc, 1, 0);
-  const int m = Mixer();
   char text[160];
-  if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
-    std::snprintf(text, sizeof text, "F Mixer  [ %.47s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
-  else
-    std::snprintf(text, sizeof text, "F Mixer  [ %.47s ]", MixerNames[m]);
+  FormatFullMixerTitle(text, sizeof text);
   RECT r{TITLE_TEXT_LEFT, 0, v.titleRect.right - 8, gTitleBarHeight};
   const COLORREF old = SetTextColor(v.windowDc, gActiveWindow == v.window ? gActiveCaptionColor : gInactiveCaptionColor);
   DrawText(v.windowDc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);

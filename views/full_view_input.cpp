@@ -1,6 +1,7 @@
 // The Full view's window procedure: painting and sizing of the frame, and the mouse, wheel and
 // key input of its module area and title strip.
 #include <algorithm>
+#include <cstdio>
 
 #include "app/app.h"
 #include "app/skin/skin.h"

@@ -412,6 +412,8 @@ void LayoutFullMixer(const RECT* proposed);
 void RebuildFullMixerBuffer();
 void RedrawFullMixerLabels();
 void DrawFullMixerTitle(int repaintBar);
+// "F Mixer  [ <mixer> ]", with " {<label>}" for a MON mixer whose output 1 is labelled.
+void FormatFullMixerTitle(char* text, int size);
 void DrawFullMixerNameStripBack(HDC dc);
 void DrawFullMixerChannelNames();
 void ToggleFullMixerLock();
