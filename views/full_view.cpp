@@ -460,6 +460,14 @@ void DrawFullMixerChannelNames() {
   }
 }
 
+// The selection mark of a strip: its cell of the channel-name row inverted.
+void InvertFullMixerStripHighlight(int strip) {
+  const MixerViewState& v = V();
+  if (v.windowDc == nullptr || !v.visible || !Visible(strip) || v.moduleTop <= gTitleBarHeight + 2) return;
+  const int x = (strip - v.firstStrip) * v.stripWidth;
+  PatBlt(v.windowDc, x + 1, gTitleBarHeight + 1, v.stripWidth - 2, v.moduleTop - gTitleBarHeight - 3, DSTINVERT);
+}
+
 void SetFullMixerLabelPosition(int position) {
   if (position < 0 || position > 2 || position == gFullMixerLabelPosition) return;
   CheckMainMenuItem(40181 + gFullMixerLabelPosition, false);

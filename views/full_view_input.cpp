@@ -326,6 +326,8 @@ int OnFullMixerTitleClick() {
                        -1, -1) == IDYES) {
       LocateFullMixerCursor();
       if (gSoloFollowStrip != -1) ClearAllSolos(1);
+      std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Reset-Chan-Order");
+      AddUndoPoint(0, 0);
       ResetStripOrder(gCurrentMixer);
       NotifyChannelOrderChange();
     }
@@ -336,6 +338,8 @@ int OnFullMixerTitleClick() {
   if (IsKeyDown(VK_SHIFT)) {
     LocateFullMixerCursor();
     if (gSoloFollowStrip != -1) ClearAllSolos(1);
+    std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Re-Order Chans");
+    AddUndoPoint(0, 0);
     if (HasSelectedChannels()) {
       MoveSelectedStripsTo(gEditStrip);
     } else {

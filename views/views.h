@@ -416,6 +416,7 @@ void DrawFullMixerTitle(int repaintBar);
 void FormatFullMixerTitle(char* text, int size);
 void DrawFullMixerNameStripBack(HDC dc);
 void DrawFullMixerChannelNames();
+void InvertFullMixerStripHighlight(int strip);
 void ToggleFullMixerLock();
 int OnFullMixerTitleClick();
 int OnFullMixerTitleRightClick();

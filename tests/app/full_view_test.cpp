@@ -477,3 +477,41 @@ TEST_F(FullViewTest, RedrawsFromThreeThreadsGiveOneThreadsPixels) {
   EXPECT_TRUE(together == snapshot());
 }
 }  // namespace
+
+namespace {
+// The name strip: a plain click selects the strip under it, Shift moves the selected strips
+// there, Ctrl asks and resets the order (No leaves it and is still consumed).
+TEST_F(FullViewTest, NameStripClicksSelectReorderAndResetTheOrder) {
+  const MixerViewState& v = gFullView;
+  const int y = (gTitleBarHeight + v.moduleTop) / 2;
+  auto click = [&](int column, UINT modifier) {
+    POINT p{column * v.stripWidth + v.stripWidth / 2, y};
+    ClientToScreen(v.window, &p);
+    if (modifier != 0) KuvInjectKey(modifier, TRUE);
+    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+    Pump();
+    if (modifier != 0) KuvInjectKey(modifier, FALSE);
+    Pump();
+    Sleep(GetDoubleClickTime() + 20);
+  };
+  const int c2 = gStripOrder[0][v.firstStrip + 2];
+  click(2, 0);
+  EXPECT_EQ(gSelection[0][c2], 1) << "a plain click selects the strip";
+  EXPECT_EQ(gSelectionCount, 1);
+  click(6, VK_SHIFT);
+  EXPECT_EQ(gStripOrder[0][v.firstStrip + 6], c2) << "Shift moves the selection to the clicked strip";
+  ClearSelection();
+  gBoxAnswer = MBR_NO;
+  gBoxCalls.clear();
+  click(4, VK_CONTROL);
+  ASSERT_EQ(gBoxCalls.size(), 1u);
+  EXPECT_EQ(gBoxCalls[0].text, "Clear Channel Re-Order!\nAre You Sure?");
+  EXPECT_EQ(gBoxCalls[0].caption, "WARNING!");
+  EXPECT_EQ(gStripOrder[0][v.firstStrip + 6], c2) << "No leaves the order";
+  gBoxAnswer = MBR_YES;
+  click(4, VK_CONTROL);
+  for (int p = 0; p < CHANNEL_COUNT; ++p) EXPECT_EQ(gStripOrder[0][p], p);
+  gBoxAnswer = MBR_NONE;
+}
+}  // namespace
