@@ -392,6 +392,16 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(hwnd);
       return 0;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) break;
+      HCURSOR cursor = nullptr;
+      if (v.grabActive) cursor = gProgramCursors[1];  // "VScrollCursor"
+      else if (gReorderActive || gDragState.mode != 0 || gDragState.polledMode != 0) return TRUE;
+      else if (gSelectionCount > 0) cursor = gProgramCursors[gSelectionMultiMixer ? 11 : 10];  // "SelectedChan(Plus)Cursor"
+      if (cursor == nullptr) break;
+      SetCursor(cursor);
+      return TRUE;
+    }
     case WM_CLOSE:
       HideFullMixerWindow();
       return 0;
