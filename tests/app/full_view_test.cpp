@@ -515,3 +515,27 @@ TEST_F(FullViewTest, NameStripClicksSelectReorderAndResetTheOrder) {
   gBoxAnswer = MBR_NONE;
 }
 }  // namespace
+
+namespace {
+// A skin whose return module is narrower than the input module it is laid out with is refused
+// with a message, and the view stays absent; every operation on it then does nothing.
+TEST_F(FullViewTest, AModuleSmallerThanTheInputModuleIsRefusedAtCreation) {
+  DestroyFullMixerWindow();
+  const int slot = SkinModuleSlot(CK_RETURN, 0);
+  const BITMAP saved = gSkin.bitmaps[slot].info;
+  gSkin.bitmaps[slot].info.bmWidth -= 3;
+  gBoxCalls.clear();
+  CreateFullMixerWindow();
+  gSkin.bitmaps[slot].info = saved;
+  EXPECT_EQ(gFullView.window, nullptr);
+  ASSERT_EQ(gBoxCalls.size(), 1u);
+  EXPECT_EQ(gBoxCalls[0].caption, "WARNING!");
+  EXPECT_NE(gBoxCalls[0].text.find("Mixer_F_Module_Rtn"), std::string::npos) << gBoxCalls[0].text;
+  DispatchMenuCommand(40004);
+  RefreshFullMixer(1, 1);
+  DrawFullMixerParam(0, CP_IN_FADER);
+  EXPECT_EQ(gFullView.window, nullptr);
+  CreateFullMixerWindow();
+  EXPECT_NE(gFullView.window, nullptr) << "a sound skin creates it";
+}
+}  // namespace
