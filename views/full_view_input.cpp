@@ -267,6 +267,13 @@ void Key(WPARAM key, bool alt) {
 
 void Paint(HWND hwnd) {
   MixerViewState& v = V();
+  // A new skin or title-bar size: the view is laid out and rendered whole before it paints.
+  if (v.fullRenderPending) {
+    v.fullRenderPending = 0;
+    ApplyFullMixerSkinGeometry();
+    LayoutFullMixer(nullptr);
+    RefreshFullMixer(1, 0);
+  }
   EnterCriticalSection(&gDisplayLock);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);

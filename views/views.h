@@ -409,6 +409,8 @@ constexpr int CHANNEL_MENU_FIRST_ID = 10000;
 void ShowFullMixerWindow();
 void HideFullMixerWindow();
 void LayoutFullMixer(const RECT* proposed);
+// Strip width, module height and module top from the skin and the title-bar size.
+void ApplyFullMixerSkinGeometry();
 void RebuildFullMixerBuffer();
 void RedrawFullMixerLabels();
 void DrawFullMixerTitle(int repaintBar);

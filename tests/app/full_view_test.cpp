@@ -539,3 +539,23 @@ TEST_F(FullViewTest, AModuleSmallerThanTheInputModuleIsRefusedAtCreation) {
   EXPECT_NE(gFullView.window, nullptr) << "a sound skin creates it";
 }
 }  // namespace
+
+namespace {
+// Large title bars: the view lays its modules out below the taller title at its next paint.
+TEST_F(FullViewTest, ATitleBarSizeChangeMovesTheModulesBelowTheNewTitle) {
+  const int before = gFullView.moduleTop;
+  gPrefs.touchScreenMode = 2;
+  RelayoutForTitleBarSize();
+  UpdateWindow(gFullView.window);
+  Pump();
+  EXPECT_EQ(gFullView.moduleTop, gTitleBarHeight + SkinInfo(SB_F_CLIENT).bmHeight);
+  EXPECT_GT(gFullView.moduleTop, before);
+  EXPECT_EQ(gMeterViewPlaces[MV_FULL].moduleTop, gFullView.moduleTop);
+  EXPECT_EQ(gFullView.fullRenderPending, 0);
+  gPrefs.touchScreenMode = 0;
+  RelayoutForTitleBarSize();
+  UpdateWindow(gFullView.window);
+  Pump();
+  EXPECT_EQ(gFullView.moduleTop, before);
+}
+}  // namespace
