@@ -202,10 +202,13 @@ void HideFullMixerWindow() {
 void ShowFullMixerWindow() {
   MixerViewState& v = V();
   if (v.window == nullptr) return;
-  if (v.layoutChanged || v.fullRenderPending) {
-    const int all = v.fullRenderPending;
+  if (v.fullRenderPending) {
     v.fullRenderPending = 0;
-    RefreshFullMixer(all, 0);
+    ApplyFullMixerSkinGeometry();
+    LayoutFullMixer(nullptr);
+    RefreshFullMixer(1, 0);
+  } else if (v.layoutChanged) {
+    RefreshFullMixer(0, 0);
   }
   v.visible = 1;
   ShowWindow(v.window, SW_SHOW);
@@ -217,6 +220,36 @@ void ShowFullMixerWindow() {
 // ============================================================================================
 // Layout, rebuild, refresh
 // ============================================================================================
+// The geometry the skin and the title-bar size give; a new strip or module size drops the back
+// buffer, which the next rebuild makes again at the new size.
+void ApplyFullMixerSkinGeometry() {
+  MixerViewState& v = V();
+  if (v.window == nullptr) return;
+  const int32_t width = ModuleWidth(), height = ModuleHeight();
+  if (width > 0 && height > 0 && (width != v.stripWidth || height != v.moduleHeight)) {
+    EnterCriticalSection(&gDisplayLock);
+    if (v.backBuffer != nullptr) {
+      // The buffer's DC is made anew so that the old section is selected nowhere.
+      DeleteDC(v.bufferDc);
+      v.bufferDc = CreateCompatibleDC(v.windowDc);
+      if (gUiFont != nullptr) SelectObject(v.bufferDc, gUiFont);
+      SetBkMode(v.bufferDc, TRANSPARENT);
+      DeleteObject(v.backBuffer);
+      v.backBuffer = nullptr;
+      v.backBufferBits = nullptr;
+    }
+    v.stripWidth = width;
+    v.moduleHeight = height;
+    LeaveCriticalSection(&gDisplayLock);
+  }
+  // Every column takes its module bitmap again.
+  for (auto& row : v.shownKind) std::fill(std::begin(row), std::end(row), -1);
+  v.moduleTop = gTitleBarHeight + NameStripHeight();
+  v.minTrackHeight = v.moduleTop + gThickFrameExtraHeight + 200;
+  v.minTrackWidth = v.stripWidth + gThickFrameExtraWidth;
+  v.maxTrackHeight = v.moduleHeight + v.moduleTop + gThickFrameExtraHeight;
+}
+
 void LayoutFullMixer(const RECT* proposed) {
   MixerViewState& v = V();
   if (v.window == nullptr) return;
@@ -289,11 +322,12 @@ void RebuildFullMixerBuffer() {
 void RefreshFullMixer(int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, VN_FULL, redrawAll, invalidate);
   MixerViewState& v = V();
-  if (v.window == nullptr || v.backBuffer == nullptr) {
-    if (v.window != nullptr) RebuildFullMixerBuffer();
+  if (v.window == nullptr) return;
+  v.layoutChanged = 0;
+  if (v.backBuffer == nullptr) {
+    RebuildFullMixerBuffer();
     return;
   }
-  v.layoutChanged = 0;
   ClampFirstStrip();
   ++gDeferPresent;
   const int m = Mixer();
@@ -414,16 +448,20 @@ void DrawFullMixerParam(int strip, int parameter) {
 // ============================================================================================
 // Title, name strip, hot marker, scrolling
 // ============================================================================================
+void FormatFullMixerTitle(char* text, int size) {
+  const int m = Mixer();
+  if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
+    std::snprintf(text, size, "F Mixer  [ %.47s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
+  else
+    std::snprintf(text, size, "F Mixer  [ %.47s ]", MixerNames[m]);
+}
+
 void DrawFullMixerTitle(int repaintBar) {
   const MixerViewState& v = V();
   if (v.window == nullptr || !v.visible || v.windowDc == nullptr) return;
   if (repaintBar) PaintTitleBar(v.window, v.windowDc, 1, 0);
-  const int m = Mixer();
   char text[160];
-  if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
-    std::snprintf(text, sizeof text, "F Mixer  [ %.47s {%.24s} ]", MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
-  else
-    std::snprintf(text, sizeof text, "F Mixer  [ %.47s ]", MixerNames[m]);
+  FormatFullMixerTitle(text, sizeof text);
   RECT r{TITLE_TEXT_LEFT, 0, v.titleRect.right - 8, gTitleBarHeight};
   const COLORREF old = SetTextColor(v.windowDc, gActiveWindow == v.window ? gActiveCaptionColor : gInactiveCaptionColor);
   DrawText(v.windowDc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);
@@ -454,6 +492,14 @@ void DrawFullMixerChannelNames() {
     else std::snprintf(name, sizeof name, "O-%02d", c - FIRST_OUTPUT + 1);
     DrawText(v.windowDc, name, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
+}
+
+// The selection mark of a strip: its cell of the channel-name row inverted.
+void InvertFullMixerStripHighlight(int strip) {
+  const MixerViewState& v = V();
+  if (v.windowDc == nullptr || !v.visible || !Visible(strip) || v.moduleTop <= gTitleBarHeight + 2) return;
+  const int x = (strip - v.firstStrip) * v.stripWidth;
+  PatBlt(v.windowDc, x + 1, gTitleBarHeight + 1, v.stripWidth - 2, v.moduleTop - gTitleBarHeight - 3, DSTINVERT);
 }
 
 void SetFullMixerLabelPosition(int position) {

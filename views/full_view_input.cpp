@@ -1,6 +1,7 @@
 // The Full view's window procedure: painting and sizing of the frame, and the mouse, wheel and
 // key input of its module area and title strip.
 #include <algorithm>
+#include <cstdio>
 
 #include "app/app.h"
 #include "app/skin/skin.h"
@@ -266,6 +267,13 @@ void Key(WPARAM key, bool alt) {
 
 void Paint(HWND hwnd) {
   MixerViewState& v = V();
+  // A new skin or title-bar size: the view is laid out and rendered whole before it paints.
+  if (v.fullRenderPending) {
+    v.fullRenderPending = 0;
+    ApplyFullMixerSkinGeometry();
+    LayoutFullMixer(nullptr);
+    RefreshFullMixer(1, 0);
+  }
   EnterCriticalSection(&gDisplayLock);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -325,6 +333,8 @@ int OnFullMixerTitleClick() {
                        -1, -1) == IDYES) {
       LocateFullMixerCursor();
       if (gSoloFollowStrip != -1) ClearAllSolos(1);
+      std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Reset-Chan-Order");
+      AddUndoPoint(0, 0);
       ResetStripOrder(gCurrentMixer);
       NotifyChannelOrderChange();
     }
@@ -335,6 +345,8 @@ int OnFullMixerTitleClick() {
   if (IsKeyDown(VK_SHIFT)) {
     LocateFullMixerCursor();
     if (gSoloFollowStrip != -1) ClearAllSolos(1);
+    std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Re-Order Chans");
+    AddUndoPoint(0, 0);
     if (HasSelectedChannels()) {
       MoveSelectedStripsTo(gEditStrip);
     } else {
@@ -387,6 +399,16 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(hwnd);
       return 0;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) break;
+      HCURSOR cursor = nullptr;
+      if (v.grabActive) cursor = gProgramCursors[1];  // "VScrollCursor"
+      else if (gReorderActive || gDragState.mode != 0 || gDragState.polledMode != 0) return TRUE;
+      else if (gSelectionCount > 0) cursor = gProgramCursors[gSelectionMultiMixer ? 11 : 10];  // "SelectedChan(Plus)Cursor"
+      if (cursor == nullptr) break;
+      SetCursor(cursor);
+      return TRUE;
+    }
     case WM_CLOSE:
       HideFullMixerWindow();
       return 0;

@@ -2,6 +2,7 @@
 // one-strip views' channel, hot markers, selection highlights, name strips and label cells.
 // The drawing itself comes with the mixer views; each call keeps the view's state and is
 // passed to the observation seam.
+#include "model/model.h"
 #include "views/views.h"
 
 ViewStripState gViewStrips[VN_COUNT] = {
@@ -57,12 +58,32 @@ void HideTouchSectionWindow() {
   Note(VIEW_HIDE, VN_TOUCH_SECTION);
 }
 
-void InvertViewStripHighlight(int view, int strip) { Note(VIEW_INVERT_HIGHLIGHT, view, strip); }
-void DrawViewNameStrip(int view) { Note(VIEW_DRAW_NAME_STRIP, view); }
-void RedrawViewLabels(int view) { Note(VIEW_REDRAW_LABELS, view); }
+void InvertViewStripHighlight(int view, int strip) {
+  Note(VIEW_INVERT_HIGHLIGHT, view, strip);
+  if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
+}
 
-void ScrollViewStrip(int view, int direction, int) {
+void DrawViewNameStrip(int view) {
+  Note(VIEW_DRAW_NAME_STRIP, view);
+  if (view != VN_FULL || gFullView.windowDc == nullptr || !gFullView.visible) return;
+  DrawFullMixerNameStripBack(gFullView.windowDc);
+  DrawFullMixerChannelNames();
+  InvertSelectedStrips(VN_FULL);
+}
+
+void RedrawViewLabels(int view) {
+  Note(VIEW_REDRAW_LABELS, view);
+  if (view == VN_FULL) RedrawFullMixerLabels();
+}
+
+void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view < 0 || view >= VN_COUNT) return;
+  if (view == VN_FULL && gFullView.window != nullptr) {
+    if (direction > 0) ScrollFullMixerStripRight(moveCursor);
+    else ScrollFullMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
   SetFirst(view, gViewStrips[view].firstStrip + (direction > 0 ? 1 : -1));
   Note(VIEW_SCROLL_STRIP, view, direction);
 }

@@ -409,11 +409,16 @@ constexpr int CHANNEL_MENU_FIRST_ID = 10000;
 void ShowFullMixerWindow();
 void HideFullMixerWindow();
 void LayoutFullMixer(const RECT* proposed);
+// Strip width, module height and module top from the skin and the title-bar size.
+void ApplyFullMixerSkinGeometry();
 void RebuildFullMixerBuffer();
 void RedrawFullMixerLabels();
 void DrawFullMixerTitle(int repaintBar);
+// "F Mixer  [ <mixer> ]", with " {<label>}" for a MON mixer whose output 1 is labelled.
+void FormatFullMixerTitle(char* text, int size);
 void DrawFullMixerNameStripBack(HDC dc);
 void DrawFullMixerChannelNames();
+void InvertFullMixerStripHighlight(int strip);
 void ToggleFullMixerLock();
 int OnFullMixerTitleClick();
 int OnFullMixerTitleRightClick();

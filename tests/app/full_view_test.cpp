@@ -4,6 +4,7 @@
 // width to whole strips; the title names the mixer.
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "app/skin/skin.h"
@@ -364,5 +365,197 @@ TEST_F(FullViewTest, TheDragsConfinementEndsWhenTheProgramLosesTheForeground) {
     KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
     Pump();
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(FullViewTest, TheTitleNamesTheMixerAndAMonMixersLabel) {
+  char text[160];
+  FormatFullMixerTitle(text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string("F Mixer  [ ") + MixerNames[0] + " ]");
+  std::snprintf(gChannelLabels[0][FIRST_OUTPUT], LABEL_CHARS, "Mains");
+  FormatFullMixerTitle(text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string("F Mixer  [ ") + MixerNames[0] + " ]") << "no braces on the FOH mixer";
+  SelectMixer(3);
+  ASSERT_EQ(gCurrentMixer, 3);
+  FormatFullMixerTitle(text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string("F Mixer  [ ") + MixerNames[3] + " ]") << "an unlabelled MON mixer";
+  std::snprintf(gChannelLabels[3][FIRST_OUTPUT], LABEL_CHARS, "Drums");
+  FormatFullMixerTitle(text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string("F Mixer  [ ") + MixerNames[3] + " {Drums} ]");
+  gChannelLabels[0][FIRST_OUTPUT][0] = gChannelLabels[3][FIRST_OUTPUT][0] = 0;
+}
+
+// A disabled input (its flag read from mixer 0) shows a red cross over its short name in every
+// mixer.
+TEST_F(FullViewTest, ADisabledInputIsCrossedInEveryMixer) {
+  const MixerViewState& v = gFullView;
+  SelectMixer(4);
+  ASSERT_EQ(gCurrentMixer, 4);
+  const int column = 1, channel = gStripOrder[4][v.firstStrip + column];
+  ASSERT_LT(channel, FIRST_RETURN);
+  auto redAtCentre = [&] {
+    const int x = column * v.stripWidth + v.stripWidth / 2;
+    const int y = (gTitleBarHeight + v.moduleTop - 2) / 2;
+    RECT r{x - 2, y - 2, x + 3, y + 3};
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    KuvReadDcPixels(v.windowDc, &r, px, w, h);
+    for (DWORD p : px)
+      if ((p & 0xFF0000) >= 0xC00000 && (p & 0xFF00) < 0x4000 && (p & 0xFF) < 0x40) return true;
+    return false;
+  };
+  gChannelParams[4][channel][CP_IN_DISABLE] = 1;  // the MON mixer's own word is not the flag
+  InvalidateRect(v.window, nullptr, FALSE);
+  UpdateWindow(v.window);
+  EXPECT_FALSE(redAtCentre());
+  gChannelParams[0][channel][CP_IN_DISABLE] = 1;
+  InvalidateRect(v.window, nullptr, FALSE);
+  UpdateWindow(v.window);
+  EXPECT_TRUE(redAtCentre());
+  gChannelParams[0][channel][CP_IN_DISABLE] = gChannelParams[4][channel][CP_IN_DISABLE] = 0;
+}
+
+// The right button's hold test: released at once it is a click on the row under the press,
+// whatever moved meanwhile; held it becomes a grab scroll.
+TEST_F(FullViewTest, TheHoldTestTellsAClickFromAGrabAndKeepsThePressedRow) {
+  const MixerViewState& v = gFullView;
+  const ControlRow& peaks = FullRightClickRows[9];  // the meter area: a handler that hands back
+  const int strip = v.firstStrip + 3;
+  POINT press{3 * v.stripWidth + peaks.hitRect.left + 2, v.moduleTop + 500 - v.scrollY};
+  POINT elsewhere{6 * v.stripWidth + 5, v.moduleTop + 20 - v.scrollY};
+  ClientToScreen(v.window, &press);
+  ClientToScreen(v.window, &elsewhere);
+  static int menus = 0;
+  menus = 0;
+  gChannelMenuHook = [](HMENU) {
+    ++menus;
+    return 0;
+  };
+  // The move and the release wait in the queue: the hold test serves the move and takes the
+  // release.
+  KuvInjectMouse(WM_RBUTTONDOWN, press.x, press.y, 0, 0);
+  KuvInjectMouse(WM_MOUSEMOVE, elsewhere.x, elsewhere.y, 0, 0);
+  KuvInjectMouse(WM_RBUTTONUP, elsewhere.x, elsewhere.y, 0, 0);
+  Pump();
+  EXPECT_EQ(gEditStrip, strip) << "the click acts on the pressed strip";
+  EXPECT_EQ(gCurrentControl.param, peaks.param);
+  EXPECT_EQ(menus, 1) << "the handed-back click opens the channel menu";
+  EXPECT_EQ(v.grabActive, 0);
+  // Held past the test: a grab scroll, no menu (after the double-click time, so that the
+  // press is not a double click).
+  Sleep(GetDoubleClickTime() + 50);
+  KuvInjectMouse(WM_RBUTTONDOWN, press.x, press.y, 0, 0);
+  Pump();
+  EXPECT_EQ(v.grabActive, 1);
+  EXPECT_EQ(menus, 1);
+  KuvInjectMouse(WM_RBUTTONUP, press.x, press.y, 0, 0);
+  Pump();
+  EXPECT_EQ(v.grabActive, 0);
+  gChannelMenuHook = nullptr;
+}
+
+// Redraws of the view from three threads at once leave what one thread alone would draw.
+TEST_F(FullViewTest, RedrawsFromThreeThreadsGiveOneThreadsPixels) {
+  const MixerViewState& v = gFullView;
+  for (int s = 0; s < 3; ++s) gChannelParams[0][gStripOrder[0][v.firstStrip + s]][CP_IN_FADER] = 100 + 100 * s;
+  auto snapshot = [&] {
+    RECT r{0, 0, 3 * v.stripWidth, v.moduleHeight};
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    KuvReadDcPixels(v.bufferDc, &r, px, w, h);
+    return px;
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) DrawFullMixerParam(v.firstStrip + (t + i) % 3, CP_IN_FADER);
+    });
+  for (std::thread& t : threads) t.join();
+  const std::vector<DWORD> together = snapshot();
+  for (int s = 0; s < 3; ++s) DrawFullMixerParam(v.firstStrip + s, CP_IN_FADER);
+  EXPECT_TRUE(together == snapshot());
+}
+}  // namespace
+
+namespace {
+// The name strip: a plain click selects the strip under it, Shift moves the selected strips
+// there, Ctrl asks and resets the order (No leaves it and is still consumed).
+TEST_F(FullViewTest, NameStripClicksSelectReorderAndResetTheOrder) {
+  const MixerViewState& v = gFullView;
+  const int y = (gTitleBarHeight + v.moduleTop) / 2;
+  auto click = [&](int column, UINT modifier) {
+    POINT p{column * v.stripWidth + v.stripWidth / 2, y};
+    ClientToScreen(v.window, &p);
+    if (modifier != 0) KuvInjectKey(modifier, TRUE);
+    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+    Pump();
+    if (modifier != 0) KuvInjectKey(modifier, FALSE);
+    Pump();
+    Sleep(GetDoubleClickTime() + 20);
+  };
+  const int c2 = gStripOrder[0][v.firstStrip + 2];
+  click(2, 0);
+  EXPECT_EQ(gSelection[0][c2], 1) << "a plain click selects the strip";
+  EXPECT_EQ(gSelectionCount, 1);
+  click(6, VK_SHIFT);
+  EXPECT_EQ(gStripOrder[0][v.firstStrip + 6], c2) << "Shift moves the selection to the clicked strip";
+  ClearSelection();
+  gBoxAnswer = MBR_NO;
+  gBoxCalls.clear();
+  click(4, VK_CONTROL);
+  ASSERT_EQ(gBoxCalls.size(), 1u);
+  EXPECT_EQ(gBoxCalls[0].text, "Clear Channel Re-Order!\nAre You Sure?");
+  EXPECT_EQ(gBoxCalls[0].caption, "WARNING!");
+  EXPECT_EQ(gStripOrder[0][v.firstStrip + 6], c2) << "No leaves the order";
+  gBoxAnswer = MBR_YES;
+  click(4, VK_CONTROL);
+  for (int p = 0; p < CHANNEL_COUNT; ++p) EXPECT_EQ(gStripOrder[0][p], p);
+  gBoxAnswer = MBR_NONE;
+}
+}  // namespace
+
+namespace {
+// A skin whose return module is narrower than the input module it is laid out with is refused
+// with a message, and the view stays absent; every operation on it then does nothing.
+TEST_F(FullViewTest, AModuleSmallerThanTheInputModuleIsRefusedAtCreation) {
+  DestroyFullMixerWindow();
+  const int slot = SkinModuleSlot(CK_RETURN, 0);
+  const BITMAP saved = gSkin.bitmaps[slot].info;
+  gSkin.bitmaps[slot].info.bmWidth -= 3;
+  gBoxCalls.clear();
+  CreateFullMixerWindow();
+  gSkin.bitmaps[slot].info = saved;
+  EXPECT_EQ(gFullView.window, nullptr);
+  ASSERT_EQ(gBoxCalls.size(), 1u);
+  EXPECT_EQ(gBoxCalls[0].caption, "WARNING!");
+  EXPECT_NE(gBoxCalls[0].text.find("Mixer_F_Module_Rtn"), std::string::npos) << gBoxCalls[0].text;
+  DispatchMenuCommand(40004);
+  RefreshFullMixer(1, 1);
+  DrawFullMixerParam(0, CP_IN_FADER);
+  EXPECT_EQ(gFullView.window, nullptr);
+  CreateFullMixerWindow();
+  EXPECT_NE(gFullView.window, nullptr) << "a sound skin creates it";
+}
+}  // namespace
+
+namespace {
+// Large title bars: the view lays its modules out below the taller title at its next paint.
+TEST_F(FullViewTest, ATitleBarSizeChangeMovesTheModulesBelowTheNewTitle) {
+  const int before = gFullView.moduleTop;
+  gPrefs.touchScreenMode = 2;
+  RelayoutForTitleBarSize();
+  UpdateWindow(gFullView.window);
+  Pump();
+  EXPECT_EQ(gFullView.moduleTop, gTitleBarHeight + SkinInfo(SB_F_CLIENT).bmHeight);
+  EXPECT_GT(gFullView.moduleTop, before);
+  EXPECT_EQ(gMeterViewPlaces[MV_FULL].moduleTop, gFullView.moduleTop);
+  EXPECT_EQ(gFullView.fullRenderPending, 0);
+  gPrefs.touchScreenMode = 0;
+  RelayoutForTitleBarSize();
+  UpdateWindow(gFullView.window);
+  Pump();
+  EXPECT_EQ(gFullView.moduleTop, before);
 }
 }  // namespace

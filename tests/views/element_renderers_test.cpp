@@ -281,3 +281,30 @@ TEST_F(RendererTest, PresentingIsCutAtTheScrollOffsetAndWaitsForADeferredBatch) 
 }
 
 }  // namespace
+
+namespace {
+// The Full view's label cell: "Bottom" moves a short label down, but a label whose vertical text
+// is taller than the cell stays at the top.
+TEST_F(RendererTest, ABottomLabelTallerThanItsCellStaysAtTheTop) {
+  SetTextColor(gFullView.bufferDc, RGB(255, 255, 255));
+  const DisplayRow row = Row(RECT{6, 4, 31, 130}, RECT{6, 4, 31, 130}, CP_IN_LABEL, 0, 0, -1, DrawVerticalLabel);
+  auto cell = [&] {
+    std::vector<DWORD> px;
+    for (int y = 4; y <= 130; ++y)
+      for (int x = 6; x <= 31; ++x) px.push_back(buffer_.Get(kStrip + x, y));
+    return px;
+  };
+  const int saved = gFullMixerLabelPosition;
+  for (auto [label, moves] : {std::pair{"ABCDEFGHIJKLMNOPQRSTUVW", false}, std::pair{"AB", true}}) {
+    std::snprintf(gChannelLabels[0][0], LABEL_CHARS, "%s", label);
+    gFullMixerLabelPosition = 0;
+    Draw(row, 0);
+    const std::vector<DWORD> top = cell();
+    gFullMixerLabelPosition = 2;
+    Draw(row, 0);
+    EXPECT_EQ(cell() != top, moves) << label;
+  }
+  gFullMixerLabelPosition = saved;
+  gChannelLabels[0][0][0] = 0;
+}
+}  // namespace

@@ -141,3 +141,25 @@ TEST_F(FaderDragTest, TheHoldTestHelperBringsBackTheHitContext) {
 }
 
 }  // namespace
+
+namespace {
+// A user's drag stops the scene ramps of what it writes: the grabbed fader's and each ganged
+// member's.
+TEST_F(FaderDragTest, ADragCancelsTheSceneRampsOfTheGrabbedChannelAndItsGang) {
+  EmptySceneRamps();
+  gEngineRate = 48000;
+  gFramesPerBlock = 512;
+  gRecallScope.fadeMs = 3000;
+  Grab(200);
+  gChannelParams[0][5][CP_IN_FADER] = 100;
+  Gang({0, 5});
+  ScheduleSceneRamp(0, 0, CP_IN_FADER, 200, 20, 0);
+  ScheduleSceneRamp(0, 5, CP_IN_FADER, 100, 300, 0);
+  ScheduleSceneRamp(0, 9, CP_IN_FADER, 100, 300, 0);
+  MoveTo(gDragState.lastY - 10);
+  EXPECT_EQ(CancelSceneRamp(0, 0, CP_IN_FADER), -1) << "the grabbed fader's ramp stopped";
+  EXPECT_EQ(CancelSceneRamp(0, 5, CP_IN_FADER), -1) << "the member's ramp stopped";
+  EXPECT_NE(CancelSceneRamp(0, 9, CP_IN_FADER), -1) << "a strip outside the gang ramps on";
+  EmptySceneRamps();
+}
+}  // namespace
