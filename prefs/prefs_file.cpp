@@ -108,7 +108,6 @@ void FocusWindowKind(int kind) {
   if (kind == WK_MAIN) ActivateWindow(gMainWindow);
 }
 
-void OpenMidiDeviceSetup() {}
 void OpenSyncDeviceSetup() {}
 void OpenPathSetup() {}
 void OpenColorSetup() {}
