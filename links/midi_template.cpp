@@ -28,8 +28,8 @@ constexpr const char* kFormatMessage = "Incorrect File Format!\nPossibly A Newer
 constexpr const char* kReadMessage = "Trouble Reading File!";
 char gTemplateDialogFolder[MAX_PATH] = "";
 
-// The preferences' template path (loaded at the next start).
-char* TemplatePathSetting() { return gPrefs.midiControlTemplatePath; }
+// The live template path: the preferences carry it to the next start.
+char* TemplatePathSetting() { return gMidiTemplateStartupPath; }
 
 void Warn(const char* text) { ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
 
