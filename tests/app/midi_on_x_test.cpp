@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "links/midi_control.h"
+#include "prefs/prefs.h"
 #include "model/model.h"
 #include "ui_fixture.h"
 
@@ -177,6 +178,44 @@ TEST_F(MidiOnXTest, ASurfaceDrivesTheFaderAndFollowsTheConsole) {
   std::ofstream(send, std::ios::app) << "B0 07 64\n";
   EXPECT_TRUE(ReportHas("B0 07 6", mark) || ReportHas("B0 07 5", mark))
       << "the surface got no echo of its fader\n" << Report().substr(mark);
+
+  // Options / Midi Device Setup, named after the template; Ok reopens the ports and the
+  // surface gets the controller's state again.
+  ASSERT_EQ(Run("xdotool key alt+o"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Run("xdotool key Down Return"), 0);
+  ASSERT_TRUE(WindowNamed("Midi Device Setup  \\[ surface.mct \\]")) << "the Midi Device Setup did not open";
+  const std::string geometry = (dir_ / "geometry.txt").string();
+  ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool search --name 'Midi Device Setup' getwindowgeometry --shell > '" +
+                         geometry + "' 2> /dev/null").c_str()), 0);
+  int x = -1, y = -1;
+  std::ifstream in(geometry);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+  }
+  ASSERT_GE(x, 0);
+  const RECT& ok = kMidiSetupButtons[MSB_OK - 1];
+  const int frame = 3;  // the dialog frame around the client area
+  const size_t before = Report().size();
+  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(x + frame + (ok.left + ok.right) / 2) + " " +
+                std::to_string(y + frame + gTitleBarHeight + (ok.top + ok.bottom) / 2) + " click 1"),
+            0);
+  // The closing state names the eight strips' faders, the state after the reopen names them again.
+  auto faders = [&] {
+    const std::string r = Report();
+    int n = 0;
+    for (size_t at = r.find("B0 07 ", before); at != std::string::npos; at = r.find("B0 07 ", at + 1)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 150 && faders() < 16; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GE(faders(), 16) << "no controller state after the reopen\n" << Report().substr(before);
+  bool closed = false;
+  for (int i = 0; i < 50 && !closed; ++i) {
+    closed = Run("xdotool search --name 'Midi Device Setup'") != 0;
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(closed) << "the Midi Device Setup stayed open";
 }
 
 }  // namespace
