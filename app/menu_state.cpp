@@ -108,7 +108,7 @@ constexpr UINT kEngineItems[] = {40360, 40359, 40361, 40362, 40366, 40363, 40364
                                  40011, 40035, 40219, 40048, 40270, 40049, 40266, 40277};
 }  // namespace
 
-const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT] = {40040, 40041, 40269, 40212};
+const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT] = {40269, 40212};
 
 const MenuCheckRow gMenuCheckRows[] = {
     {"sample rate", {40360, 40359, 40361, 40362}, 4,
@@ -207,6 +207,7 @@ void GreyEngineMenus() {
 // The ASIO control panel stays greyed unless ASIO is the driver model.
 void EnableEngineMenus() {
   for (UINT id : kEngineItems) EnableMainMenuItem(id, id != 40277 || AsioIsDriverModel());
+  EnableMainMenuItem(40040, true);
 }
 
 // ---- Option texts -----------------------------------------------------------------------------

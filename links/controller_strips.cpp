@@ -56,9 +56,9 @@ void SendControllerState() {
   PostControlOut(m, 0, CTL_RESET, 0);
   for (int code : {CTL_MODE_1105, CTL_MODE_1104, CTL_LATCH_1, CTL_LATCH_2, CTL_LATCH_3}) PostControlOut(m, 0, code, 0);
   int32_t playing = 0, recording = 0, stopped = 1;
-  if (gLinkActive && gLinkHeader) {
-    playing = gLinkHeader->playing != 0;
-    recording = gLinkHeader->recording != 0;
+  if (LinkHeader* header = gLinkActive ? gLinkHeader.load() : nullptr) {
+    playing = header->playing != 0;
+    recording = header->recording != 0;
     stopped = !playing && !recording;
   }
   PostControlOut(m, 0, CTL_LINK_STOPPED, stopped);

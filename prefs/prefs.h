@@ -256,6 +256,29 @@ PREFS_AT(forceCpuBlocking, 8268); PREFS_AT(touchFlickReverse, 8272);
 #undef PREFS_AT
 
 extern PrefsRecord gPrefs;
+
+// ---- The file image ----
+constexpr size_t PREFS_FILE_MAX_READ = 8308;   // the record and its in-memory trailer
+constexpr size_t PREFS_VERSION_END = 36;       // a file must hold its version
+constexpr uint32_t PREFS_OLDEST_VERSION = 10;  // 36 device slots per direction
+// Domains of the checked fields.
+constexpr int32_t PREFS_MAX_DEVICE_ID = 0xFFFF;
+constexpr int32_t PREFS_MAX_PRELOAD = 6;
+constexpr int32_t PREFS_SOLO_LEVEL_MIN = 200, PREFS_SOLO_LEVEL_MAX = 398;
+constexpr int32_t PREFS_MIXERS = 25, PREFS_CHANNELS = 150;
+constexpr int32_t PREFS_MAX_SCREEN_SIDE = 16384;
+constexpr int32_t PREFS_MAX_AUTOSAVE_SECONDS = 300;
+enum PrefsParseResult : int { PREFS_PARSE_OK = 0, PREFS_PARSE_SHORT, PREFS_PARSE_OUTDATED };
+// Lays the file's bytes (at most PREFS_FILE_MAX_READ used) over the record: version 11 and
+// later as they are, version 10 with its 36 device slots moved into place. Nothing is copied
+// from a file too short to hold its version or older than version 10.
+int ParsePreferencesImage(const uint8_t* data, size_t size, PrefsRecord& record);
+// Ends every text inside its field and gives each value outside its domain the default
+// record's value (the autosave period is held at its range's ends).
+void CheckPreferencesDomains(PrefsRecord& record, const PrefsRecord& defaults);
+// The fixed defaults of every field (live-valued fields at their start values).
+void DefaultPreferences(PrefsRecord& record);
+
 // The program folder + "Mix/", where sessions and templates start (empty before the program
 // folder is known or when it leaves no room).
 void DefaultMixFolder(char* folder);
@@ -265,12 +288,50 @@ void SetDefaultPreferences();
 // =============================================================================================
 // Preferences, F-key layouts and setup windows as the frame uses them
 // =============================================================================================
-// Reads the program folder + "KUV64.prf" over the built-in defaults (with 1); a missing or
-// short file leaves the defaults. Requests an engine stop first.
+// Reads the program folder + "KUV64.prf" (with 1) or a file chosen in the open dialog over the
+// defaults, and copies the carried settings out. A damaged, unreadable or outdated file says so
+// and changes nothing; a missing default file gives the defaults.
 void LoadPreferences(int useDefaultFile);
+// Closes the session and the devices, reads a chosen file and reopens what depends on it.
 void ReopenPreferences();
+// Writes the record, the carried settings copied in, to the default file (after a question) or
+// to a file chosen in the save dialog.
 void SavePreferences(int toDefaultFile);
+// Deletes the default file after a question; the settings stay.
 void ClearDefaultPreferences();
+
+enum PrefsReadResult : int { PREFS_READ_OK = 0, PREFS_READ_NO_FILE, PREFS_READ_FAILED, PREFS_READ_OUTDATED };
+// Reads and checks a file into record, which first takes the defaults (live-valued fields from
+// their live settings). Nothing else changes.
+int ReadPreferencesFile(const char* path, PrefsRecord& record);
+// The fixed defaults, with the live-valued fields at their live settings' current values.
+void LiveDefaultPreferences(PrefsRecord& record);
+// The carried settings: into the record before writing, out of gPrefs after reading.
+void CopyLiveSettingsToRecord(PrefsRecord& record);
+void CopyRecordToLiveSettings();
+extern char gPrefsPath[MAX_PATH];         // the file last read or written
+extern char gPrefsDialogName[MAX_PATH];   // the name the preferences dialogs start with
+// The system's own message box ("Preferences File Is Outdated!"); tests replace it.
+extern int (*gPrefsSystemBox)(HWND owner, const char* text, const char* caption, UINT type);
+// What ReopenPreferences calls around the read, in its order; tests replace them.
+struct PrefsReopenOps {
+  int32_t (*closeSession)(int quiet, int forgetName, int loadDefaults);
+  void (*closeMidiControlPorts)();
+  void (*releaseSyncDevices)();
+  void (*closeAsioDriver)();
+  void (*verifyDeviceAssignments)();
+  int32_t (*syncDeviceBuffers)();
+  void (*openMidiControlPorts)();
+  void (*initSyncDevices)();
+  void (*refreshMenuChecks)();
+  void (*updateMainTitleStrip)(int force);
+  void (*openAsioDriver)();
+  void (*openMidiControlTemplate)(const char* path);
+  void (*openCommPort)(int port);
+  void (*setPriorityClassOption)(DWORD priorityClass, int force);
+  void (*setProcessAffinity)(DWORD_PTR mask);
+};
+extern PrefsReopenOps gPrefsReopenOps;
 extern char gMidiTemplateStartupPath[MAX_PATH];  // MIDI-control template opened at start-up
 
 // Window kinds of the layouts.
@@ -409,3 +470,18 @@ extern HWND gMidiSetupInCombos[PREFS_MIDI_CONTROL_PORTS], gMidiSetupOutCombos[PR
 // The Ok action: the ports close, the working assignment goes into the preferences, the ports open.
 void ApplyMidiDeviceSetup();
 void CloseMidiDeviceSetup();
+
+// =============================================================================================
+// Default File Path Setup
+// =============================================================================================
+constexpr int PATH_SETUP_FIELDS = 3;
+enum PathSetupField : int { PATH_FIELD_SESSION = 0, PATH_FIELD_TEMPLATE, PATH_FIELD_UNDO };
+extern const int kPathSetupEditIds[PATH_SETUP_FIELDS];  // 1300, 1306, 1310
+// Buttons of "Audio_PS_Btn_Bar_Y", relative to the bar.
+enum PathSetupButton : int { PSB_BROWSE = 1, PSB_CURRENT, PSB_DEFAULTS, PSB_CLOSE, PSB_OK };
+extern const RECT kPathSetupButtons[5];
+extern HWND gPathSetupWindow;                     // null while closed
+extern HWND gPathSetupEdits[PATH_SETUP_FIELDS];
+// Acts as a click on the button (PathSetupButton) would.
+void PressPathSetupButton(int button);
+void ClosePathSetup();
