@@ -278,7 +278,7 @@ void ActionRelative() {
 }
 
 int BankLimit(int offset) {
-  const int width = gMatchedRow.bank;
+  const int width = gMatchedRow.bank < 0 ? -gMatchedRow.bank : gMatchedRow.bank;
   int top = CHANNEL_COUNT - width;
   if (top > CHANNEL_COUNT - 1) top = CHANNEL_COUNT - 1;
   if (offset > top) offset = top;
@@ -286,7 +286,7 @@ int BankLimit(int offset) {
 }
 
 void MoveBank(bool right, bool byBank, int sourceView) {
-  const int step = byBank ? gMatchedRow.bank : 1;
+  const int step = byBank ? (gMatchedRow.bank < 0 ? -gMatchedRow.bank : gMatchedRow.bank) : 1;
   if (right) gBankOffset = BankLimit(gBankOffset + step);
   else gBankOffset = gBankOffset - step < 0 ? 0 : gBankOffset - step;
   SelectHotChannel(gStripOrder[Mixer()][gBankOffset], 1, sourceView);

@@ -152,6 +152,9 @@ int OpenMidiControlInputs() {
 }
 
 void OpenMidiControlPorts() {
+  // Listing the devices brings up the virtual pairs, so a controller program can attach to a
+  // pair before its port opens.
+  midiInGetNumDevs();
   // The buffers live for the run; opening empties the rings and forgets the plug-in inputs'
   // handles only after they were closed, so no callback writes where nothing listens.
   for (int id = 0; id < PLUGIN_MIDI_DEVICES; ++id)

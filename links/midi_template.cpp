@@ -28,8 +28,8 @@ constexpr const char* kFormatMessage = "Incorrect File Format!\nPossibly A Newer
 constexpr const char* kReadMessage = "Trouble Reading File!";
 char gTemplateDialogFolder[MAX_PATH] = "";
 
-// The preferences' template path (loaded at the next start).
-char* TemplatePathSetting() { return gPrefs.midiControlTemplatePath; }
+// The live template path: the preferences carry it to the next start.
+char* TemplatePathSetting() { return gMidiTemplateStartupPath; }
 
 void Warn(const char* text) { ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
 
@@ -57,6 +57,12 @@ bool RowsValid(const MidiControlRow* rows, uint32_t count, bool outSide) {
     if (r.condVar < -1 || r.condVar > 12) return false;
     if (r.port < -1 || r.port > 2) return false;
     if (!StripCodeValid(r.strip, outSide)) return false;
+    // Ranges and widths: every value, MIDI value and code a row can hold lies well inside this,
+    // so the scaling arithmetic cannot overflow.
+    for (int32_t w : {r.valueLow, r.valueHigh, r.midiLow, r.midiHigh})
+      if (w < -0x100000 || w > 0x100000) return false;
+    if (r.bank < -CHANNEL_COUNT || r.bank > CHANNEL_COUNT) return false;
+    if (r.highNibble < 0 || r.highNibble > 15) return false;
     if (outSide && r.handler == 8 && (r.midiHigh < 0 || r.midiHigh > 12)) return false;
     if (!outSide && r.handler >= 0 && r.handler <= 3 && (r.param < 0 || r.param >= PARAM_COUNT)) return false;
   }

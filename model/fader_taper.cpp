@@ -26,15 +26,20 @@ constexpr int32_t MIDI_RANGE_240 = -0x40000;
 int32_t Max1(int32_t v) { return v > 1 ? v : 1; }
 int32_t NonZero(int32_t v) { return v != 0 ? v : 1; }
 
-int32_t Breakpoint(int32_t travel, int i) { return travel * gFaderTaper.travelPercent[i] / 100; }
+// The steps below run in 64 bits: MIDI rules from template files may hold any range, and the
+// result saturates to 32 bits instead of overflowing.
+int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
+
+int64_t Breakpoint(int64_t travel, int i) { return travel * gFaderTaper.travelPercent[i] / 100; }
 
 int32_t TaperedToPosition(int32_t travel, int32_t value) {
   const int32_t* level = gFaderTaper.value;
   int i = 0;
   while (i < 5 && level[i] < value) ++i;
   const int k = i > 0 ? i - 1 : 0;
-  const int32_t from = Breakpoint(travel, k);
-  return from + (Breakpoint(travel, i) - from) * 1000 / Max1(level[i] - level[k]) * (value - level[k]) / 1000;
+  const int64_t from = Breakpoint(travel, k);
+  return Saturate(from + (Breakpoint(travel, i) - from) * 1000 / Max1(level[i] - level[k]) *
+                             (static_cast<int64_t>(value) - level[k]) / 1000);
 }
 
 int32_t TaperedToValue(int32_t travel, int32_t position) {
@@ -42,9 +47,10 @@ int32_t TaperedToValue(int32_t travel, int32_t position) {
   int i = 0;
   while (i < 5 && Breakpoint(travel, i) < position) ++i;
   const int k = i > 0 ? i - 1 : 0;
-  const int32_t from = Breakpoint(travel, k);
-  const int32_t g = Max1((Breakpoint(travel, i) - from) * 1000 / NonZero(level[i] - level[k]));
-  return (position - from) * 1000 / g + level[k];
+  const int64_t from = Breakpoint(travel, k);
+  int64_t g = (Breakpoint(travel, i) - from) * 1000 / NonZero(level[i] - level[k]);
+  if (g < 1) g = 1;
+  return Saturate((position - from) * 1000 / g + level[k]);
 }
 
 int32_t MidiLimit(int32_t v) { return v == MIDI_RANGE_120 ? 120 : v == MIDI_RANGE_240 ? 240 : v; }
@@ -98,7 +104,9 @@ int32_t ParamToMidiValue(const MidiTaperRule& rule, int32_t value) {
   const int32_t midiMax = MidiLimit(rule.midiMax);
   if (IsTaperedParam(rule.kind, rule.parameter)) return TaperedToPosition(midiMax - rule.midiMin, value);
   if (value == paramMax) return midiMax;
-  return value * ((midiMax - rule.midiMin + 1) * 1000 / NonZero(paramMax - rule.paramMin)) / 1000;
+  const int64_t g = (static_cast<int64_t>(midiMax) - rule.midiMin + 1) * 1000 /
+                    (static_cast<int64_t>(paramMax) - rule.paramMin != 0 ? static_cast<int64_t>(paramMax) - rule.paramMin : 1);
+  return Saturate(value * g / 1000);
 }
 
 int32_t MidiToParamValue(const MidiTaperRule& rule, int32_t midiValue) {
@@ -106,8 +114,9 @@ int32_t MidiToParamValue(const MidiTaperRule& rule, int32_t midiValue) {
   const int32_t paramMax = MidiLimit(rule.paramMax);
   const int32_t midiMax = MidiLimit(rule.midiMax);
   if (IsTaperedParam(rule.kind, rule.parameter)) return TaperedToValue(midiMax - rule.midiMin, midiValue);
-  const int32_t g = (paramMax - rule.paramMin + 1) * 1000 / NonZero(midiMax - rule.midiMin);
-  return midiValue * g / 1000;
+  const int64_t g = (static_cast<int64_t>(paramMax) - rule.paramMin + 1) * 1000 /
+                    (static_cast<int64_t>(midiMax) - rule.midiMin != 0 ? static_cast<int64_t>(midiMax) - rule.midiMin : 1);
+  return Saturate(midiValue * g / 1000);
 }
 
 void SetFaderLaw(int law, int refresh) {

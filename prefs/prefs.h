@@ -451,6 +451,27 @@ void ApplyAudioDeviceSetup();
 void CloseAudioDeviceSetup();
 
 // =============================================================================================
+// Midi Device Setup
+// =============================================================================================
+constexpr int MIDI_SETUP_IN_COMBO_FIRST = 1150;   // input combos 1150-1152
+constexpr int MIDI_SETUP_OUT_COMBO_FIRST = 1200;  // output combos 1200-1202
+constexpr int MIDI_SETUP_GROUP_SPACING = 82;      // from one port's rows to the next port's
+enum MidiSetupButton : int { MSB_CLEAR = 1, MSB_CLOSE, MSB_OK };
+extern const RECT kMidiSetupButtons[3];
+struct MidiSetupState {
+  int32_t inIds[PREFS_MIDI_CONTROL_PORTS];
+  char inNames[PREFS_MIDI_CONTROL_PORTS][PREFS_NAME_CHARS];
+  int32_t outIds[PREFS_MIDI_CONTROL_PORTS];
+  char outNames[PREFS_MIDI_CONTROL_PORTS][PREFS_NAME_CHARS];
+};
+extern MidiSetupState gMidiSetup;
+extern HWND gMidiSetupWindow;  // null while closed
+extern HWND gMidiSetupInCombos[PREFS_MIDI_CONTROL_PORTS], gMidiSetupOutCombos[PREFS_MIDI_CONTROL_PORTS];
+// The Ok action: the ports close, the working assignment goes into the preferences, the ports open.
+void ApplyMidiDeviceSetup();
+void CloseMidiDeviceSetup();
+
+// =============================================================================================
 // Default File Path Setup
 // =============================================================================================
 constexpr int PATH_SETUP_FIELDS = 3;

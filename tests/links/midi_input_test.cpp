@@ -71,6 +71,20 @@ TEST_F(InputTest, UnmatchedMessagesAreDroppedByTheirOwnLength) {
   EXPECT_EQ(MidiRingAvailable(0), 0u);
 }
 
+TEST_F(InputTest, TheCallbackKeepsActiveSensingAndForeignQuarterFramesOut) {
+  gMidiControlInActive = 0;  // nothing reads
+  HANDLE device = reinterpret_cast<HANDLE>(&gMidiInPorts[0]);
+  MidiControlInProc(device, MIM_DATA, 0, 0xFE, 0);
+  MidiControlInProc(device, MIM_DATA, 0, 0x000021F1, 0);
+  EXPECT_EQ(MidiRingAvailable(0), 0u);
+  MidiControlInProc2(device, MIM_DATA, 0, 0x00003CC0, 0);  // two bytes, stored as three
+  EXPECT_EQ(MidiRingAvailable(1), 3u);
+  gMidiInSuppress = 1;
+  MidiControlInProc2(device, MIM_DATA, 0, 0x00403C90, 0);
+  gMidiInSuppress = 0;
+  EXPECT_EQ(MidiRingAvailable(1), 3u);
+}
+
 TEST_F(InputTest, AFullRingDropsTheNewestMessageWhole) {
   gMidiControlInActive = 0;  // nothing reads
   std::vector<uint8_t> note = {0x90, 1, 2};

@@ -47,7 +47,7 @@ class TemplateTest : public MidiTest {
     path = (std::filesystem::temp_directory_path() /
             ("kuv-mct-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".mct"))
                .string();
-    gPrefs.midiControlTemplatePath[0] = '\0';
+    gMidiTemplateStartupPath[0] = '\0';
   }
   void TearDown() override {
     std::filesystem::remove(path);
@@ -71,7 +71,7 @@ TEST_F(TemplateTest, SavingTheEmptyTablesWritesOneBlankRowInEachSection) {
   std::vector<uint8_t> got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_EQ(got.size(), 512u);
   EXPECT_EQ(got, Image({{BlankMidiControlRow()}, {BlankMidiControlRow()}}));
-  EXPECT_STREQ(gPrefs.midiControlTemplatePath, path.c_str());
+  EXPECT_STREQ(gMidiTemplateStartupPath, path.c_str());
 }
 
 TEST_F(TemplateTest, ARoundTripKeepsTheRowsAndTheirEnd) {
@@ -148,7 +148,7 @@ TEST_F(TemplateTest, AnInCountOf5000IsRead2399RowsLong) {
 
 TEST_F(TemplateTest, ADamagedFileChangesNothing) {
   SetInRows({Fader(5)});
-  std::snprintf(gPrefs.midiControlTemplatePath, MAX_PATH, "%s", "/kept/before.mct");
+  std::snprintf(gMidiTemplateStartupPath, MAX_PATH, "%s", "/kept/before.mct");
   auto bad = [](auto change) {
     MidiControlRow r = Fader(0);
     change(r);
@@ -176,7 +176,7 @@ TEST_F(TemplateTest, ADamagedFileChangesNothing) {
     ASSERT_EQ(gBoxes.size(), 1u) << c.what;
     EXPECT_EQ(gControlInRows[0].strip, 5) << c.what;
     EXPECT_EQ(gControlInRows[1].length, -1) << c.what;
-    EXPECT_STREQ(gPrefs.midiControlTemplatePath, "/kept/before.mct") << c.what;
+    EXPECT_STREQ(gMidiTemplateStartupPath, "/kept/before.mct") << c.what;
   }
   // Builder 8 with a table that does not exist, and builder 11.
   MidiControlRow names = Row({-2, -2}, 2, 8, CK_INPUT, 0);
@@ -199,7 +199,7 @@ TEST_F(TemplateTest, ADamagedFileChangesNothing) {
 TEST_F(TemplateTest, ClearPutsTheFiltersBackAndEmptiesBothTables) {
   SetInRows({Fader(0)});
   SetOutRows({Row({0xB0, 0, -2}, 3, 0, CK_INPUT, CP_IN_FADER)});
-  std::snprintf(gPrefs.midiControlTemplatePath, MAX_PATH, "%s", "/a.mct");
+  std::snprintf(gMidiTemplateStartupPath, MAX_PATH, "%s", "/a.mct");
   gCtlInFadersOff = 1;
   gCtlInBankChangeOff = 1;
   gCtlOutSolosOff = 1;
@@ -214,7 +214,7 @@ TEST_F(TemplateTest, ClearPutsTheFiltersBackAndEmptiesBothTables) {
   EXPECT_EQ(gCtlInFadersOff, 0);
   EXPECT_EQ(gCtlInBankChangeOff, 1);
   EXPECT_EQ(gCtlOutSolosOff, 0);
-  EXPECT_STREQ(gPrefs.midiControlTemplatePath, "");
+  EXPECT_STREQ(gMidiTemplateStartupPath, "");
   gCtlInBankChangeOff = 0;
   ClearMidiControlTemplate();
   EXPECT_EQ(gCtlInBankChangeOff, 1);
