@@ -41,7 +41,6 @@ struct MappingRecord : kuv::core::KernelObject {
 
 std::mutex gViewLock;
 std::map<uintptr_t, size_t> gViews;  // base address -> length of each view
-std::mutex gNameLock;                 // creating and removing names
 
 bool EncodeName(LPCSTR name, std::string* out) {
   if (!name || !name[0]) {
@@ -95,7 +94,8 @@ void WriteNameFile(const std::string& name, uint32_t prefix) {
 MappingRecord::~MappingRecord() {
   if (fd >= 0) close(fd);
   if (!created) return;
-  std::lock_guard lk(gNameLock);
+  // Runs under the handle table's lock: nothing here may wait for a lock held around a handle's
+  // creation.
   WithdrawSection(name);
   if (PrefixInNameFile(name) == ClaimWindowPrefix()) unlink(NameFile(name).c_str());
 }
@@ -157,7 +157,6 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   }
   if (!EncodeName(name, &encoded)) return nullptr;
   const uint32_t prefix = ClaimWindowPrefix();
-  std::lock_guard lk(gNameLock);
   struct stat st;
   int fd = ExistingSection(encoded);
   if (fd >= 0) {
