@@ -9,6 +9,7 @@
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "engine/mix/mix.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
@@ -95,6 +96,7 @@ void ToggleForceSingleCpu() {
 void ToggleForceCpuBlocking() {
   gPrefs.forceCpuBlocking = gPrefs.forceCpuBlocking ? 0 : 1;
   CheckMainMenuItem(40418, gPrefs.forceCpuBlocking != 0);
+  SetMixWorkerAffinities();  // the mixing workers keep off the blocking threads' processors
 }
 
 void SetPriorityClassOption(DWORD priorityClass, int force) {

@@ -347,10 +347,12 @@ extern uint32_t gDeviceBytesPerBlock;  // x 4 at 16 bits or less, else x 8
 extern uint32_t gInFramesPerBlock, gInBytesPerBlock, gInDeviceBytesPerBlock;
 extern int32_t gEngineDither;          // dither switch in force
 
-// Stage context: the block the current stage works on in place.
-extern uint32_t gStageFrames;
-extern uint32_t gStageBytes;
-extern StereoFrame* gStageBuffer;
+// Stage context: the block the current stage works on in place. Each thread of the mix pass
+// (the mix thread and its workers) has its own.
+#define MIX_THREAD_LOCAL __thread __attribute__((tls_model("initial-exec")))
+extern MIX_THREAD_LOCAL uint32_t gStageFrames;
+extern MIX_THREAD_LOCAL uint32_t gStageBytes;
+extern MIX_THREAD_LOCAL StereoFrame* gStageBuffer;
 
 // Processing lists, each row ended by -1.
 extern int32_t gInputList[ENGINE_MIXERS][ENGINE_INPUTS + 1];
@@ -542,9 +544,9 @@ BiquadSection& EqSection(EqRecord& r, int section);
 // =============================================================================================
 // A dynamics key or an effect side chain taken from another input reads that input's source ring
 // only while its flag is set (the input is listed with a source in this pass); otherwise it is
-// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds
-// where it read it once it ran (INPUT_BLOCK_NONE: it ran on silence), before that its ring's
-// read position.
+// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds its
+// ring's read position, taken before the pass's first chain (INPUT_BLOCK_NONE: it runs on
+// silence), so every thread of the pass reads the same block whenever it runs.
 extern int32_t gInputLive[ENGINE_INPUTS];
 constexpr uint32_t INPUT_BLOCK_NONE = 0xFFFFFFFFu;
 extern uint32_t gInputBlockPos[ENGINE_INPUTS];

@@ -539,7 +539,7 @@ void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t raw) {
   const uint32_t ringBytes = RingBytes(ring.base, ring.end);
   if (pos == UINT32_MAX || ringBytes == 0 || ring.writePos > ringBytes - gInBytesPerBlock) return;
   memcpy(FrameAt(ring.base, ring.writePos), use.Base() + use.AreaOffset(group, area) + pos, gInBytesPerBlock);
-  ring.writePos = AdvanceRingPos(ring.writePos, gInBytesPerBlock, ringBytes);
+  std::atomic_ref<uint32_t>(ring.writePos).store(AdvanceRingPos(ring.writePos, gInBytesPerBlock, ringBytes), std::memory_order_release);
 }
 
 // ============================================================================================

@@ -514,8 +514,6 @@ struct TaperRow {
   int32_t valueMin;
   int32_t valueMax;
 };
-extern TaperRow gCurrentControl;
-extern TaperRow gCurrentDisplay;
 struct MidiTaperRule {
   int32_t kind;
   int32_t parameter;
@@ -523,6 +521,7 @@ struct MidiTaperRule {
   int32_t midiMin, midiMax;
 };
 int IsTaperedParam(int kind, int parameter);
+// The current rows of the views (gCurrentControl, gCurrentDisplay) over their vertical travel.
 int32_t ControlValueToPixel(int32_t value);
 int32_t ControlPixelToValue(int32_t offset);
 int32_t DisplayValueToPixel(int32_t value);

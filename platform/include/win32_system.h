@@ -55,7 +55,8 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
 
 // ---- The program file ----
 
-// The full path of the program file for module NULL (other modules: 0, ERROR_INVALID_HANDLE).
+// The full path of the program file for module NULL or the program's handle, or the path a
+// loaded library was opened with (stale handles: 0, ERROR_INVALID_HANDLE).
 // Returns the length copied without the terminating zero; a path that does not fit is cut to
 // size - 1 characters, terminated, and size is returned with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fxhost/fx_kit.h"
 #include "ops_fixture.h"
 
 namespace {
@@ -18,28 +19,31 @@ class MemoryCellTest : public OpsTest {
                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     std::snprintf(gChannelTemplateDialogFolder, sizeof(gChannelTemplateDialogFolder), "%s", dir_.c_str());
-    gFxChoiceCount = 2;
+    fxkit::Install(2);
     std::strcpy(gFxChoiceNames[0], "Echo");
     std::strcpy(gFxChoiceNames[1], "Eq Six");
-    gGetFxStateHook = [](int32_t choice, void* buffer, int32_t) -> int32_t {
-      std::memset(buffer, 0x40 + choice, 10 + choice);
-      return 10 + choice;
-    };
-    gSetFxStateHook = [](int32_t choice, const void* data, int32_t size, int32_t) -> int32_t {
-      gHandedState.push_back({choice, size, static_cast<const uint8_t*>(data)[0]});
-      return 0;
-    };
+    // Each effect's state is 10 + choice bytes of 0x40 + choice; states handed back are noted.
+    for (int c = 0; c < 2; ++c)
+      fxkit::action[c] = [c](int32_t code, HostRecord& h) {
+        if (code == FXCMD_CREATE) h.newInstance = fxkit::nextInstance[c]++;
+        if (code == FXCMD_GET_STATE) {
+          std::memset(FxPointer<void>(h.dataPtr), 0x40 + c, 10 + c);
+          h.cmdArg1 = 10 + c;
+        }
+        if (code == FXCMD_SET_STATE) {
+          gHandedState.push_back({c, h.cmdArg1, FxPointer<const uint8_t>(h.dataPtr)[0]});
+          h.cmdArg2 = 0;
+        }
+      };
     gHandedState.clear();
     gBoxAnswers.clear();
   }
   void TearDown() override {
-    gGetFxStateHook = nullptr;
-    gSetFxStateHook = nullptr;
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       ClearPrePatch(0, c, 1);
       ClearPostPatch(0, c, 1);
     }
-    gFxChoiceCount = 0;
+    fxkit::Remove();
     fs::remove_all(dir_);
     gChannelTemplateDialogFolder[0] = '\0';
     OpsTest::TearDown();

@@ -19,6 +19,7 @@
 
 #include "platform/gdi/bitmap_decode.h"
 #include "win32.h"
+#include "win32_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -400,6 +401,42 @@ TEST(Resources, NativeLibrariesLoadAsCode) {
   EXPECT_TRUE(FreeLibrary(m));
   EXPECT_EQ(GetProcAddress(m, "cos"), nullptr);
   EXPECT_EQ(LoadLibraryEx("libm.so.6", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+}
+
+// A loaded library finds itself from one of its addresses and learns the path it was opened with.
+TEST(Resources, LibraryFindsItsHandleAndPath) {
+  HMODULE m = LoadLibrary("libm.so.6");
+  ASSERT_NE(m, nullptr);
+  void* cosine = reinterpret_cast<void*>(GetProcAddress(m, "cos"));
+  HMODULE found = nullptr;
+  ASSERT_TRUE(GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                static_cast<LPCSTR>(cosine), &found));
+  EXPECT_EQ(found, m);
+  char path[64];
+  EXPECT_EQ(GetModuleFileNameA(m, path, sizeof path), 9u);
+  EXPECT_STREQ(path, "libm.so.6");
+  char local = 0;
+  EXPECT_FALSE(GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &local, &found));
+  EXPECT_EQ(found, nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(GetModuleFileNameA(m, path, sizeof path), 0u);
+  EXPECT_GT(GetModuleFileNameA(GetModuleHandle(nullptr), path, sizeof path), 0u);
+}
+
+TEST(Resources, GlobalMemoryHonoursTheTestLimit) {
+  HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 1000);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(static_cast<char*>(block)[999], 0);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  KuvSetGlobalAllocLimit(4096);
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 4097), nullptr);
+  block = GlobalAlloc(GMEM_FIXED, 4096);
+  EXPECT_NE(block, nullptr);
+  GlobalFree(block);
+  KuvSetGlobalAllocLimit(0);
+  block = GlobalAlloc(GMEM_FIXED, 1 << 20);
+  EXPECT_NE(block, nullptr);
+  GlobalFree(block);
 }
 
 TEST(Resources, ArchiverRoundTrip) {
