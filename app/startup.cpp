@@ -284,6 +284,13 @@ void RegisterProgramMessages() {
     ShowMessageBox(nullptr, "FX System Msg Register Failure!\nSome FX Functions May Be Limited.", "WARNING!",
                    MB_ICON_EXCLAMATION_BOX, MBB_OK, -1, -1);
   gLinkExecuteMessage = RegisterWindowMessage("KuvExecuteFunction");
+  // Without its local channel no recorder can reach the console: said once, at start-up.
+  char why[200];
+  if (!KuvLocalChannelReady(why, sizeof why)) {
+    char text[320];
+    std::snprintf(text, sizeof text, "Recorder Link Channel Unavailable!\n%s", why);
+    ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_EXCLAMATION_BOX, MBB_OK, -1, -1);
+  }
 }
 
 // ============================================================================================

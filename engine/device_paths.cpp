@@ -21,7 +21,7 @@ uint32_t gOutFrameCount = 0, gInFrameCount = 0;
 uint32_t gPilvoOutNext = 0, gPilvoInNext = 0;
 uint32_t gOutUnderrun = 0;
 int32_t gStartingDevices = 0;
-int32_t gStoppingDevices = 0;
+std::atomic<int32_t> gStoppingDevices{0};
 int32_t gOutSlotOpen[DEVICE_SLOTS];
 int32_t gInSlotOpen[DEVICE_SLOTS];
 

@@ -24,9 +24,10 @@ enum EngineRunState : int32_t { ENG_STOPPED = 0, ENG_RUNNING = 10 };
 constexpr int32_t ENGSTOP_NONE = 0;
 constexpr int32_t ENGSTOP_REQUESTED = 1;
 
-extern int32_t gEngineRunState;  // ENG_STOPPED or ENG_RUNNING
-extern int32_t gEngineRunning;   // number of started device streams; non-zero = devices run
-extern int32_t gStopReason;      // ENGSTOP_NONE when no stop is pending
+// Run state words read across the UI, mix, display and driver threads: atomics.
+extern std::atomic<int32_t> gEngineRunState;  // ENG_STOPPED or ENG_RUNNING
+extern std::atomic<int32_t> gEngineRunning;   // number of started device streams; non-zero = devices run
+extern std::atomic<int32_t> gStopReason;      // ENGSTOP_NONE when no stop is pending
 extern int32_t gRoutingChanged;  // set when a routing word changed: lists rebuilt next cycle
 
 // ---- Block values (set at engine start) ------------------------------------------------------
@@ -34,7 +35,7 @@ extern uint32_t gEngineRate;      // sample rate in force since the engine start
 extern int32_t gEngineBits;       // resolution in force
 extern uint32_t gFramesPerBlock;  // frames of one engine block
 extern uint32_t gOutPreload;      // output buffers queued ahead of the one playing
-extern uint32_t gSampleTime;      // sample time of the first frame of the current block
+extern std::atomic<uint32_t> gSampleTime;      // sample time of the first frame of the current block
 
 // ---- Gain arithmetic --------------------------------------------------------------------------
 // FixedGain: Q12.20, 0x100000 = unity. GainIndex: 0 off, 320 = 0 dB, 0.25 dB steps, 400 = +20 dB.
@@ -392,7 +393,7 @@ constexpr int32_t ENGSTOP_FORCED = 20;
 constexpr int32_t RESTART_REQUESTED = 10;
 
 extern int32_t gEngineStarted;    // engine button state
-extern int32_t gStopReported;     // the mix thread reported the pending stop
+extern std::atomic<int32_t> gStopReported;     // the mix thread reported the pending stop
 extern int32_t gRestartRequest;   // RESTART_REQUESTED: start again when the stop completes
 extern int32_t gRestartAsio;
 extern int32_t gPollThreadActive; // the device-poll thread ran since it was last parked
@@ -664,7 +665,7 @@ extern WaveQueueEntry gWaveQueue[WAVE_QUEUE_ENTRIES];
 extern uint32_t gWaveQueueWrite, gWaveQueueRead;  // wrap at WAVE_QUEUE_ENTRIES
 extern uint32_t gWaveQueueDropped;                // events lost to a full ring (never expected)
 extern int32_t gStartingDevices;                  // the callback drops events while set
-extern int32_t gStoppingDevices;                  // and while the devices are being reset
+extern std::atomic<int32_t> gStoppingDevices;     // and while the devices are being reset
 
 extern HWAVEOUT gWaveOut[DEVICE_SLOTS];
 extern HWAVEIN gWaveIn[DEVICE_SLOTS];

@@ -1,16 +1,16 @@
 // Engine run state, block values and the engine-side records the console model prepares.
 #include "engine/engine.h"
 
-int32_t gEngineRunState = ENG_STOPPED;
-int32_t gEngineRunning = 0;
-int32_t gStopReason = ENGSTOP_NONE;
+std::atomic<int32_t> gEngineRunState{ENG_STOPPED};
+std::atomic<int32_t> gEngineRunning{0};
+std::atomic<int32_t> gStopReason{ENGSTOP_NONE};
 int32_t gRoutingChanged = 0;
 
 uint32_t gEngineRate = 44100;
 int32_t gEngineBits = 16;
 uint32_t gFramesPerBlock = 1024;
 uint32_t gOutPreload = 4;
-uint32_t gSampleTime = 0;
+std::atomic<uint32_t> gSampleTime{0};
 
 LevelRamp gMuteRamp[ENGINE_MIXERS][ENGINE_CHANNELS];
 LevelRamp gFaderRamp[ENGINE_MIXERS][ENGINE_CHANNELS];

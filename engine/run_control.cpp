@@ -21,7 +21,7 @@
 // State
 // ============================================================================================
 int32_t gEngineStarted = 0;
-int32_t gStopReported = 0;
+std::atomic<int32_t> gStopReported{0};
 int32_t gRestartRequest = 0;
 int32_t gRestartAsio = 0;
 int32_t gPollThreadActive = 0;

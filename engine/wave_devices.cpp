@@ -57,18 +57,25 @@ void InputDone(HWAVEIN device, WAVEHDR* h, int slot) {
   SignalMixEvent();
 }
 
+// What an output buffer plays when the engine has nothing new: zeros, never written. Larger than
+// any device block (1024 frames of two 32-bit samples).
+const uint8_t kSilenceBlock[16384] = {};
+
 void OutputDone(HWAVEOUT device, WAVEHDR* h, int slot) {
   uint8_t* ring = gOutDeviceRings[slot].base;
   if (ring == nullptr) return;
   if (gOutRingReadPos == gOutRingWritePos) {
-    // Nothing new from the engine: this buffer plays a block of silence.
-    std::memset(h->lpData, 0, gDevOutBytes);
+    // Nothing new from the engine: this buffer plays the silence block. The ring block it last
+    // played is left alone: with the read position held, another queued header may still play it.
     ++gOutUnderrun;
     if (!gHiPerfActive) {
       waveOutUnprepareHeader(device, h, sizeof(WAVEHDR));
-      h->dwBufferLength = gDevOutBytes;
+      h->lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(kSilenceBlock));
+      h->dwBufferLength = gDevOutBytes < sizeof kSilenceBlock ? gDevOutBytes : sizeof kSilenceBlock;
       h->dwUser = static_cast<DWORD_PTR>(slot);
       waveOutPrepareHeader(device, h, sizeof(WAVEHDR));
+    } else {
+      h->lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(kSilenceBlock));
     }
   } else if (!gHiPerfActive) {
     waveOutUnprepareHeader(device, h, sizeof(WAVEHDR));

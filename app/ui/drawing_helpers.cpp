@@ -45,7 +45,7 @@ void WithRedPen(HDC dc, F draw) {
 BOOL GuardedBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
   // Read once: the same answer decides whether the lock is left, so an engine that stops during
   // the copy cannot unbalance it.
-  const bool guarded = *static_cast<volatile int32_t*>(&gEngineRunning) != 0;
+  const bool guarded = gEngineRunning.load() != 0;
   if (guarded) EnterCriticalSection(&gGdiLock);
   BOOL ok = BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
   if (guarded) LeaveCriticalSection(&gGdiLock);

@@ -351,7 +351,7 @@ void ResetAllMeterDisplays() {
 
 void UpdateMeterDisplays() {
   EnterCriticalSection(&gDisplayLock);
-  const uint32_t now = *static_cast<volatile uint32_t*>(&gSampleTime);
+  const uint32_t now = gSampleTime.load();
   if (gStopReason == 0) {
     BindMeterSkin();
     for (int m = 0; m < ENGINE_MIXERS; ++m) {

@@ -463,6 +463,18 @@ bool kuv::core::RegisteredMessageName(UINT id, char* name, size_t size) {
   return false;
 }
 
+int KuvRegisteredMessageCount() {
+  std::lock_guard lk(W().lock);
+  return (int)W().registeredMessages.size();
+}
+
+UINT kuv::core::RegisteredMessageId(const char* name) {
+  std::lock_guard lk(W().lock);
+  for (auto& [n, v] : W().registeredMessages)
+    if (strcasecmp(n.c_str(), name) == 0) return v;
+  return 0;
+}
+
 void kuv::core::ServeSentMessages() {
   std::unique_lock lk(W().lock);
   auto q = CurrentQueueLocked();

@@ -1,10 +1,12 @@
 // Between processes of the same user: named shared-memory sections (file mappings on the paging
 // file) and registered messages sent to a window of another process.
 //
-// A section is private to the current user (mode 0600); a section of that name owned by another
-// user, or open to others, is refused with ERROR_ACCESS_DENIED. The section's name lives in a
-// per-user namespace and never becomes a path. A section is removed from the namespace when the
-// handle that created it is closed; views and other handles keep their memory until unmapped.
+// Both live in the user's private folder ($XDG_RUNTIME_DIR/kuv64, else /tmp/kuv64-<uid>, mode
+// 0700), where no other user can take or read their names. A section is a sealed memory file:
+// nobody can shrink it under a view, so a view never faults. Its name never becomes a path; the
+// user's other processes open it through the creating process, which hands its descriptor over
+// its local socket. A section is removed from the namespace when the handle that created it is
+// closed; views and other handles keep their memory until unmapped.
 //
 // Window handles are unique across the user's processes while their windows live. SendMessage
 // and SendMessageTimeout with a registered message (0xC000-0xFFFF) to a window of another process
@@ -39,6 +41,13 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inheritHandle, LPCSTR name);
 // bytes 0: the whole section from the offset (which must be a multiple of the page size).
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 BOOL UnmapViewOfFile(LPCVOID base);
+
+// FALSE when this process could not claim its local channel (another user holds the private
+// folder, ...): no other process can reach its windows or open its sections. why (may be null)
+// gets the reason as a line of text.
+BOOL KuvLocalChannelReady(char* why, size_t size);
+// Tests: how many message names this process has registered.
+int KuvRegisteredMessageCount();
 
 inline HANDLE CreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh,
                                 DWORD sizeLow, LPCSTR name) {

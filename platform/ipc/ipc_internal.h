@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "win32_base.h"
 
@@ -26,11 +27,28 @@ inline uint32_t PrefixOfHandle(HWND hwnd) {
 // set when the window is not there, the peer is another user's, or no answer came in time.
 bool SendToProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT* result);
 
+// The user's private folder ("" when it could not be claimed, PrivateFolderFailure says why).
+const std::string& PrivateFolder();
+const std::string& PrivateFolderFailure();
+// Why this process has no local channel ("" when it has one).
+std::string ChannelFailure();
+
+// Sections this process created, served to the user's other processes by name (the encoded
+// name): Serve keeps a descriptor of its own, Withdraw drops it. ServedSection answers a
+// descriptor of its own to the caller, -1 when the name is not served.
+void ServeSection(const std::string& name, int fd);
+void WithdrawSection(const std::string& name);
+int ServedSection(const std::string& name);
+// Asks the process owning prefix for the section of that name: a descriptor, or -1.
+int FetchSection(uint32_t prefix, const std::string& name);
+
 }  // namespace kuv::ipc
 
 namespace kuv::core {
 // The name of a registered message id, false when the id is not registered.
 bool RegisteredMessageName(UINT id, char* name, size_t size);
+// The id of a name this process registered, 0 when it never did (nothing is registered).
+UINT RegisteredMessageId(const char* name);
 // Serves the sends waiting for the calling thread.
 void ServeSentMessages();
 }  // namespace kuv::core

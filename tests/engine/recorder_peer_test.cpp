@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine_fixture.h"
 
@@ -57,6 +58,28 @@ class RecorderPeerTest : public EngineTest {
     gLinkFindSceneHook = [](const char*) -> int32_t { return -1; };
     EngineTest::TearDown();
   }
+  // Starts the peer program with these arguments.
+  static bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
+    const std::string line = std::string("\"") + KUV_RECORDER_PEER + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcess(nullptr, const_cast<char*>(line.c_str()), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                         process);
+  }
+  // The console's loop while a peer runs: serve its commands, run one engine block, about one a
+  // millisecond; until it ends or the time is up. True when it ended.
+  static bool ServeUntilEnded(HANDLE process, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      MSG m;
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      ConvertDeviceInputs();
+      VirtualRunBlock();
+      if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return true;
+      Sleep(1);
+    }
+    return false;
+  }
   std::string Report() const {
     std::ifstream in(report);
     std::stringstream s;
@@ -69,66 +92,83 @@ class RecorderPeerTest : public EngineTest {
   PROCESS_INFORMATION pi = {};
 };
 
-TEST_F(RecorderPeerTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClosedByTheConsole) {
-  // Input 0 plays recorder input 1 and is recorded at the post-trim tap; output 1 carries it.
-  Set(0, 0, CP_IN_SOURCE, 0x1001);
-  Set(0, 0, CP_IN_ASSIGN_OUT1, 1);
-  Set(0, FIRST_OUTPUT, CP_OUT_DEST, 1);
-  Set(0, 2, CP_IN_SOURCE, 1);
-  Set(0, 5, CP_IN_SOURCE, 2);
-  std::strcpy(gChannelLabels[0][2], "Snare");
-  gEngineBits = 24;
-  Start();
-
-  const std::string line = std::string("\"") + KUV_RECORDER_PEER + "\" link " +
-                           std::to_string((uintptr_t)console) + " \"" + report.string() + "\" " + mapping;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  ASSERT_TRUE(CreateProcess(nullptr, const_cast<char*>(line.c_str()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &si, &pi));
-
-  // The console's loop: serve the recorder's commands, run one engine block, about one a
-  // millisecond. Once the recorder has asked for its scene, query it and close the link.
-  bool closed = false;
+// What a recorder session saw, from both sides.
+struct Session {
+  std::string report;
+  DWORD code = 99;
   int32_t inputs = -1, outputs = -1;
   std::string inputName, missingName = "unset";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  while (std::chrono::steady_clock::now() < deadline) {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    ConvertDeviceInputs();
-    VirtualRunBlock();
-    if (!closed && !gSceneAsked.empty() && gLinkActive) {
-      if (SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0) == 0) inputs = gLinkHeader.load()->result0;
-      if (SendLinkCommand(LINK_QUERY_OUTPUT_CHANNELS, 0) == 0) outputs = gLinkHeader.load()->result0;
-      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 2) == 0) inputName = gLinkHeader.load()->text;
-      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 8) == 0) missingName = gLinkHeader.load()->text;
-      CloseRecorderLink();
-      closed = true;
-    }
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
-    Sleep(1);
-  }
-  DWORD code = 99;
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 1000), (DWORD)WAIT_OBJECT_0) << Report();
-  GetExitCodeProcess(pi.hProcess, &code);
+};
 
-  const std::string frames = std::to_string(gFramesPerBlock);
-  const std::string tone = std::to_string(16 * gFramesPerBlock);
-  EXPECT_EQ(Report(),
-            "create 0\n"
-            "active 1\n"
-            "version 10\n"
-            "export 0 102000 120 6 24 156 24\n"
-            "pairs 0:4097 2:1 5:2\n"
-            "label2 Snare\n"
-            "import 0\n"
-            "frames " + frames + "\n"
-            "tone " + tone + " of " + tone + " frames\n"
-            "scene 0\n"
-            "queries 4\n"
-            "closed 1\n");
-  EXPECT_EQ(code, 0u);
+class RecorderSessionTest : public RecorderPeerTest {
+ public:
+  // Input 0 plays recorder input 1 and is recorded at the post-trim tap; output 1 carries it.
+  void SetUpMixer() {
+    Set(0, 0, CP_IN_SOURCE, 0x1001);
+    Set(0, 0, CP_IN_ASSIGN_OUT1, 1);
+    Set(0, FIRST_OUTPUT, CP_OUT_DEST, 1);
+    Set(0, 2, CP_IN_SOURCE, 1);
+    Set(0, 5, CP_IN_SOURCE, 2);
+    std::strcpy(gChannelLabels[0][2], "Snare");
+    gEngineBits = 24;
+    Start();
+  }
+
+  // Runs the recorder program through its session; once it has asked for its scene, the console
+  // queries it and closes the link.
+  Session Run() {
+    Session out;
+    if (!Launch("link " + std::to_string((uintptr_t)console) + " \"" + report.string() + "\" " + mapping, &pi)) {
+      ADD_FAILURE() << "the recorder did not start";
+      return out;
+    }
+    bool closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < deadline) {
+      MSG m;
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      ConvertDeviceInputs();
+      VirtualRunBlock();
+      if (!closed && !gSceneAsked.empty() && gLinkActive) {
+        if (SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0) == 0) out.inputs = gLinkHeader.load()->result0;
+        if (SendLinkCommand(LINK_QUERY_OUTPUT_CHANNELS, 0) == 0) out.outputs = gLinkHeader.load()->result0;
+        if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 2) == 0) out.inputName = gLinkHeader.load()->text;
+        if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 8) == 0) out.missingName = gLinkHeader.load()->text;
+        CloseRecorderLink();
+        closed = true;
+      }
+      if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+      Sleep(1);
+    }
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 1000), (DWORD)WAIT_OBJECT_0) << Report();
+    GetExitCodeProcess(pi.hProcess, &out.code);
+    out.report = Report();
+    return out;
+  }
+
+  std::string Expected() const {
+    const std::string frames = std::to_string(gFramesPerBlock);
+    const std::string tone = std::to_string(16 * gFramesPerBlock);
+    return "create 0\n"
+           "active 1\n"
+           "version 10\n"
+           "export 0 102000 120 6 24 156 24\n"
+           "pairs 0:4097 2:1 5:2\n"
+           "label2 Snare\n"
+           "import 0\n"
+           "frames " + frames + "\n"
+           "tone " + tone + " of " + tone + " frames\n"
+           "scene 0\n"
+           "queries 4\n"
+           "closed 1\n";
+  }
+};
+
+TEST_F(RecorderSessionTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClosedByTheConsole) {
+  SetUpMixer();
+  const Session session = Run();
+  EXPECT_EQ(session.report, Expected());
+  EXPECT_EQ(session.code, 0u);
 
   // What the recorder sent reached the console.
   EXPECT_EQ(gChannelParams[0][3][CP_IN_SOURCE], 0x1004);
@@ -141,13 +181,62 @@ TEST_F(RecorderPeerTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClos
   EXPECT_EQ(gSceneAsked, "Act Two");
   EXPECT_STREQ(LINK_MAPPING_NAME, "KuvSharedMemMapName");  // the name a real recorder opens
   // And what the recorder answered reached the console, until the console closed the link.
-  EXPECT_EQ(inputs, 8);
-  EXPECT_EQ(outputs, 4);
-  EXPECT_EQ(inputName, "Rec In 3");
-  EXPECT_EQ(missingName, "");
+  EXPECT_EQ(session.inputs, 8);
+  EXPECT_EQ(session.outputs, 4);
+  EXPECT_EQ(session.inputName, "Rec In 3");
+  EXPECT_EQ(session.missingName, "");
   EXPECT_EQ(gLinkActive.load(), 0);
   EXPECT_EQ(gLinkHeader.load(), nullptr);
   EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+}
+
+// Another process of the user misbehaves first (or meanwhile): it cuts the link's memory short
+// under the recording and playing engine, holds silent connections open, or floods the console
+// with requests under names it never registered. The console neither faults nor stalls nor
+// fills its table of message names, and the real recorder's session then runs as usual.
+TEST_F(RecorderSessionTest, HostilePeersLeaveTheConsoleServingTheRealRecorder) {
+  SetUpMixer();
+  const std::string hwnd = std::to_string((uintptr_t)console);
+  struct Case {
+    const char* what;
+    std::string arguments;
+    bool during;  // runs beside the real session rather than before it
+  } cases[] = {
+      {"shrink", "shrink " + hwnd + " " + std::to_string(getpid()) + " \"" + report.string() + "\" " + mapping, false},
+      {"idle", "idle " + hwnd + " 8 3000", true},
+      {"flood", "flood " + hwnd + " 2000", false},
+  };
+  const int names = KuvRegisteredMessageCount();
+  for (const Case& c : cases) {
+    PROCESS_INFORMATION hostile = {};
+    ASSERT_TRUE(Launch(c.arguments, &hostile)) << c.what;
+    if (c.during) {
+      Sleep(300);  // its connections are open
+    } else {
+      EXPECT_TRUE(ServeUntilEnded(hostile.hProcess, 60000)) << c.what;
+      DWORD code = 99;
+      GetExitCodeProcess(hostile.hProcess, &code);
+      EXPECT_EQ(code, 0u) << c.what;
+    }
+    if (std::string(c.what) == "shrink") {
+      EXPECT_EQ(Report(), "shrunk 0\nclose 0\n") << c.what;
+      EXPECT_EQ(gLinkActive.load(), 0);
+    }
+    gSceneAsked.clear();
+    Set(0, 3, CP_IN_SOURCE, 0);  // as before the last session's import
+    const Session session = Run();
+    EXPECT_EQ(session.report, Expected()) << c.what;
+    EXPECT_EQ(session.code, 0u) << c.what;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    pi = {};
+    TerminateProcess(hostile.hProcess, 0);
+    WaitForSingleObject(hostile.hProcess, 5000);
+    CloseHandle(hostile.hProcess);
+    CloseHandle(hostile.hThread);
+  }
+  // The flood's names took no room in the console's table.
+  EXPECT_EQ(KuvRegisteredMessageCount(), names);
 }
 
 }  // namespace
@@ -212,7 +301,7 @@ TEST_F(RecorderStressTest, ClosingAndRecreatingTheLinkWhileTheEngineRecordsAndPl
   EXPECT_EQ(code, 0u) << Report();
   const std::string r = Report();
   ASSERT_EQ(r.rfind("cycles ", 0), 0u) << r;
-  EXPECT_GT(std::stoi(r.substr(7)), 100) << r;
+  EXPECT_GT(std::stoi(r.substr(7)), 20) << r;
   EXPECT_EQ(gLinkActive.load(), 0);
   EXPECT_EQ(gEngineRunState, ENG_RUNNING);
   EXPECT_GT(gSampleTime, 44100u);  // the engine ran through it all

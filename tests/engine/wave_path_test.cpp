@@ -101,6 +101,35 @@ TEST_F(WavePathTest, EmptyOutputRingPlaysSilenceAndCountsOneSlipPerCycle) {
   EXPECT_EQ((gOutRingWritePos + DEVICE_RING_BYTES - gOutRingReadPos) % DEVICE_RING_BYTES, gOutRingLead);
 }
 
+// An underrun plays silence without writing into the ring: with the read position held, the block
+// a buffer last played may be the one another queued buffer (of this device or another) plays next.
+TEST_F(WavePathTest, AnUnderrunLeavesEveryRingBlockAsTheEngineWroteIt) {
+  for (int hiPerf : {0, 1}) {
+    gPrefs.hiPerformanceMme = hiPerf;
+    Start();
+    for (int i = 0; i < 2; ++i) {  // the blocks written ahead of the read offset are played
+      VirtualWaveStep(FALSE, 0, 1);
+      VirtualWaveStep(FALSE, 1, 1);
+      ServiceWaveQueue();
+    }
+    for (int slot : {0, 1}) std::memset(gOutDeviceRings[slot].base, 0x5A, DEVICE_RING_BYTES);
+    for (int i = 0; i < 6; ++i) {  // every queued buffer comes back at least once on an empty ring
+      VirtualWaveStep(FALSE, 0, 1);
+      VirtualWaveStep(FALSE, 1, 1);
+      ServiceWaveQueue();
+    }
+    EXPECT_GE(gOutSlipCount, 6u) << hiPerf;
+    for (int slot : {0, 1}) {
+      const uint8_t* ring = gOutDeviceRings[slot].base;
+      size_t changed = 0;
+      for (uint32_t i = 0; i < DEVICE_RING_BYTES; ++i) changed += ring[i] != 0x5A;
+      EXPECT_EQ(changed, 0u) << "slot " << slot << " hiPerf " << hiPerf;
+    }
+    StopEngine();
+    CloseAllWaveDevices();
+  }
+}
+
 TEST_F(WavePathTest, LateInputDeviceCompletesTheCycleOnce) {
   gPrefs.inDeviceIds[1] = 1;
   ASSERT_EQ(SyncDeviceBuffers(), 0);

@@ -9,6 +9,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <fstream>
+#include <vector>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "win32.h"
 
@@ -20,15 +26,23 @@ std::string UniqueName(const char* base) {
   return std::string(base) + "-" + std::to_string(std::random_device{}());
 }
 
-// The shared-memory object behind a section name, found by its encoded name.
-fs::path ObjectOf(const std::string& encodedTail) {
-  for (auto& e : fs::directory_iterator("/dev/shm")) {
-    std::string n = e.path().filename().string();
-    if (n.rfind("kuv-", 0) == 0 && n.size() > encodedTail.size() &&
-        n.compare(n.size() - encodedTail.size(), encodedTail.size(), encodedTail) == 0)
-      return e.path();
+// The user's private folder of the local channel, as the layer picks it.
+fs::path PrivateFolder() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  return runtime && runtime[0] == '/' ? fs::path(runtime) / "kuv64" : fs::path("/tmp/kuv64-" + std::to_string(getuid()));
+}
+
+// The name of a section in the private folder, by its encoded name.
+fs::path NameOf(const std::string& encoded) { return PrivateFolder() / ("map-" + encoded); }
+
+// This process's descriptor of the memory file behind a section, -1 when none is open.
+int MemoryFileOf(const std::string& encoded) {
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    if (target == "/memfd:kuv-" + encoded + " (deleted)") return std::stoi(e.path().filename().string());
   }
-  return {};
+  return -1;
 }
 
 TEST(FileMapping, NamedSectionsShareTheirMemoryAndDisappearWithTheirCreator) {
@@ -45,7 +59,18 @@ TEST(FileMapping, NamedSectionsShareTheirMemoryAndDisappearWithTheirCreator) {
   ASSERT_TRUE(va && vb);
   strcpy(va + 8000, "shared");
   EXPECT_STREQ(vb + 8000, "shared");
-  EXPECT_EQ((fs::status(ObjectOf(name)).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::exists(NameOf(name)));
+  EXPECT_EQ((fs::status(PrivateFolder()).permissions() & fs::perms::all), fs::perms::owner_all);
+  char why[200] = "unset";
+  EXPECT_TRUE(KuvLocalChannelReady(why, sizeof why));
+  EXPECT_STREQ(why, "");
+
+  // Nobody can cut the memory short under a view: a view never faults.
+  const int fd = MemoryFileOf(name);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(ftruncate(fd, 0), 0);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_STREQ(vb + 8000, "shared");
 
   HANDLE again = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
@@ -53,6 +78,7 @@ TEST(FileMapping, NamedSectionsShareTheirMemoryAndDisappearWithTheirCreator) {
 
   EXPECT_TRUE(CloseHandle(a));  // the creator's handle: the name goes, the views stay
   EXPECT_STREQ(vb + 8000, "shared");
+  EXPECT_FALSE(fs::exists(NameOf(name)));
   SetLastError(0);
   EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
@@ -85,7 +111,7 @@ TEST(FileMapping, BadRequestsAndNamesAreRefused) {
   const std::string pathy = "../" + name + "/x";
   HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, pathy.c_str());
   ASSERT_NE(h, nullptr);
-  EXPECT_FALSE(ObjectOf("%2E%2E%2F" + name + "%2Fx").empty());
+  EXPECT_TRUE(fs::exists(NameOf("%2E%2E%2F" + name + "%2Fx")));
   // Views beyond the section or off the page grid are refused; a read-only handle maps no writes.
   EXPECT_EQ(MapViewOfFile(h, FILE_MAP_READ, 0, 4096, 0), nullptr);
   EXPECT_EQ(MapViewOfFile(h, FILE_MAP_READ, 0, 100, 0), nullptr);
@@ -96,12 +122,72 @@ TEST(FileMapping, BadRequestsAndNamesAreRefused) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
   CloseHandle(ro);
 
-  // A section that others may read is not the user's private one: refused.
-  fs::permissions(ObjectOf("%2E%2E%2F" + name + "%2Fx"), fs::perms::group_read, fs::perm_options::add);
-  EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, pathy.c_str()), nullptr);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
-  EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, pathy.c_str()), nullptr);
   CloseHandle(h);
+}
+
+// Another user cannot take the channel's names: the old predictable ones (an abstract socket for
+// every window prefix, a shared-memory object of a section's name) are of no use to a squatter,
+// and a private folder another user made is refused, visibly.
+TEST(LocalChannel, NamesAnotherUserCouldTakeDoNotDenyTheChannel) {
+  std::vector<int> squats;
+  for (int prefix = 1; prefix < 1024; ++prefix) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const int n = snprintf(a.sun_path + 1, sizeof a.sun_path - 1, "kuv64-wnd-%d", prefix);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bind(fd, (sockaddr*)&a, (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + n)) == 0) {
+      squats.push_back(fd);
+    } else {
+      close(fd);
+    }
+  }
+  const std::string name = UniqueName("KuvSquatted");
+  const std::string object = "/dev/shm/kuv-" + std::to_string(getuid()) + "-" + name;
+  { std::ofstream(object) << "x"; }
+  if (getuid() == 0) {
+    EXPECT_EQ(chown(object.c_str(), 4242, 4242), 0);
+  }
+  chmod(object.c_str(), 0600);
+
+  const fs::path report = fs::temp_directory_path() / (name + ".txt");
+  auto channel = [&](const char* runtime) {
+    std::string line = std::string("\"") + KUV_RECORDER_PEER + "\" channel \"" + report.string() + "\"";
+    const char* saved = getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved ? saved : "";
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    EXPECT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    if (runtime && saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    if (runtime && !saved) unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 5000), (DWORD)WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    std::ifstream in(report);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  EXPECT_EQ(channel(nullptr), "ready 1");
+  HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+  EXPECT_NE(h, nullptr);
+  CloseHandle(h);
+  for (int fd : squats) close(fd);
+  fs::remove(object);
+
+  // A runtime folder whose "kuv64" another user made first.
+  const fs::path runtime = fs::temp_directory_path() / UniqueName("kuvrt");
+  fs::create_directories(runtime / "kuv64");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  if (getuid() == 0) {
+    EXPECT_EQ(chown((runtime / "kuv64").c_str(), 4242, 4242), 0);
+  } else {
+    fs::permissions(runtime / "kuv64", fs::perms::all, fs::perm_options::replace);  // open to others
+  }
+  const std::string text = channel(runtime.c_str());
+  EXPECT_EQ(text, "ready 0 The Folder " + (runtime / "kuv64").string() + " Belongs To Another User Or Is Open To Others.");
+  fs::remove_all(runtime);
+  fs::remove(report);
 }
 
 // ============================================================================================

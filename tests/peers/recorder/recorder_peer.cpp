@@ -4,6 +4,11 @@
 //   kuv_recorder_peer echo MAPPING   answers "KuvIpcTest" in a window whose handle it writes
 //   kuv_recorder_peer hang MAPPING   writes its window handle, then never serves its queue
 //   kuv_recorder_peer link CONSOLE-HWND REPORT-FILE [MAPPING]   the recorder (see RunRecorder)
+//   kuv_recorder_peer channel REPORT-FILE   reports whether it could claim its local channel
+//   kuv_recorder_peer shrink CONSOLE-HWND CONSOLE-PID REPORT-FILE [MAPPING]   a hostile recorder
+//                                    that tries to shrink the link's memory under the console
+//   kuv_recorder_peer idle CONSOLE-HWND COUNT MS   holds COUNT silent connections to the console
+//   kuv_recorder_peer flood CONSOLE-HWND COUNT     sends COUNT requests under new message names
 //   kuv_recorder_peer churn CONSOLE-HWND MS REPORT-FILE [MAPPING]   a recorder that closes and
 //                                    re-creates the link while it records and plays (RunChurn)
 #include <cmath>
@@ -15,6 +20,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "win32.h"
 
@@ -53,6 +65,7 @@ int RunIpcPeer(const char* mapping, bool hang) {
   gShared = static_cast<volatile uint32_t*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (!gShared) return 4;
   gTestMessage = RegisterWindowMessage("KuvIpcTest");
+  RegisterWindowMessage("KuvExecuteFunction");  // a hung recorder knows the link's message
   HWND w = MakeWindow("KuvIpcPeer", EchoProc);
   strcpy((char*)gShared + 64, "written by the peer");
   gShared[0] = (uint32_t)(uintptr_t)w;
@@ -76,12 +89,14 @@ int RunIpcPeer(const char* mapping, bool hang) {
 
 int RunRecorder(int argc, char** argv);
 int RunChurn(int argc, char** argv);
+int RunHostile(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "echo") == 0) return RunIpcPeer(argv[2], false);
   if (argc >= 3 && strcmp(argv[1], "hang") == 0) return RunIpcPeer(argv[2], true);
   if (argc >= 2 && strcmp(argv[1], "link") == 0) return RunRecorder(argc, argv);
   if (argc >= 5 && strcmp(argv[1], "churn") == 0) return RunChurn(argc, argv);
+  if (argc >= 3) return RunHostile(argc, argv);
   return 2;
 }
 
@@ -381,4 +396,142 @@ int RunChurn(int argc, char** argv) {
   Report("cycles %d", cycles);
   fclose(gReport);
   return gFailures == 0 ? 0 : 1;
+}
+
+// ============================================================================================
+// Hostile peers
+// ============================================================================================
+namespace {
+
+// Truncates every memory file it can reach in /proc/PID/fd; the number that gave way.
+int ShrinkMemoryFiles(const std::string& pid) {
+  int shrunk = 0;
+  const std::string dir = "/proc/" + pid + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    char target[512];
+    const std::string link = dir + "/" + e->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = 0;
+    if (strncmp(target, "/memfd:", 7) != 0 && strncmp(target, "/dev/shm/", 9) != 0) continue;
+    const int fd = open(link.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 && ftruncate(fd, 4096) == 0) ++shrunk;
+    if (fd >= 0) close(fd);
+  }
+  closedir(d);
+  return shrunk;
+}
+
+// The places a console's local socket has been found at: its user's private folder, and the
+// abstract name of older builds.
+int ConnectToConsole(HWND console) {
+  const uint32_t prefix = (uint32_t)(uintptr_t)console >> 22;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) + "/kuv64"
+                                                          : "/tmp/kuv64-" + std::to_string(getuid());
+  for (int form = 0; form < 2; ++form) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    socklen_t len;
+    if (form == 0) {
+      const std::string path = folder + "/wnd-" + std::to_string(prefix);
+      snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      len = (socklen_t)(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    } else {
+      const int n = snprintf(a.sun_path + 1, sizeof a.sun_path - 1, "kuv64-wnd-%u", prefix);
+      len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + n);
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, (sockaddr*)&a, len) == 0) return fd;
+    if (fd >= 0) close(fd);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int RunHostile(int argc, char** argv) {
+  const std::string mode = argv[1];
+  if (mode == "channel") {
+    FILE* f = fopen(argv[2], "w");
+    if (!f) return 3;
+    char why[300] = "";
+    const BOOL ready = KuvLocalChannelReady(why, sizeof why);
+    fprintf(f, "ready %d%s%s\n", ready ? 1 : 0, why[0] ? " " : "", why);
+    fclose(f);
+    return 0;
+  }
+  if (argc < 4) return 2;
+  gConsole = (HWND)(uintptr_t)strtoull(argv[2], nullptr, 0);
+  gLinkMessage = RegisterWindowMessage("KuvExecuteFunction");
+  if (mode == "idle") {
+    const int count = atoi(argv[3]);
+    const DWORD ms = argc >= 5 ? (DWORD)strtoul(argv[4], nullptr, 0) : 3000;
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i)
+      if (const int fd = ConnectToConsole(gConsole); fd >= 0) held.push_back(fd);
+    printf("idle %zu\n", held.size());
+    fflush(stdout);
+    Sleep(ms);
+    for (int fd : held) close(fd);
+    return held.empty() ? 1 : 0;
+  }
+  if (mode == "flood") {
+    // Requests under names the console never registered, for a window of the console's that is
+    // not there: none of them may take room in the console's table of names.
+    const int count = atoi(argv[3]);
+    const HWND nowhere = (HWND)(uintptr_t)(((uintptr_t)gConsole & ~(uintptr_t)0x3FFFFF) | 0x3FFFFE);
+    int sent = 0;
+    for (int i = 0; i < count; ++i) {
+      char name[64];
+      snprintf(name, sizeof name, "KuvFlood-%d-%d", (int)getpid(), i);
+      const UINT id = RegisterWindowMessage(name);
+      if (id == 0) break;
+      DWORD_PTR r = 0;
+      SendMessageTimeout(nowhere, id, 0, 0, SMTO_NORMAL, 1000, &r);
+      ++sent;
+    }
+    printf("flood %d\n", sent);
+    return sent > 0 ? 0 : 1;
+  }
+  if (mode == "shrink" && argc >= 5) {
+    // A recorder that creates the link, asks the console to record and play, and then cuts the
+    // memory short under it, through every descriptor it can reach.
+    gReport = fopen(argv[4], "w");
+    if (!gReport) return 3;
+    const char* name = argc >= 6 ? argv[5] : "KuvSharedMemMapName";
+    if (Send(CMD_CREATE, kChannels) != 0) Fail("create refused");
+    HANDLE section = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
+    gBase = section ? static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (!gBase) {
+      Fail("mapping");
+      fclose(gReport);
+      return 1;
+    }
+    gHeader = reinterpret_cast<SharedHeader*>(gBase);
+    for (int i = 0; i < 128; ++i) {
+      gHeader->recordMap[i] = 20 + i % 4;       // the last areas: beyond what a cut leaves
+      gHeader->linkInputMap[i] = 32 + i % 4;
+    }
+    Store(gHeader->playFillPos, 0xFFFFFFF0u);
+    Store(gHeader->recording, 1u);
+    Store(gHeader->playing, 1u);
+    int shrunk = ShrinkMemoryFiles("self") + ShrinkMemoryFiles(argv[3]);
+    const std::string old = "/kuv-" + std::to_string(getuid()) + "-" + name;  // where older builds kept it
+    if (const int fd = shm_open(old.c_str(), O_RDWR, 0); fd >= 0) {
+      if (ftruncate(fd, 4096) == 0) ++shrunk;
+      close(fd);
+    }
+    Report("shrunk %d", shrunk);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 500) Pump();  // the console's engine copies meanwhile
+    Report("close %d", Send(CMD_CLOSE, 0));
+    UnmapViewOfFile(gBase);
+    CloseHandle(section);
+    fclose(gReport);
+    return gFailures == 0 ? 0 : 1;
+  }
+  return 2;
 }
