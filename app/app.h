@@ -104,8 +104,6 @@ extern int32_t gStartupStep;
 // =============================================================================================
 // Folder of the program file with a trailing separator; empty until start-up sets it.
 extern char gProgramFolder[MAX_PATH];
-extern char gSessionDialogFolder[MAX_PATH];          // "Mix": session dialogs
-extern char gMixTemplateDialogFolder[MAX_PATH];      // "Mix": mix-template dialogs
 extern char gChannelTemplateDialogFolder[MAX_PATH];  // "Mix": channel-template dialogs
 extern char gFKeyDialogFolder[MAX_PATH];             // "Configuration": F-key dialogs
 extern char gPrefsDialogFolder[MAX_PATH];            // "Configuration": preferences dialogs

@@ -8,12 +8,17 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 
-char gCurrentSessionPath[MAX_PATH] = "";
+char gSessionPath[MAX_PATH] = "";
+char gSessionFolder[MAX_PATH] = "";
+char gSessionFileName[256] = "";
+char gTemplatePath[MAX_PATH] = "";
+char gTemplateFolder[MAX_PATH] = "";
+char gTemplateFileName[256] = "";
 int32_t gSaveInProgress = 0;
 int32_t gSilentSelectionRead = 0;
 int32_t (*gSaveSessionHook)(const char* path, int makeCurrent, int kind) = nullptr;
 
-void OpenSession(const char*, int) {}
+int32_t OpenSession(const char*, int) { return 1; }
 
 int32_t SaveSession(const char* path, int makeCurrent, int kind, int, int) {
   if (gSaveSessionHook) return gSaveSessionHook(path, makeCurrent, kind);
@@ -21,14 +26,14 @@ int32_t SaveSession(const char* path, int makeCurrent, int kind, int, int) {
 }
 
 int32_t CloseSession(int, int forgetName, int) {
-  if (forgetName) gCurrentSessionPath[0] = '\0';
+  if (forgetName) gSessionPath[0] = '\0';
   return 0;
 }
 
 void LoadShutdownSession() {}
 void SaveShutdownSession() { SaveSession(nullptr, 0, SAVE_KIND_AUTOMATIC, -1, -1); }
 void AutoSaveSession() {
-  if (gCurrentSessionPath[0] == '\0') return;
+  if (gSessionPath[0] == '\0') return;
   EnterCriticalSection(&gSceneLock);
   SaveSession(nullptr, 0, SAVE_KIND_AUTOMATIC, -1, -1);
   LeaveCriticalSection(&gSceneLock);

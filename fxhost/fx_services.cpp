@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "engine/engine.h"
 #include "fxhost/fxhost.h"
+#include "model/model.h"
 
 HWND gFxChoicesWindow = nullptr, gFxPrePatchesWindow = nullptr, gFxPostPatchesWindow = nullptr,
      gFxSoloPatchesWindow = nullptr;
@@ -97,3 +98,50 @@ void StartAllFx(int32_t runMode, uint32_t samplePosition, uint32_t origin) {
 
 // Stopping is the stop command to every started effect; the patches keep their flags.
 void StopAllFx() {}
+
+// ---- Choices in use and the file map ---------------------------------------------------------
+FxUseList gFxUseList = {{}, {-1}, 0};
+int32_t gFileFxMap[FX_MAX_CHOICES];
+char gFileFxNames[FX_MAX_CHOICES][FX_NAME_CHARS];
+
+void ResetFxUseList() {
+  std::memset(gFxUseList.useCount, 0, sizeof(gFxUseList.useCount));
+  gFxUseList.useList[0] = -1;
+  gFxUseList.useListLength = 0;
+}
+
+void RetainFxChoice(int32_t choice) {
+  if (choice < 0 || choice >= FX_MAX_CHOICES) return;  // unavailable choices are not counted
+  if (gFxUseList.useCount[choice]++ != 0) return;
+  gFxUseList.useList[gFxUseList.useListLength++] = choice;
+  gFxUseList.useList[gFxUseList.useListLength] = -1;
+}
+
+namespace {
+void ClearPatchesOfMixer(int mixer) {
+  for (int c = 0; c < FX_CHANNELS; ++c) {
+    ClearPrePatch(mixer, c, 1);
+    ClearPostPatch(mixer, c, 1);
+  }
+}
+}  // namespace
+
+void ClearAllFxPatches() {
+  for (int m = 0; m < FX_MIXERS; ++m) ClearPatchesOfMixer(m);
+  for (FxSoloPatch& p : gFxSoloPatches) {
+    for (FxSoloSlot& s : p.slot) s = FxSoloSlot{-1, -1, 0};
+    p.started = 0;
+  }
+  for (int i = 0; i < FX_MAX_CHOICES; ++i) {
+    gFileFxMap[i] = i;
+    gFileFxNames[i][0] = '\0';
+  }
+  ResetFxUseList();
+  gSessionModified = 1;
+}
+
+void ClearMixerFxPatches(int mixer) {
+  if (mixer < 0 || mixer >= FX_MIXERS) return;
+  ClearPatchesOfMixer(mixer);
+  gSessionModified = 1;
+}

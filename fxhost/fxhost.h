@@ -172,3 +172,22 @@ void RefreshFxPatchLists(int channel);
 extern int32_t (*gGetFxStateHook)(int32_t choice, void* buffer, int32_t instance);
 extern int32_t (*gSetFxStateHook)(int32_t choice, const void* data, int32_t size, int32_t instance);
 extern void (*gFxNotifyHook)(const char* what, int value);
+
+// =============================================================================================
+// Choices in use and the names of the last file read, as the mix files use them
+// =============================================================================================
+struct FxUseList {
+  int32_t useCount[FX_MAX_CHOICES];     // slots holding each choice
+  int32_t useList[FX_MAX_CHOICES + 1];  // choices in use in order of first use, ended by -1
+  uint32_t useListLength;
+};
+extern FxUseList gFxUseList;
+extern int32_t gFileFxMap[FX_MAX_CHOICES];                // file index -> choice (or FX_UNAVAILABLE + index)
+extern char gFileFxNames[FX_MAX_CHOICES][FX_NAME_CHARS];  // names the last file read gave
+void ResetFxUseList();
+void RetainFxChoice(int32_t choice);
+// Empties every pre, post and solo patch, turns the patch switches off, resets the file map to
+// the identity and its names to empty, empties the in-use list; marks the session modified.
+void ClearAllFxPatches();
+// The same for the pre and post patches of one mixer.
+void ClearMixerFxPatches(int mixer);

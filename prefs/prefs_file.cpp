@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "engine/engine.h"
+#include "model/model.h"
 #include "prefs/prefs.h"
 
 char gMidiTemplateStartupPath[MAX_PATH] = "";
@@ -113,3 +114,9 @@ void OpenSyncDeviceSetup() {}
 void OpenPathSetup() {}
 void OpenColorSetup() {}
 void LoadCustomColors() {}
+
+void ClearAllLabelColors() {
+  for (auto& mixer : gLabelColors)
+    for (int32_t& colour : mixer) colour = -1;
+  RedrawChangedInAllViews(1);
+}
