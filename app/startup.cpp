@@ -400,7 +400,8 @@ int StartUp() {
     CheckMainMenuItem(40412, true);
   }
   STARTUP_STEP(35);
-  if (gPrefs.autosaveSeconds != 0)
+  UpdateAutoSaveDelayMenuText();
+  if (gPrefs.autosaveSeconds > 0 && gPrefs.autosaveSeconds <= AUTOSAVE_MAX_SECONDS)
     SetTimer(gMainWindow, AUTOSAVE_TIMER_ID, static_cast<UINT>(gPrefs.autosaveSeconds) * 1000u, nullptr);
   STARTUP_STEP(36);
   ConnectIoInterface();

@@ -96,6 +96,10 @@ void ToggleShutdownSessionAutoRecall();
 void PromptAutoSaveDelay();
 void LoadRecentFileLists();
 void ShowRecentSessionMenu();
+// The main window's autosave timer tick (UI thread): a snapshot of the session for the worker.
+void OnAutoSaveTimer();
+void UpdateAutoSaveDelayMenuText();
+constexpr int AUTOSAVE_MAX_SECONDS = 300;
 extern int32_t gSaveInProgress;       // a SaveSession runs
 extern int32_t gSilentSelectionRead;  // scene operations read the list's selection: relayed boxes answer 0
 // Observation seam: a session save goes here while set (tests answer for the writer).
@@ -246,3 +250,17 @@ void CommitMixImage(const MixImage& image, const uint8_t* data);
 void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out);
 // Writes bytes over a path through a temporary file: FMSG_NONE, FMSG_CREATE or FMSG_WRITE.
 int WriteMixFile(const char* path, const std::vector<uint8_t>& bytes);
+
+// =============================================================================================
+// Recent session list: 30 paths of 260 bytes, stored raw in "RecentSessionList.ini"
+// =============================================================================================
+constexpr int RECENT_LIST_ENTRIES = 30;
+constexpr int RECENT_ENTRY_BYTES = 260;
+constexpr UINT RECENT_MENU_FIRST_ID = 10000;  // the heading; entries 10001-10030
+extern char gRecentSessions[RECENT_LIST_ENTRIES][RECENT_ENTRY_BYTES];
+// Copies up to the list's size over the start of the list and terminates every entry.
+void ParseRecentSessionList(const uint8_t* data, size_t size, char (&list)[RECENT_LIST_ENTRIES][RECENT_ENTRY_BYTES]);
+void LoadRecentSessionList();
+// Puts a path at the top (a path that does not fit an entry is refused) and rewrites the file.
+void AddRecentSession(const char* path);
+void RemoveRecentEntry(const char* path);
