@@ -383,7 +383,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
     im.scenes.resize(static_cast<size_t>(n));
     for (SceneRecord& s : im.scenes) {
       cur.Take(&s, SCENE_RECORD_BYTES);
-      s.name[SCENE_NAME_CHARS - 1] = '\0';
+      if (s.used != SCENE_END_RECORD) s.name[SCENE_NAME_CHARS - 1] = '\0';  // end records stay 0xFF
     }
   }
 

@@ -145,8 +145,10 @@ void ClearAllMixersTo(int confirm, int useDefaultTemplate) {
   ClearAllLatches(0);
   char path[MAX_PATH];
   if (useDefaultTemplate && DefaultTemplatePath(path) && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
-    // A damaged default template has said so; the built-in defaults follow.
+    // The template lays over the built-in defaults, so that channels a template written for
+    // other channel counts lacks are defaults too; a damaged one has said so and the defaults stay.
     SessionFileLock lock;
+    ResetAllMixersToDefaults();
     if (LoadTemplateFile(path) == 0) return;
   }
   ClearAllFxPatches();

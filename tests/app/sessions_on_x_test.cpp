@@ -1,0 +1,190 @@
+// The session commands in the built program on a virtual X server: the File menu saves the
+// console (started from a default template) as a session, closes it, opens it again and saves
+// a copy, each through the program's own file dialog typed into; the copy holds the same bytes,
+// and the recent popup reopens a listed session.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/files.h"
+#include "prefs/prefs.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+bool OnPath(const char* program) {
+  return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<char> Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class SessionsOnXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kuv_sessions_on_x_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Mix");
+    fs::create_directories(dir_ / "Configuration");
+    display_ = ":" + std::to_string(100 + (getpid() % 800) * 10 + 8);
+  }
+  void TearDown() override {
+    if (program_ > 0) kill(program_, SIGKILL);
+    if (server_ > 0) kill(server_, SIGTERM);
+    fs::remove_all(dir_);
+  }
+  pid_t Spawn(const std::string& command) {
+    const std::string pidFile = (dir_ / "pid").string();
+    const std::string line = "cd '" + dir_.string() + "' && DISPLAY=" + display_ + " " + command +
+                             " > /dev/null 2>&1 & echo $! > '" + pidFile + "'";
+    if (std::system(line.c_str()) != 0) return -1;
+    pid_t pid = -1;
+    std::ifstream(pidFile) >> pid;
+    return pid;
+  }
+  int Run(const std::string& command) {
+    return std::system(("DISPLAY=" + display_ + " " + command + " > /dev/null 2>&1").c_str());
+  }
+  std::string Output(const std::string& command) {
+    const std::string file = (dir_ / "out.txt").string();
+    if (std::system(("DISPLAY=" + display_ + " " + command + " > '" + file + "' 2> /dev/null").c_str()) != 0) return "";
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool WaitFor(const std::function<bool()>& done, int tenths = 300) {
+    for (int i = 0; i < tenths; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The window id of the first window with that name, or empty.
+  std::string WindowNamed(const std::string& name) {
+    std::string out = Output("xdotool search --name '^" + name + "$'");
+    return out.substr(0, out.find('\n'));
+  }
+  // Top-left corner of a window on the screen.
+  bool Origin(const std::string& id, int& x, int& y) {
+    const std::string text = Output("xdotool getwindowgeometry " + id);
+    const size_t at = text.find("Position: ");
+    return at != std::string::npos && std::sscanf(text.c_str() + at, "Position: %d,%d", &x, &y) == 2;
+  }
+  // Opens the File menu from the menu bar and runs the keys in it.
+  void FileMenu(const std::string& keys) {
+    ASSERT_EQ(Run("xdotool mousemove " + std::to_string(mainX_ + 12) + " " + std::to_string(mainY_ + 8) + " click 1"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(Run("xdotool key --delay 80 " + keys), 0);
+  }
+  // Types a path into the file dialog that opens and accepts it.
+  void AnswerDialog(const fs::path& path) {
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = DialogWindow()).empty(); })) << "no file dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Run("xdotool key --delay 30 ctrl+a BackSpace"), 0);
+    ASSERT_EQ(Run("xdotool type --delay 20 '" + path.string() + "'"), 0);
+    ASSERT_EQ(Run("xdotool key Return"), 0);
+    ASSERT_TRUE(WaitFor([&] { return DialogWindow().empty(); })) << "the file dialog stayed open";
+  }
+  std::string DialogWindow() {
+    for (const char* title : {"Save Session File As...", "Save Session File Copy As...", "Open Session File"}) {
+      std::string id = WindowNamed(title);
+      if (!id.empty()) return id;
+    }
+    return "";
+  }
+
+  fs::path dir_;
+  std::string display_;
+  pid_t program_ = -1, server_ = -1;
+  int mainX_ = 0, mainY_ = 0;
+};
+
+TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, dir_ / name);
+  {
+    SetDefaultPreferences();
+    std::ofstream out(dir_ / "KUV64.prf", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&gPrefs), sizeof gPrefs);
+  }
+  // The default template the program starts from: one channel label set.
+  ASSERT_TRUE(fs::exists(fs::path(KUV_SOURCE_DIR) / "tests/fuzz/seeds/mixtemplate/one_input.mxt"));
+  fs::copy_file(fs::path(KUV_SOURCE_DIR) / "tests/fuzz/seeds/mixtemplate/one_input.mxt", dir_ / "KUV64.mxt");
+
+  server_ = Spawn("Xvfb " + display_ + " -screen 0 1280x1024x24 -nolisten tcp");
+  ASSERT_TRUE(WaitFor([&] { return Run("xwininfo -root") == 0; }, 100)) << "the virtual X server did not start";
+  program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64");
+  ASSERT_GT(program_, 0);
+  std::string main;
+  ASSERT_TRUE(WaitFor([&] { return !(main = WindowNamed("KUV")).empty(); })) << "no main window";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(Origin(main, mainX_, mainY_));
+
+  const fs::path show = dir_ / "Mix" / "Show.mxs", copy = dir_ / "Copy.mxs";
+  FileMenu("a");  // Save Mix Session As...
+  AnswerDialog(dir_ / "Mix" / "Show");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(show); })) << "the session was not saved";
+  const std::vector<char> saved = Bytes(show);
+  EXPECT_EQ(std::string(&saved[0]), "KUV - VIRTUAL - MIX SESSION");
+
+  FileMenu("c");  // Close Mix Session: the close confirmation, answered Yes
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(Run("xdotool key Return"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+
+  FileMenu("o");  // Open Mix Session
+  AnswerDialog(show);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  FileMenu("Down Down Down Down Down Down Down Return");  // Save Mix Session Copy As...
+  AnswerDialog(copy);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(copy); })) << "the copy was not saved";
+  const std::vector<char> copied = Bytes(copy);
+  size_t first = 0;
+  while (first < saved.size() && first < copied.size() && saved[first] == copied[first]) ++first;
+  int32_t was = 0, now = 0;
+  if (first + 4 <= saved.size() && first + 4 <= copied.size()) {
+    std::memcpy(&was, &saved[first & ~size_t{3}], 4);
+    std::memcpy(&now, &copied[first & ~size_t{3}], 4);
+  }
+  EXPECT_EQ(first, saved.size()) << "the copy differs from the session it was opened from at byte " << first << ": "
+                                 << was << " became " << now;
+  EXPECT_EQ(copied.size(), saved.size());
+
+  // The recent list names the session first; its popup reopens it.
+  std::vector<char> recent = Bytes(dir_ / "Configuration" / "RecentSessionList.ini");
+  ASSERT_EQ(recent.size(), 7800u);
+  EXPECT_EQ(std::string(&recent[0]), show.string());
+  FileMenu("c");  // closed again: no session is current
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(Run("xdotool key Return"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  fs::remove(show);
+  fs::copy_file(copy, show);
+  const auto stamp = fs::last_write_time(show);
+  FileMenu("r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(Run("xdotool key --delay 80 Down Down Return"), 0);  // the heading, then entry 1
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Ctrl+S saves the reopened session over its file.
+  ASSERT_EQ(Run("xdotool key ctrl+s"), 0);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(show) && fs::last_write_time(show) != stamp; }))
+      << "the recent entry did not reopen the session for Ctrl+S";
+  EXPECT_EQ(kill(program_, 0), 0) << "the program ended";
+}
+
+}  // namespace
