@@ -232,7 +232,6 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   im.states.clear();
   im.patches.clear();
   im.scenes.clear();
-  std::memset(im.params, 0, sizeof(im.params));
   std::memset(im.labels, 0, sizeof(im.labels));
   std::memset(im.channelPresent, 0, sizeof(im.channelPresent));
   std::memset(im.labelPresent, 0, sizeof(im.labelPresent));
@@ -288,6 +287,9 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
                   sizeof(ChannelRecord));
   }
   cur.pos += static_cast<size_t>(d.templateBytes);
+  for (int m = 0; m < MIXER_COUNT; ++m)
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+      if (!im.channelPresent[c]) std::memset(im.params[m][c], 0, sizeof(ChannelRecord));
   SettleParams(im);
 
   // ---- "MIXER LABELS   " ----
