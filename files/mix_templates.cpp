@@ -99,7 +99,6 @@ class SessionFileLock {
 }  // namespace
 
 void OpenMixTemplate(const char* path) {
-  SessionFileLock lock;
   char chosen[MAX_PATH];
   if (path == nullptr) {
     if (!ChooseTemplatePath(0, chosen)) return;
@@ -108,11 +107,11 @@ void OpenMixTemplate(const char* path) {
     RememberMixFilePath(path, gTemplateFolder, nullptr);
   }
   if (ForwardToHost(NM_OPEN_TEMPLATE_REQ, path)) return;
+  SessionFileLock lock;
   LoadTemplateFile(path);
 }
 
 void SaveMixTemplate(const char* path) {
-  SessionFileLock lock;
   char chosen[MAX_PATH];
   if (path == nullptr) {
     if (!ChooseTemplatePath(1, chosen)) return;
@@ -125,6 +124,7 @@ void SaveMixTemplate(const char* path) {
     SendToHost(NM_SAVE_TEMPLATE_REQ);
     return;
   }
+  SessionFileLock lock;
   std::vector<uint8_t> bytes;
   BuildMixFile(MFK_TEMPLATE, path, bytes);
   if (const int message = WriteMixFile(path, bytes)) {

@@ -129,7 +129,6 @@ void CopySceneFiles(const char* oldSessionPath, const char* newSessionPath, int 
 // =============================================================================================
 int32_t SaveSession(const char* path, int makeCurrent, int kind, int x, int y) {
   if (gSaveSessionHook) return gSaveSessionHook(path, makeCurrent, kind);
-  SessionFileLock lock;
   if (gSaveInProgress) return 1;
   gSaveInProgress = 1;
   char oldSession[MAX_PATH];
@@ -157,6 +156,8 @@ int32_t SaveSession(const char* path, int makeCurrent, int kind, int x, int y) {
     gSaveInProgress = 0;
     return 0;
   }
+  // The dialog came first: the lock is held only while the file is built and replaced.
+  SessionFileLock lock;
   char final[MAX_PATH];
   std::vector<uint8_t> bytes;
   int message = FinalSessionPath(chosen, final) ? FMSG_NONE : FMSG_CREATE;
@@ -197,7 +198,6 @@ int32_t SaveSession(const char* path, int makeCurrent, int kind, int x, int y) {
 // Open
 // =============================================================================================
 int32_t OpenSession(const char* path, int) {
-  SessionFileLock lock;
   char chosen[MAX_PATH];
   const bool forward = gNetworkMode == NET_MODE_REMOTE && gExecutingRequest == 0;
   if (path == nullptr) {
@@ -234,6 +234,8 @@ int32_t OpenSession(const char* path, int) {
     return 1;
   }
   if (CloseSession(1, 0, 1) != 0) return 1;
+  // The questions are answered: the lock is held while the console takes the file.
+  SessionFileLock lock;
   ShowWaitCursor();
   if (gEngineRunning && gExecutingRequest == 0) RequestEngineStop(ENGSTOP_FORCED);
   const uint32_t records = static_cast<uint32_t>(image->scenes.size());

@@ -1,7 +1,9 @@
 // Sessions, templates, the clears, the automatic sessions and the recent list as the console
 // runs them: what a save writes and replaces, what an open brings back, and that a damaged
 // file leaves the console exactly as it was.
+#include <atomic>
 #include <random>
+#include <thread>
 #include <sys/stat.h>
 
 #include "mix_file_fixture.h"
@@ -363,6 +365,22 @@ TEST_F(SessionTest, AutosaveWritesOnlyWithASessionAndChangesNothingVisible) {
   ASSERT_EQ(SaveSession(nullptr, 1, SAVE_KIND_USER, -1, -1), 0);
   Dress(8);
   gSessionModified = 1;
+  {
+    // A save or load running on another thread holds the lock: the tick is skipped.
+    std::atomic<int> state{0};
+    std::thread holder([&] {
+      EnterCriticalSection(&gSessionFileLock);
+      state = 1;
+      while (state != 2) std::this_thread::yield();
+      LeaveCriticalSection(&gSessionFileLock);
+    });
+    while (state != 1) std::this_thread::yield();
+    OnAutoSaveTimer();
+    state = 2;
+    holder.join();
+    EXPECT_FALSE(std::filesystem::exists(autosave));
+    EXPECT_TRUE(gMixBoxes.empty());
+  }
   OnAutoSaveTimer();
   ASSERT_TRUE(std::filesystem::exists(autosave));
   EXPECT_EQ(std::string(gSessionPath), Path("live.mxs"));
