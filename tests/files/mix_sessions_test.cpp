@@ -315,6 +315,23 @@ TEST_F(SessionTest, TemplatesLoadAndTheDefaultTemplateServesTheClears) {
   EXPECT_EQ(gTemplatePath[0], '\0');
 }
 
+// A default template written for one input lays its channels over the built-in defaults.
+TEST_F(SessionTest, ADefaultTemplateForOtherChannelCountsLaysOverTheDefaults) {
+  MixFixture f;
+  f.inputs = 1;
+  f.param = [](int, int fc, int p) { return p == CP_IN_FADER && fc == 0 ? 77 : 0; };
+  WriteBytes(dir_.string() + "/KUV64.mxt", f.Build());
+  Dress(10);
+  gStoredParams[0][1][CP_IN_EQ5_FREQ] = 99;
+  ClearAllMixersToDefault(0);
+  EXPECT_TRUE(gMixBoxes.empty());
+  EXPECT_EQ(std::string(gTemplatePath), dir_.string() + "/KUV64.mxt");
+  EXPECT_EQ(gStoredParams[0][0][CP_IN_FADER], 77);
+  for (int m : {0, 5})
+    for (int p = 0; p < PARAM_COUNT && gDefaultParams[m ? DEFAULT_MON : DEFAULT_FOH][CK_INPUT][p] != -1; ++p)
+      EXPECT_EQ(gStoredParams[m][1][p], gDefaultParams[m ? DEFAULT_MON : DEFAULT_FOH][CK_INPUT][p]) << m << " " << p;
+}
+
 TEST_F(SessionTest, ATemplateWithoutLatchesAndColoursKeepsThem) {
   MixFixture f;
   f.latches = false;
@@ -514,4 +531,57 @@ TEST_F(SessionTest, RecentPopupOpensRemovesAndIgnoresEmptySlots) {
   EXPECT_EQ(std::string(gSessionPath), Path("one.mxs"));
 }
 
+}  // namespace
+
+namespace {
+std::vector<std::pair<int32_t, std::string>> gNetSends;
+
+// A remote asks the host and writes or reads nothing itself; a host tells its remotes.
+TEST_F(SessionTest, RemotesForwardAndHostsTell) {
+  gNetSends.clear();
+  gSendToHostHook = [](int32_t type, const NetMessageArgs& a) {
+    gNetSends.push_back({type, a.S2 != nullptr ? std::string(a.S2) : std::string()});
+  };
+  gSendToRemotesHook = [](int32_t type, int64_t, int32_t, const NetMessageArgs& a) {
+    gNetSends.push_back({-type, a.S2 != nullptr ? std::string(a.S2) : std::string()});
+  };
+  gNetworkMode = NET_MODE_REMOTE;
+  gExecutingRequest = 0;
+  const std::string p = Path("r.mxs"), t = Path("r.mxt");
+  EXPECT_EQ(SaveSession(p.c_str(), 1, SAVE_KIND_USER, -1, -1), 0);
+  EXPECT_EQ(OpenSession(p.c_str(), 1), 0);
+  SaveMixTemplate(t.c_str());
+  OpenMixTemplate(t.c_str());
+  boxAnswer_ = MBR_OK;
+  OpenLastAutoSave();
+  EXPECT_FALSE(std::filesystem::exists(p));
+  EXPECT_FALSE(std::filesystem::exists(t));
+  const std::vector<std::pair<int32_t, std::string>> asked = {{NM_SAVE_SESSION_REQ, p},
+                                                              {NM_OPEN_SESSION_REQ, p},
+                                                              {NM_SAVE_TEMPLATE_REQ, t},
+                                                              {NM_OPEN_TEMPLATE_REQ, t},
+                                                              {NM_OPEN_AUTOSAVE_REQ, t}};
+  ASSERT_EQ(gNetSends.size(), asked.size());
+  for (size_t i = 0; i + 1 < asked.size(); ++i) EXPECT_EQ(gNetSends[i], asked[i]) << i;
+  EXPECT_EQ(gNetSends.back().first, NM_OPEN_AUTOSAVE_REQ);
+
+  gNetSends.clear();
+  gNetworkMode = NET_MODE_HOST;
+  gNetConnected = 1;
+  EXPECT_EQ(SaveSession(p.c_str(), 1, SAVE_KIND_USER, -1, -1), 0);
+  SaveMixTemplate(t.c_str());
+  EXPECT_EQ(CloseSession(1, 1, 1), 0);
+  gNetworkMode = NET_MODE_OFF;
+  gNetConnected = 0;
+  gSendToHostHook = nullptr;
+  gSendToRemotesHook = nullptr;
+  // The close also clears solos on the remotes; the file messages come in order.
+  std::vector<std::pair<int32_t, std::string>> told;
+  for (const auto& m : gNetSends)
+    if (m.first == -NM_SAVE_SESSION || m.first == -NM_SAVE_TEMPLATE || m.first == -NM_CLOSE_SESSION) told.push_back(m);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], std::make_pair(-NM_SAVE_SESSION, p));
+  EXPECT_EQ(told[1], std::make_pair(-NM_SAVE_TEMPLATE, t));
+  EXPECT_EQ(told[2].first, -NM_CLOSE_SESSION);
+}
 }  // namespace
