@@ -585,3 +585,36 @@ TEST_F(SessionTest, RemotesForwardAndHostsTell) {
   EXPECT_EQ(told[2].first, -NM_CLOSE_SESSION);
 }
 }  // namespace
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace {
+// A saving process killed at any moment leaves the whole old or the whole new session.
+TEST_F(SessionTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
+  const std::string path = Path("killed.mxs");
+  std::vector<uint8_t> images[2];
+  for (int v = 0; v < 2; ++v) {
+    gStoredParams[0][0][CP_IN_FADER] = 100 + v;
+    BuildMixFile(MFK_SESSION, path.c_str(), images[v]);
+  }
+  ASSERT_EQ(SaveSession(path.c_str(), 0, SAVE_KIND_AUTOMATIC, -1, -1), 0);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 6; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int v = 0;; v ^= 1) {
+        gStoredParams[0][0][CP_IN_FADER] = 100 + v;
+        SaveSession(path.c_str(), 0, SAVE_KIND_AUTOMATIC, -1, -1);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 150));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::vector<uint8_t> now = ReadBytes(path);
+    EXPECT_TRUE(now == images[0] || now == images[1]) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+}  // namespace
