@@ -22,7 +22,7 @@ struct AutoSaveSnapshot {
 };
 std::atomic<AutoSaveSnapshot*> sPendingAutoSave{nullptr};
 std::atomic<int32_t> sAutoSaveFailed{0};  // set by the worker; told once on the UI thread
-int32_t sAutoSaveFailureTold = 0;
+std::atomic<int32_t> sAutoSaveFailureTold{0};
 
 bool MixFilePath(const char* name, char* path) {
   return std::snprintf(path, MAX_PATH, "%sMix/%s", gProgramFolder, name) < MAX_PATH;
@@ -91,6 +91,11 @@ void OnAutoSaveTimer() {
 
 void AutoSaveSession() {
   std::unique_ptr<AutoSaveSnapshot> snap(sPendingAutoSave.exchange(nullptr));
+  if (gSaveSessionHook) {  // tests answer for the writer
+    char path[MAX_PATH];
+    if (gSessionPath[0] != '\0' && MixFilePath("AutoSave.mxs", path)) gSaveSessionHook(path, 0, SAVE_KIND_AUTOMATIC);
+    return;
+  }
   if (snap == nullptr) return;
   // A save or load that runs now holds the lock: this tick is skipped.
   const bool locked = CriticalSectionsCreated();
