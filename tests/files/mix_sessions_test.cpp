@@ -618,3 +618,22 @@ TEST_F(SessionTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
   }
 }
 }  // namespace
+
+namespace {
+// Writes that fail: the template says so and keeps its old name; the recent list goes on in
+// memory without a word.
+TEST_F(SessionTest, FailedTemplateAndRecentListWrites) {
+  SaveMixTemplate(Path("kept.mxt").c_str());
+  gMixBoxes.clear();
+  SaveMixTemplate(Path("missing/t.mxt").c_str());
+  EXPECT_EQ(gMixBoxes, std::vector<std::string>{FileMessageText(FMSG_CREATE)});
+  EXPECT_EQ(std::string(gTemplatePath), Path("kept.mxt"));
+
+  std::filesystem::remove_all(dir_ / "Configuration");
+  gMixBoxes.clear();
+  AddRecentSession("/show/a.mxs");
+  EXPECT_STREQ(gRecentSessions[0], "/show/a.mxs");
+  EXPECT_TRUE(gMixBoxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Configuration"));
+}
+}  // namespace
