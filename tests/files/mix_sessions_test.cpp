@@ -637,3 +637,20 @@ TEST_F(SessionTest, FailedTemplateAndRecentListWrites) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Configuration"));
 }
 }  // namespace
+
+namespace {
+// A copy saved into another folder takes the session's scene files along.
+TEST_F(SessionTest, ACopyInAnotherFolderTakesTheSceneFiles) {
+  dialogAnswer_ = Path("home.mxs");
+  ASSERT_EQ(SaveSession(nullptr, 1, SAVE_KIND_USER, -1, -1), 0);
+  AddScenes(2);
+  std::filesystem::create_directories(dir_ / "Scenes");
+  for (const char* name : {"Verse 1", "Verse 2"}) WriteBytes(Path(std::string("Scenes/") + name + ".scn"), {1, 2, 3});
+  std::filesystem::create_directories(dir_ / "away");
+  dialogAnswer_ = Path("away/copy.mxs");
+  ASSERT_EQ(SaveSession(nullptr, 0, SAVE_KIND_USER, -1, -1), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "away/Scenes/Verse 1.scn"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "away/Scenes/Verse 2.scn"));
+  EXPECT_EQ(std::string(gSessionPath), Path("home.mxs"));
+}
+}  // namespace
