@@ -56,6 +56,10 @@ int HotChannel() {
   return gHotStrip >= 0 && gHotStrip < CHANNEL_COUNT ? gStripOrder[mixer][gHotStrip] : 0;
 }
 
+void ActivateFullView() {
+  if (gFullView.window != nullptr && IsWindow(gFullView.window)) ActivateWindow(gFullView.window);
+}
+
 bool CopyOneFile(const char* from, const char* to) {
   std::vector<uint8_t> bytes;
   if (ReadWholeFile(from, bytes) != FMSG_NONE) return false;
@@ -202,8 +206,10 @@ int32_t OpenSession(const char* path, int) {
   const bool forward = gNetworkMode == NET_MODE_REMOTE && gExecutingRequest == 0;
   if (path == nullptr) {
     if (!ChooseMixFilePath(0, "Open Session File", gSessionFolder, gSessionFileName, FILEFILTER_SESSION, ".mxs", -1, -1,
-                           chosen))
+                           chosen)) {
+      ActivateFullView();
       return 1;
+    }
     UpdateAllWindows();
     path = chosen;
     if (forward) RememberMixFilePath(path, gSessionFolder, gSessionFileName);
@@ -236,6 +242,7 @@ int32_t OpenSession(const char* path, int) {
   if (CloseSession(1, 0, 1) != 0) return 1;
   // The questions are answered: the lock is held while the console takes the file.
   SessionFileLock lock;
+  ActivateFullView();
   ShowWaitCursor();
   if (gEngineRunning && gExecutingRequest == 0) RequestEngineStop(ENGSTOP_FORCED);
   const uint32_t records = static_cast<uint32_t>(image->scenes.size());
