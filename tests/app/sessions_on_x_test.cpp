@@ -1,7 +1,7 @@
-// The session commands in the built program on a virtual X server: the File menu saves the
-// console (started from a default template) as a session, closes it, opens it again and saves
-// a copy, each through the program's own file dialog typed into; the copy holds the same bytes,
-// and the recent popup reopens a listed session.
+// The session commands in the built program on a virtual X server: the File menu opens a mix
+// template and saves the console as a session, the Mixer menu clears every mixer, the session is
+// closed, opened again and saved as a copy, each file through the program's own dialog typed
+// into; the copy holds the same bytes, and the recent popup reopens a session for Ctrl+S.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -100,7 +100,8 @@ class SessionsOnXTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return DialogWindow().empty(); })) << "the file dialog stayed open";
   }
   std::string DialogWindow() {
-    for (const char* title : {"Save Session File As...", "Save Session File Copy As...", "Open Session File"}) {
+    for (const char* title :
+         {"Save Session File As...", "Save Session File Copy As...", "Open Session File", "Open Mix Template File"}) {
       std::string id = WindowNamed(title);
       if (!id.empty()) return id;
     }
@@ -122,9 +123,9 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
     std::ofstream out(dir_ / "KUV64.prf", std::ios::binary);
     out.write(reinterpret_cast<const char*>(&gPrefs), sizeof gPrefs);
   }
-  // The default template the program starts from: one channel label set.
-  ASSERT_TRUE(fs::exists(fs::path(KUV_SOURCE_DIR) / "tests/fuzz/seeds/mixtemplate/one_input.mxt"));
-  fs::copy_file(fs::path(KUV_SOURCE_DIR) / "tests/fuzz/seeds/mixtemplate/one_input.mxt", dir_ / "KUV64.mxt");
+  // A template written by a console with one input: every word of it 1.
+  const fs::path fixture = dir_ / "Mix" / "fixture.mxt";
+  fs::copy_file(fs::path(KUV_SOURCE_DIR) / "tests/fuzz/seeds/mixtemplate/one_input.mxt", fixture);
 
   server_ = Spawn("Xvfb " + display_ + " -screen 0 1280x1024x24 -nolisten tcp");
   ASSERT_TRUE(WaitFor([&] { return Run("xwininfo -root") == 0; }, 100)) << "the virtual X server did not start";
@@ -135,12 +136,30 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(Origin(main, mainX_, mainY_));
 
-  const fs::path show = dir_ / "Mix" / "Show.mxs", copy = dir_ / "Copy.mxs";
+  const fs::path show = dir_ / "Mix" / "Show.mxs", copy = dir_ / "Copy.mxs", cleared = dir_ / "Cleared.mxs";
+  FileMenu("Down Down Down Down Down Down Down Down Right Return");  // Mix Template File > Open
+  AnswerDialog(fixture);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   FileMenu("a");  // Save Mix Session As...
   AnswerDialog(dir_ / "Mix" / "Show");
   ASSERT_TRUE(WaitFor([&] { return fs::exists(show); })) << "the session was not saved";
   const std::vector<char> saved = Bytes(show);
   EXPECT_EQ(std::string(&saved[0]), "KUV - VIRTUAL - MIX SESSION");
+  int32_t fader = 0;
+  std::memcpy(&fader, &saved[528 + 127 * 4], 4);
+  EXPECT_EQ(fader, 1) << "the template's input 1 fader is not in the session";
+  EXPECT_EQ(std::string(&saved[512 + 16 + 2550000 + 16]), "L0") << "the template's label is not in the session";
+
+  // Mixer > Clear All Mixers To Default, confirmed; a copy then holds the defaults.
+  FileMenu("Right Down Down Down Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(Run("xdotool key Return"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  FileMenu("Down Down Down Down Down Down Down Return");  // Save Mix Session Copy As...
+  AnswerDialog(cleared);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(cleared); })) << "the cleared copy was not saved";
+  std::memcpy(&fader, &Bytes(cleared)[528 + 127 * 4], 4);
+  EXPECT_NE(fader, 1) << "the console was not cleared";
 
   FileMenu("c");  // Close Mix Session: the close confirmation, answered Yes
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
