@@ -83,11 +83,31 @@ class SessionsOnXTest : public ::testing::Test {
     const size_t at = text.find("Position: ");
     return at != std::string::npos && std::sscanf(text.c_str() + at, "Position: %d,%d", &x, &y) == 2;
   }
-  // Opens the File menu from the menu bar and runs the keys in it.
+  // The program's windows shown on the server (a menu, a popup or a box adds one).
+  int ShownWindows() {
+    const std::string text = Output("xdotool search --onlyvisible --class kuv64");
+    int count = 0;
+    for (char c : text) count += c == '\n';
+    return count;
+  }
+  // Opens the File menu from the menu bar, waits until it shows and runs the keys in it.
   void FileMenu(const std::string& keys) {
+    const int before = ShownWindows();
     ASSERT_EQ(Run("xdotool mousemove " + std::to_string(mainX_ + 12) + " " + std::to_string(mainY_ + 8) + " click 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_EQ(Run("xdotool key --delay 80 " + keys), 0);
+    ASSERT_TRUE(WaitFor([&] { return ShownWindows() > before; })) << "the File menu did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Run("xdotool key --delay 100 " + keys), 0);
+  }
+  // Runs a File menu command that asks a question and answers it with the box's default button.
+  void FileMenuAnswered(const std::string& keys) {
+    const int before = ShownWindows();
+    FileMenu(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitFor([&] { return ShownWindows() > before; })) << "no question was asked";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int asking = ShownWindows();
+    ASSERT_EQ(Run("xdotool key Return"), 0);
+    ASSERT_TRUE(WaitFor([&] { return ShownWindows() < asking; })) << "the question stayed";
   }
   // Types a path into the file dialog that opens and accepts it.
   void AnswerDialog(const fs::path& path) {
@@ -151,20 +171,14 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
   EXPECT_EQ(std::string(&saved[512 + 16 + 2550000 + 16]), "L0") << "the template's label is not in the session";
 
   // Mixer > Clear All Mixers To Default, confirmed; a copy then holds the defaults.
-  FileMenu("Right Down Down Down Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  ASSERT_EQ(Run("xdotool key Return"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  FileMenuAnswered("Right Down Down Down Return");
   FileMenu("Down Down Down Down Down Down Down Return");  // Save Mix Session Copy As...
   AnswerDialog(cleared);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(cleared); })) << "the cleared copy was not saved";
   std::memcpy(&fader, &Bytes(cleared)[528 + 127 * 4], 4);
   EXPECT_NE(fader, 1) << "the console was not cleared";
 
-  FileMenu("c");  // Close Mix Session: the close confirmation, answered Yes
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  ASSERT_EQ(Run("xdotool key Return"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  FileMenuAnswered("c");  // Close Mix Session: the close confirmation, answered Yes
 
   FileMenu("o");  // Open Mix Session
   AnswerDialog(show);
@@ -188,15 +202,16 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
   std::vector<char> recent = Bytes(dir_ / "Configuration" / "RecentSessionList.ini");
   ASSERT_EQ(recent.size(), 7800u);
   EXPECT_EQ(std::string(&recent[0]), show.string());
-  FileMenu("c");  // closed again: no session is current
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  ASSERT_EQ(Run("xdotool key Return"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  FileMenuAnswered("c");  // closed again: no session is current
   fs::remove(show);
   fs::copy_file(copy, show);
   const auto stamp = fs::last_write_time(show);
-  FileMenu("r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  {
+    const int before = ShownWindows();
+    FileMenu("r");
+    ASSERT_TRUE(WaitFor([&] { return ShownWindows() > before; })) << "the recent popup did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
   ASSERT_EQ(Run("xdotool key --delay 80 Down Down Return"), 0);  // the heading, then entry 1
   std::this_thread::sleep_for(std::chrono::seconds(1));
   // Ctrl+S saves the reopened session over its file.
