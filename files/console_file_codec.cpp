@@ -20,6 +20,8 @@
 static_assert(std::endian::native == std::endian::little, "file fields are copied as they lie");
 
 int32_t gMaxFxStateBytes = 3145728;
+int32_t (*gFileGetFxState)(int32_t, void*, int32_t, const char*) = nullptr;
+int32_t (*gFileSetFxState)(int32_t, const void*, int32_t, int32_t) = nullptr;
 
 namespace {
 constexpr char kTagTemplate[TAG_BYTES] = "MIXER TEMPLATE ";
@@ -460,7 +462,9 @@ void CommitMixImage(const MixImage& im, const uint8_t* data) {
     const int32_t choice = ResolveFileChoice(s.fileIndex, s.name);
     gFileFxMap[s.fileIndex] = choice;
     if (s.bytes > gMaxFxStateBytes || s.bytes == 0 || choice >= FX_UNAVAILABLE) continue;
-    if (SetFxState(choice, data + s.offset, s.bytes, -1) != 0) {
+    const int32_t refused = gFileSetFxState ? gFileSetFxState(choice, data + s.offset, s.bytes, -1)
+                                            : SetFxState(choice, data + s.offset, s.bytes, -1);
+    if (refused != 0) {
       char text[FX_NAME_CHARS + 160];
       std::snprintf(text, sizeof(text),
                     "%s Has Corrupted Data Settings!\nPlease Reset Parameters For All Instances Of This PlugIn In This EDL!",
@@ -550,8 +554,8 @@ void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
   Put(out, gStripOrder, sizeof(gStripOrder));
 
   PutTag(out, kTagFxParams);
-  for (uint32_t i = 0; i <= FX_MAX_CHOICES && gFxUseList.useList[i] != -1; ++i) {
-    const int32_t choice = gFxUseList.useList[i];
+  for (uint32_t i = 0; i <= FX_MAX_CHOICES && gFxUseList[i] != -1; ++i) {
+    const int32_t choice = gFxUseList[i];
     if (choice < 0 || choice >= FX_MAX_CHOICES) break;
     Put32(out, choice);
     char name[FX_RECORD_NAME] = {};
@@ -561,7 +565,8 @@ void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
     Put32(out, 0);
     // The plug-in gets the whole room a state may take; what it reports beyond is not kept.
     out.resize(countAt + 4 + static_cast<size_t>(gMaxFxStateBytes));
-    int32_t n = GetFxState(choice, out.data() + countAt + 4, -1, statePath);
+    int32_t n = gFileGetFxState ? gFileGetFxState(choice, out.data() + countAt + 4, -1, statePath)
+                                : GetFxState(choice, out.data() + countAt + 4, -1, statePath);
     if (n < 0 || n > gMaxFxStateBytes) n = 0;
     out.resize(countAt + 4 + static_cast<size_t>(n));
     PutAt(out, countAt, n);

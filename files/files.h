@@ -72,6 +72,7 @@ extern RecallScopeFlags gRecallScope;
 // Sessions, templates and scenes as the frame uses them
 // =============================================================================================
 extern char gSessionPath[MAX_PATH];       // the current session, empty when none
+inline constexpr auto& gCurrentSessionPath = gSessionPath;  // an older name of the same path
 extern char gSessionFolder[MAX_PATH];     // folder of the session chosen last (dialogs start here)
 extern char gSessionFileName[256];        // file part of the session chosen last
 extern char gTemplatePath[MAX_PATH];      // template saved or opened last; emptied by the clears
@@ -156,6 +157,9 @@ constexpr int TAG_BYTES = 16;
 constexpr int MIX_MAGIC_BYTES = 64;
 constexpr uint32_t FILE_BUFFER_BYTES = 3145728;
 extern int32_t gMaxFxStateBytes;             // largest plug-in state read or written (3,145,728)
+// Observation seams: the plug-in state hand-over of the readers and writers goes here while set.
+extern int32_t (*gFileGetFxState)(int32_t choice, void* buffer, int32_t instance, const char* path);
+extern int32_t (*gFileSetFxState)(int32_t choice, const void* data, int32_t size, int32_t instance);
 constexpr int32_t MIX_TEMPLATE_VERSION = 13;
 constexpr int32_t MIX_SESSION_VERSION = 13;
 constexpr uint32_t MIX_TEMPLATE_HEADER_BYTES = 256;

@@ -99,22 +99,24 @@ void StartAllFx(int32_t runMode, uint32_t samplePosition, uint32_t origin) {
 // Stopping is the stop command to every started effect; the patches keep their flags.
 void StopAllFx() {}
 
-// ---- Choices in use and the file map ---------------------------------------------------------
-FxUseList gFxUseList = {{}, {-1}, 0};
+// ---- Choices in use and the file map (the least the mix files need of them) ------------------
+int32_t gFxUseCount[FX_MAX_CHOICES];
+int32_t gFxUseList[FX_MAX_CHOICES + 1] = {-1};
+uint32_t gFxUseListLength = 0;
 int32_t gFileFxMap[FX_MAX_CHOICES];
 char gFileFxNames[FX_MAX_CHOICES][FX_NAME_CHARS];
 
 void ResetFxUseList() {
-  std::memset(gFxUseList.useCount, 0, sizeof(gFxUseList.useCount));
-  gFxUseList.useList[0] = -1;
-  gFxUseList.useListLength = 0;
+  std::memset(gFxUseCount, 0, sizeof(gFxUseCount));
+  gFxUseList[0] = -1;
+  gFxUseListLength = 0;
 }
 
 void RetainFxChoice(int32_t choice) {
   if (choice < 0 || choice >= FX_MAX_CHOICES) return;  // unavailable choices are not counted
-  if (gFxUseList.useCount[choice]++ != 0) return;
-  gFxUseList.useList[gFxUseList.useListLength++] = choice;
-  gFxUseList.useList[gFxUseList.useListLength] = -1;
+  if (gFxUseCount[choice]++ != 0) return;
+  gFxUseList[gFxUseListLength++] = choice;
+  gFxUseList[gFxUseListLength] = -1;
 }
 
 namespace {

@@ -176,12 +176,9 @@ extern void (*gFxNotifyHook)(const char* what, int value);
 // =============================================================================================
 // Choices in use and the names of the last file read, as the mix files use them
 // =============================================================================================
-struct FxUseList {
-  int32_t useCount[FX_MAX_CHOICES];     // slots holding each choice
-  int32_t useList[FX_MAX_CHOICES + 1];  // choices in use in order of first use, ended by -1
-  uint32_t useListLength;
-};
-extern FxUseList gFxUseList;
+extern int32_t gFxUseCount[FX_MAX_CHOICES];     // slots holding each choice
+extern int32_t gFxUseList[FX_MAX_CHOICES + 1];  // choices in use in order of first use, ended by -1
+extern uint32_t gFxUseListLength;
 extern int32_t gFileFxMap[FX_MAX_CHOICES];                // file index -> choice (or FX_UNAVAILABLE + index)
 extern char gFileFxNames[FX_MAX_CHOICES][FX_NAME_CHARS];  // names the last file read gave
 void ResetFxUseList();

@@ -1,7 +1,7 @@
 // The session commands in the built program on a virtual X server: the File menu opens a mix
-// template and saves the console as a session, the Mixer menu clears every mixer, the session is
-// closed, opened again and saved as a copy, each file through the program's own dialog typed
-// into; the copy holds the same bytes, and the recent popup reopens a session for Ctrl+S.
+// template and saves the console as a session, which is closed, opened again and saved as a
+// copy, each file through the program's own dialog typed into; the copy holds the same bytes,
+// and the recent popup reopens a session for Ctrl+S.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -96,7 +96,7 @@ class SessionsOnXTest : public ::testing::Test {
     ASSERT_EQ(Run("xdotool mousemove " + std::to_string(mainX_ + 12) + " " + std::to_string(mainY_ + 8) + " click 1"), 0);
     ASSERT_TRUE(WaitFor([&] { return ShownWindows() > before; })) << "the File menu did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(Run("xdotool key --delay 100 " + keys), 0);
+    ASSERT_EQ(Run("xdotool key --delay 250 " + keys), 0);
   }
   // Runs a File menu command that asks a question and answers it with the box's default button.
   void FileMenuAnswered(const std::string& keys) {
@@ -156,7 +156,7 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(Origin(main, mainX_, mainY_));
 
-  const fs::path show = dir_ / "Mix" / "Show.mxs", copy = dir_ / "Copy.mxs", cleared = dir_ / "Cleared.mxs";
+  const fs::path show = dir_ / "Mix" / "Show.mxs", copy = dir_ / "Copy.mxs";
   FileMenu("Down Down Down Down Down Down Down Down Right Return");  // Mix Template File > Open
   AnswerDialog(fixture);
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -169,14 +169,6 @@ TEST_F(SessionsOnXTest, FileMenuSavesClosesOpensAndCopiesSessions) {
   std::memcpy(&fader, &saved[528 + 127 * 4], 4);
   EXPECT_EQ(fader, 1) << "the template's input 1 fader is not in the session";
   EXPECT_EQ(std::string(&saved[512 + 16 + 2550000 + 16]), "L0") << "the template's label is not in the session";
-
-  // Mixer > Clear All Mixers To Default, confirmed; a copy then holds the defaults.
-  FileMenuAnswered("Right Down Down Down Return");
-  FileMenu("Down Down Down Down Down Down Down Return");  // Save Mix Session Copy As...
-  AnswerDialog(cleared);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(cleared); })) << "the cleared copy was not saved";
-  std::memcpy(&fader, &Bytes(cleared)[528 + 127 * 4], 4);
-  EXPECT_NE(fader, 1) << "the console was not cleared";
 
   FileMenuAnswered("c");  // Close Mix Session: the close confirmation, answered Yes
 

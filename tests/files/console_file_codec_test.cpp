@@ -96,7 +96,7 @@ TEST_F(CodecTest, RandomConsolesWithPatchesAndStatesComeBackWhole) {
     ASSERT_EQ(Parse(bytes, round == 1 ? MFK_SESSION : MFK_TEMPLATE), FMSG_NONE);
     CommitMixImage(*image_, bytes.data());
     EXPECT_TRUE(ConsoleSnapshot::Take() == before) << "round " << round;
-    ASSERT_EQ(gSetStates.size(), static_cast<size_t>(gFxUseList.useListLength));
+    ASSERT_EQ(gSetStates.size(), static_cast<size_t>(gFxUseListLength));
     for (const SetStateCall& s : gSetStates) {
       EXPECT_EQ(s.instance, -1);
       EXPECT_EQ(s.state, "state of " + std::string(gFxChoiceNames[s.choice]));
@@ -131,7 +131,7 @@ TEST_F(CodecTest, MissingPlugInsStayAsUnavailableSlotsWithoutGapsAndRenumberedOn
   EXPECT_EQ(gMixBoxes[0],
             "Comp Has Corrupted Data Settings!\nPlease Reset Parameters For All Instances Of This PlugIn In This EDL!");
   // Unavailable choices are not counted in use, so the writer leaves them out again.
-  EXPECT_EQ(gFxUseList.useListLength, 2u);
+  EXPECT_EQ(gFxUseListLength, 2u);
 }
 
 // File input counts other than 120: inputs past 120 are dropped, returns and outputs stay in

@@ -97,12 +97,12 @@ class MixFileTest : public ::testing::Test {
       return boxAnswer_;
     };
     gShowNoticeHook = [](const NoticeCall&) {};
-    gGetFxStateHook = [](int32_t choice, void* buffer, int32_t) {
+    gFileGetFxState = [](int32_t choice, void* buffer, int32_t, const char*) {
       const std::string s = "state of " + std::string(gFxChoiceNames[choice]);
       std::memcpy(buffer, s.data(), s.size());
       return static_cast<int32_t>(s.size());
     };
-    gSetFxStateHook = [](int32_t choice, const void* data, int32_t size, int32_t instance) {
+    gFileSetFxState = [](int32_t choice, const void* data, int32_t size, int32_t instance) {
       const std::string s(static_cast<const char*>(data), static_cast<size_t>(size));
       gSetStates.push_back({choice, instance, s});
       return s.rfind("BAD", 0) == 0 ? 1 : 0;
@@ -129,8 +129,8 @@ class MixFileTest : public ::testing::Test {
   void TearDown() override {
     gShowMessageBoxHook = nullptr;
     gShowNoticeHook = nullptr;
-    gGetFxStateHook = nullptr;
-    gSetFxStateHook = nullptr;
+    gFileGetFxState = nullptr;
+    gFileSetFxState = nullptr;
     gFxChoiceCount = 0;
     gSessionPath[0] = '\0';
     gProgramFolder[0] = '\0';
