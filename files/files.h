@@ -268,3 +268,7 @@ void LoadRecentSessionList();
 // Puts a path at the top (a path that does not fit an entry is refused) and rewrites the file.
 void AddRecentSession(const char* path);
 void RemoveRecentEntry(const char* path);
+
+// Raised while a scene, memory-cell or channel recall runs (and by plug-in requests 12 / 13);
+// nothing acts on it.
+extern int32_t gRecallBusy;
