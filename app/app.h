@@ -104,9 +104,13 @@ extern int32_t gStartupStep;
 // =============================================================================================
 // Folder of the program file with a trailing separator; empty until start-up sets it.
 extern char gProgramFolder[MAX_PATH];
-extern char gSessionDialogFolder[MAX_PATH];          // "Mix": session dialogs
-extern char gMixTemplateDialogFolder[MAX_PATH];      // "Mix": mix-template dialogs
 extern char gChannelTemplateDialogFolder[MAX_PATH];  // "Mix": channel-template dialogs
+// The session and mix-template dialogs start in the mix files' folders (files/files.h); the
+// frame's older names stand for the same storage.
+extern char gSessionFolder[MAX_PATH];
+extern char gTemplateFolder[MAX_PATH];
+inline constexpr auto& gSessionDialogFolder = gSessionFolder;
+inline constexpr auto& gMixTemplateDialogFolder = gTemplateFolder;
 extern char gFKeyDialogFolder[MAX_PATH];             // "Configuration": F-key dialogs
 extern char gPrefsDialogFolder[MAX_PATH];            // "Configuration": preferences dialogs
 extern char gMidiTemplateDialogFolder[MAX_PATH];     // "Configuration": MIDI-control templates

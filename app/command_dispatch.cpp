@@ -33,8 +33,8 @@ void TellRemotes(int32_t type, int32_t argument) {
 }
 
 void SaveToCurrentOrAsk() {
-  if (gCurrentSessionPath[0] != '\0')
-    SaveSession(gCurrentSessionPath, 0, SAVE_KIND_USER, -1, -1);
+  if (gSessionPath[0] != '\0')
+    SaveSession(gSessionPath, 0, SAVE_KIND_USER, -1, -1);
   else
     SaveSession(nullptr, 1, SAVE_KIND_USER, -1, -1);
 }

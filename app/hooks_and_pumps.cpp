@@ -118,8 +118,8 @@ void SnapshotSession() {
 }
 
 void SaveSessionFromKeyboard() {
-  if (gCurrentSessionPath[0] != '\0')
-    SaveSession(gCurrentSessionPath, 0, SAVE_KIND_USER, -1, -1);
+  if (gSessionPath[0] != '\0')
+    SaveSession(gSessionPath, 0, SAVE_KIND_USER, -1, -1);
   else
     SaveSession(nullptr, 1, SAVE_KIND_USER, -1, -1);
 }

@@ -156,7 +156,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return DefWindowProc(window, message, wParam, lParam);
     case WM_TIMER:
-      if (wParam == AUTOSAVE_TIMER_ID) PostUiWorkerMessage(TMU_AUTOSAVE, 0, 0);
+      if (wParam == AUTOSAVE_TIMER_ID) OnAutoSaveTimer();
       return 0;
     case WM_MOUSEMOVE:
       if (window != gActiveWindow)

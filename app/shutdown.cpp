@@ -57,8 +57,8 @@ void RunCloseSequence(HWND closingWindow) {
                                       MB_ICON_QUESTION_BOX, MBB_YES_NO_CANCEL, -1, -1);
     if (answer == MBR_CANCEL || answer == MBR_NONE) return;
     if (answer == MBR_YES) {
-      const int32_t failed = gCurrentSessionPath[0] != '\0'
-                                 ? SaveSession(gCurrentSessionPath, 0, SAVE_KIND_USER, -1, -1)
+      const int32_t failed = gSessionPath[0] != '\0'
+                                 ? SaveSession(gSessionPath, 0, SAVE_KIND_USER, -1, -1)
                                  : SaveSession(nullptr, 1, SAVE_KIND_USER, -1, -1);
       // An unsaved session is not thrown away: the program stays open and the session modified.
       if (failed) return;

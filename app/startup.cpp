@@ -30,7 +30,7 @@ void (*gStartupFactsHook)(StartupSystemFacts* facts) = nullptr;
 int (*gStartupStepHook)(int step) = nullptr;
 int32_t gStartupStep = 0;
 
-char gSessionDialogFolder[MAX_PATH], gMixTemplateDialogFolder[MAX_PATH], gChannelTemplateDialogFolder[MAX_PATH];
+char gChannelTemplateDialogFolder[MAX_PATH];
 char gFKeyDialogFolder[MAX_PATH], gPrefsDialogFolder[MAX_PATH], gMidiTemplateDialogFolder[MAX_PATH];
 char gNativePlugInFolder[MAX_PATH], gDirectXPresetFolder[MAX_PATH], gVstPlugInFolder[MAX_PATH];
 char gVstPresetFolder[MAX_PATH], gShadesFolder[MAX_PATH];
@@ -88,7 +88,7 @@ struct SubFolder {
 
 void MakeFolders() {
   const SubFolder folders[] = {
-      {"Mix", false, {gSessionDialogFolder, gMixTemplateDialogFolder, gChannelTemplateDialogFolder}},
+      {"Mix", false, {gSessionFolder, gTemplateFolder, gChannelTemplateDialogFolder}},
       {"Configuration", false, {gFKeyDialogFolder, gPrefsDialogFolder, gMidiTemplateDialogFolder}},
       {"Native_PlugIns", true, {gNativePlugInFolder, nullptr, nullptr}},
       {"DirectX_Presets", true, {gDirectXPresetFolder, nullptr, nullptr}},
@@ -408,6 +408,7 @@ int StartUp() {
     CheckMainMenuItem(40412, true);
   }
   STARTUP_STEP(35);
+  UpdateAutoSaveDelayMenuText();
   // The period is held to its range: a wrapped product would fire every few milliseconds.
   if (gPrefs.autoSaveDelaySeconds > 0)
     SetTimer(gMainWindow, AUTOSAVE_TIMER_ID,

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "model/model.h"
 #include "win32.h"
 
 constexpr int SIGNAL_FLOW_INPUTS = 120;
@@ -69,10 +71,17 @@ extern RecallScopeFlags gRecallScope;
 // =============================================================================================
 // Sessions, templates and scenes as the frame uses them
 // =============================================================================================
-extern char gCurrentSessionPath[MAX_PATH];  // empty when no session is open
+extern char gSessionPath[MAX_PATH];       // the current session, empty when none
+inline constexpr auto& gCurrentSessionPath = gSessionPath;  // an older name of the same path
+extern char gSessionFolder[MAX_PATH];     // folder of the session chosen last (dialogs start here)
+extern char gSessionFileName[256];        // file part of the session chosen last
+extern char gTemplatePath[MAX_PATH];      // template saved or opened last; emptied by the clears
+extern char gTemplateFolder[MAX_PATH];    // folder of the template dialogs
+extern char gTemplateFileName[256];
 
 // Session files. OpenSession and the save operations ask with the file dialog for a null path.
-void OpenSession(const char* path, int makeCurrent);
+// 0 opened (or forwarded to the host), 1 refused, cancelled or failed.
+int32_t OpenSession(const char* path, int makeCurrent);
 // Writes the session; 0 when it was written, 1 when the dialog was cancelled or the write failed
 // (the old file is then intact and the session stays modified).
 int32_t SaveSession(const char* path, int makeCurrent, int kind, int x, int y);
@@ -88,6 +97,10 @@ void ToggleShutdownSessionAutoRecall();
 void PromptAutoSaveDelay();
 void LoadRecentFileLists();
 void ShowRecentSessionMenu();
+// The main window's autosave timer tick (UI thread): a snapshot of the session for the worker.
+void OnAutoSaveTimer();
+void UpdateAutoSaveDelayMenuText();
+constexpr int AUTOSAVE_MAX_SECONDS = 300;
 extern int32_t gSaveInProgress;       // a SaveSession runs
 extern int32_t gSilentSelectionRead;  // scene operations read the list's selection: relayed boxes answer 0
 // Observation seam: a session save goes here while set (tests answer for the writer).
@@ -110,6 +123,151 @@ void DestroyScenesWindow();
 LRESULT ScenesWindowProc(HWND, UINT, WPARAM, LPARAM);
 void RecallScene(int index, int immediate, int selectPartials);
 void SelectNextScene();
+int32_t EnsureSceneCapacity(int mode, uint32_t index, int reserved);  // 0, or 5 when it cannot grow
+void RefillSceneList();
+void DrawScenesTitle(int force);
+// Copies the listed scene files into the new session's "Scenes" folder when the folders differ.
+void CopySceneFiles(const char* oldSessionPath, const char* newSessionPath, int silent);
+
+// =============================================================================================
+// Scene table storage
+// =============================================================================================
+constexpr int SCENE_NAME_CHARS = 128;
+constexpr uint32_t SCENE_RECORD_BYTES = 176;
+constexpr uint32_t SCENE_TABLE_START = 100;  // records allocated at start; growth adds 100
+constexpr int32_t SCENE_END_RECORD = -1;
+struct SceneRecord {
+  int32_t used;                   // 1 a scene; -1 the end of the list
+  char name[SCENE_NAME_CHARS];    // also the base name of the scene file
+  int32_t reserved[11];           // written as -1
+};
+static_assert(sizeof(SceneRecord) == SCENE_RECORD_BYTES);
+extern SceneRecord* gSceneTable;
+extern uint32_t gSceneCapacity;
+extern uint32_t gSceneCount;
+extern uint32_t gNextSceneNumber;
+
+// =============================================================================================
+// Console file block scheme: the header, the section tags and the nine console sections that
+// mix templates and sessions share. Readers parse and check a whole file into a MixImage before
+// anything of the console changes; the image is then committed in the sections' order.
+// =============================================================================================
+constexpr int32_t SECTION_END = -1;
+constexpr int TAG_BYTES = 16;
+constexpr int MIX_MAGIC_BYTES = 64;
+constexpr uint32_t FILE_BUFFER_BYTES = 3145728;
+extern int32_t gMaxFxStateBytes;             // largest plug-in state read or written (3,145,728)
+// Observation seams: the plug-in state hand-over of the readers and writers goes here while set.
+extern int32_t (*gFileGetFxState)(int32_t choice, void* buffer, int32_t instance, const char* path);
+extern int32_t (*gFileSetFxState)(int32_t choice, const void* data, int32_t size, int32_t instance);
+constexpr int32_t MIX_TEMPLATE_VERSION = 13;
+constexpr int32_t MIX_SESSION_VERSION = 13;
+constexpr uint32_t MIX_TEMPLATE_HEADER_BYTES = 256;
+constexpr uint32_t MIX_SESSION_HEADER_BYTES = 512;
+constexpr const char* MIX_TEMPLATE_MAGIC = "KUV - VIRTUAL - MIX TEMPLATE";
+constexpr const char* MIX_SESSION_MAGIC = "KUV - VIRTUAL - MIX SESSION";
+constexpr uint64_t MIX_FILE_MAX_BYTES = 1ull << 30;  // larger files are not read
+enum MixFileKind : int32_t { MFK_TEMPLATE = 0, MFK_SESSION = 1 };
+
+// File messages: each names one of the block scheme's texts (none for 0).
+enum FileMessage : int32_t { FMSG_NONE = 0, FMSG_OPEN, FMSG_READ, FMSG_FORMAT, FMSG_CREATE, FMSG_WRITE, FMSG_MEMORY };
+const char* FileMessageText(int message);
+// Shows the message with "WARNING!" (nothing for FMSG_NONE).
+void ShowFileMessage(int message);
+
+struct DimensionBlock {
+  int32_t mixerCount;     // 25
+  int32_t channelCount;   // 150
+  int32_t inputCount;     // 120
+  int32_t returnCount;    // 6
+  int32_t outputCount;    // 24
+  int32_t paramCount;     // 170
+  int32_t templateBytes;  // 2,550,000
+  int32_t labelBytes;     // 93,600
+};
+
+// The session header's settings (offsets 104-159).
+struct SessionSettings {
+  int32_t sampleRate;
+  int32_t bitDepth;
+  int32_t timecodeFormat;     // 1-8
+  int32_t startOffset[5];     // subframes, frames, seconds, minutes, hours
+  int32_t syncMode;           // 0-7
+  int32_t noteFilterChannel;  // 0-15
+  int32_t spare1, spare2;
+  int32_t noteFilterOn;
+  int32_t nextSceneNumber;
+};
+
+struct MixFxStateRecord {
+  int32_t fileIndex;          // the writer's choice index, 0-499
+  char name[128];             // plug-in display name, terminated
+  uint64_t offset;            // of the state bytes in the file image
+  int32_t bytes;              // state length; skipped when above gMaxFxStateBytes
+};
+
+struct MixPatchRecord {
+  int32_t kind;      // 0 pre, 1 post, 2 solo
+  int32_t mixer;     // solo: 0
+  int32_t channel;   // console channel; solo: the bus
+  int32_t slot;      // packed: consecutive from 0 within each patch
+  int32_t choice;    // file index 0-499
+  int32_t instance;
+};
+
+// A parsed and checked file, in the console's shape.
+struct MixImage {
+  int32_t kind;                                      // MixFileKind
+  int32_t version;
+  int32_t converting;                                // written for other channel counts
+  DimensionBlock dims;
+  SessionSettings settings;                          // sessions only
+  ParamPlane params;                                 // words of the present channels
+  char labels[MIXER_COUNT][LABEL_SLOTS][LABEL_CHARS];
+  uint8_t channelPresent[CHANNEL_COUNT];             // the file holds this channel
+  uint8_t labelPresent[LABEL_SLOTS];
+  int32_t order[MIXER_COUNT][CHANNEL_COUNT];         // always a permutation
+  std::vector<MixFxStateRecord> states;
+  std::vector<MixPatchRecord> patches;               // sorted by patch, slots packed
+  int32_t groups[32][152];
+  char groupNames[32][48];
+  int32_t flowCount;                                 // signal-flow pairs held (inputs 0..count-1)
+  int32_t preFxBeforeEqDyn[SIGNAL_FLOW_INPUTS];
+  int32_t dynBeforeEq[SIGNAL_FLOW_INPUTS];
+  std::vector<SceneRecord> scenes;                   // sessions only: the n records
+  int32_t hasLatches;
+  int32_t latches[32][152];
+  char latchNames[32][48];
+  int32_t hasColors;
+  int32_t colors[MIXER_COUNT][CHANNEL_COUNT];
+};
+
+// Parses and checks a whole file (parse stage: no console state is read or written except the
+// parameter domains). FMSG_NONE when the image is complete.
+int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& image);
+// Reads a whole file into bytes: FMSG_NONE, FMSG_OPEN or FMSG_READ.
+int ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+// Commits the sections of a parsed image to the console in the file's order (the session's
+// scene records and header settings are the session reader's).
+void CommitMixImage(const MixImage& image, const uint8_t* data);
+// Builds a whole file from the console; statePath is handed to the plug-ins with their state.
+void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out);
+// Writes bytes over a path through a temporary file: FMSG_NONE, FMSG_CREATE or FMSG_WRITE.
+int WriteMixFile(const char* path, const std::vector<uint8_t>& bytes);
+
+// =============================================================================================
+// Recent session list: 30 paths of 260 bytes, stored raw in "RecentSessionList.ini"
+// =============================================================================================
+constexpr int RECENT_LIST_ENTRIES = 30;
+constexpr int RECENT_ENTRY_BYTES = 260;
+constexpr UINT RECENT_MENU_FIRST_ID = 10000;  // the heading; entries 10001-10030
+extern char gRecentSessions[RECENT_LIST_ENTRIES][RECENT_ENTRY_BYTES];
+// Copies up to the list's size over the start of the list and terminates every entry.
+void ParseRecentSessionList(const uint8_t* data, size_t size, char (&list)[RECENT_LIST_ENTRIES][RECENT_ENTRY_BYTES]);
+void LoadRecentSessionList();
+// Puts a path at the top (a path that does not fit an entry is refused) and rewrites the file.
+void AddRecentSession(const char* path);
+void RemoveRecentEntry(const char* path);
 
 // Raised while a scene, memory-cell or channel recall runs (and by plug-in requests 12 / 13);
 // nothing acts on it.

@@ -1,31 +1,9 @@
 // The scene table and the Scenes window as start-up and shut-down allocate and create them.
 // Scene files and recall come with the scene work.
-#include <algorithm>
-#include <new>
-
 #include "app/app.h"
 #include "files/files.h"
 
 HWND gScenesWindow = nullptr;
-
-namespace {
-constexpr size_t SCENE_TABLE_BYTES = 1000 * 64;
-uint8_t* sSceneTable = nullptr;
-}  // namespace
-
-int32_t AllocSceneTable() {
-  if (sSceneTable == nullptr) sSceneTable = new (std::nothrow) uint8_t[SCENE_TABLE_BYTES];
-  return sSceneTable != nullptr ? 0 : 5;
-}
-
-void ClearSceneTable() {
-  if (sSceneTable != nullptr) std::fill(sSceneTable, sSceneTable + SCENE_TABLE_BYTES, 0);
-}
-
-void FreeSceneTable() {
-  delete[] sSceneTable;
-  sSceneTable = nullptr;
-}
 
 int32_t CreateScenesWindow() {
   if (gScenesWindow != nullptr) return 0;

@@ -77,6 +77,19 @@ constexpr int CTL_ENGINE_RUNNING = 1031;
 // frame uses them
 // =============================================================================================
 constexpr int32_t NM_CLOSE_SESSION_REQ = 30100;
+constexpr int32_t NM_CLOSE_SESSION = 40100;         // A: always 0
+constexpr int32_t NM_SAVE_SESSION = 40102;          // A: make current; S2: path
+constexpr int32_t NM_SAVE_TEMPLATE = 40106;         // S2: path
+constexpr int32_t NM_SAVE_SESSION_REQ = 30102;      // A: make current; S2: path
+constexpr int32_t NM_OPEN_SESSION_REQ = 30104;      // S2: path
+constexpr int32_t NM_SAVE_TEMPLATE_REQ = 30106;     // S2: path
+constexpr int32_t NM_OPEN_TEMPLATE_REQ = 30108;     // S2: path
+constexpr int32_t NM_OPEN_AUTOSAVE_REQ = 30110;
+constexpr int CTL_SESSION_SAVED = 1026;             // control-out events of a session save
+constexpr int CTL_SESSION_SAVING = 1028;
+// The whole session (or a template's state) to all remotes (-1) or to the requester.
+void SyncRemotesAfterSessionLoad(int64_t requester);
+void SyncRemotesAfterTemplateLoad(int64_t requester);
 constexpr int32_t NM_CLEAR_TO_DEFAULT = 40140;      // A: -1 all mixers, else the mixer
 constexpr int32_t NM_CLEAR_TO_DEFAULT_REQ = 30140;
 constexpr int32_t NM_CLEAR_LABELS = 40142;          // A: -1 all, else the mixer
@@ -129,6 +142,10 @@ extern int32_t gSnapshotKeyActive;  // the keyboard's snapshot key adds the undo
 // Timecode and serial port.
 extern int32_t gSyncFrameFormat;
 extern int32_t gSyncMode;             // SYNC_OFF 0, 1-7
+extern int32_t gSyncStartOffset[5];   // subframes, frames, seconds, minutes, hours
+extern int32_t gNoteFilterChannel;    // MIDI channel 0-15 whose notes the control input drops
+extern int32_t gNoteFilterOn;
+extern int32_t gSessionSpare1, gSessionSpare2;  // two session values only saved and sent on
 extern int32_t gSmpteGeneratingMtc;   // MTC is being generated (the spare tick thread runs)
 void InitSyncDevices();
 void ReleaseSyncDevices();

@@ -43,3 +43,6 @@ void PromptHostName() {}
 void PromptNetworkPort() {}
 void ShowUserRightsMenu() {}
 void LoadUserRightsList() {}
+// The session sync to remotes comes with the host's session transfer.
+void SyncRemotesAfterSessionLoad(int64_t) {}
+void SyncRemotesAfterTemplateLoad(int64_t) {}

@@ -5,6 +5,10 @@
 
 int32_t gSyncFrameFormat = 1;
 int32_t gSyncMode = 0;
+int32_t gSyncStartOffset[5] = {};
+int32_t gNoteFilterChannel = 0;
+int32_t gNoteFilterOn = 0;
+int32_t gSessionSpare1 = -1, gSessionSpare2 = -1;
 int32_t gSmpteGeneratingMtc = 0;
 int32_t gCommPort = 0;
 int32_t gSyncAutoFormatDetect = 0;

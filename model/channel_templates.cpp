@@ -124,11 +124,11 @@ int32_t ResolveChoice(int32_t hint, const char* name) {
   return -1;
 }
 
-// Reads a template; nullptr on success, else the message of the failure. State blobs go into
-// `state` (CELL_STATE_BYTES).
-const char* ParseTemplate(std::ifstream& in, uint64_t fileBytes, ParsedTemplate& t, uint8_t* state) {
-  uint8_t head[FX_ENTRIES_OFFSET];
-  if (fileBytes < sizeof(head) || !in.read(reinterpret_cast<char*>(head), sizeof(head))) return kReadFailed;
+// Parses a whole template held in memory; nullptr on success, else the message of the
+// failure. State blobs go into `state` (CELL_STATE_BYTES).
+const char* ParseTemplate(const uint8_t* data, uint64_t fileBytes, ParsedTemplate& t, uint8_t* state) {
+  if (fileBytes < FX_ENTRIES_OFFSET) return kReadFailed;
+  const uint8_t* head = data;
   char magic[MAGIC_BYTES + 1] = {};
   std::memcpy(magic, head, MAGIC_BYTES);
   int32_t version, words, recordBytes, kind;
@@ -147,26 +147,24 @@ const char* ParseTemplate(std::ifstream& in, uint64_t fileBytes, ParsedTemplate&
   uint64_t pos = FX_ENTRIES_OFFSET;
   for (;;) {
     int32_t choice;
-    if (pos + 4 > fileBytes || !in.read(reinterpret_cast<char*>(&choice), 4)) return kReadFailed;
+    if (pos + 4 > fileBytes) return kReadFailed;
+    std::memcpy(&choice, data + pos, 4);
     pos += 4;
     if (choice == END_MARK) break;
-    uint8_t entry[FX_ENTRY_HEAD - 4];
-    if (pos + sizeof(entry) > fileBytes || !in.read(reinterpret_cast<char*>(entry), sizeof(entry))) return kReadFailed;
-    pos += sizeof(entry);
+    if (pos + (FX_ENTRY_HEAD - 4) > fileBytes) return kReadFailed;
     int32_t isPost, n;
     char name[FX_NAME_CHARS];
-    std::memcpy(&isPost, entry, 4);
-    std::memcpy(name, entry + 4, FX_NAME_CHARS);
-    std::memcpy(&n, entry + 4 + FX_NAME_CHARS, 4);
+    std::memcpy(&isPost, data + pos, 4);
+    std::memcpy(name, data + pos + 4, FX_NAME_CHARS);
+    std::memcpy(&n, data + pos + 4 + FX_NAME_CHARS, 4);
+    pos += FX_ENTRY_HEAD - 4;
     if ((isPost != 0 && isPost != 1) || std::memchr(name, '\0', FX_NAME_CHARS) == nullptr) return kBadFormat;
     if (n < 0 || pos + static_cast<uint64_t>(n) > fileBytes) return kReadFailed;
     const int32_t resolved = count < CELL_FX_ENTRIES ? ResolveChoice(choice, name) : -1;
     const bool keepState = resolved >= 0 && n > 0 && state != nullptr && t.stateUsed + 4 + static_cast<uint64_t>(n) <= CELL_STATE_BYTES;
     if (keepState) {
       std::memcpy(state + t.stateUsed, &n, 4);
-      if (!in.read(reinterpret_cast<char*>(state + t.stateUsed + 4), n)) return kReadFailed;
-    } else if (n > 0 && !in.seekg(n, std::ios::cur)) {
-      return kReadFailed;
+      std::memcpy(state + t.stateUsed + 4, data + pos, static_cast<size_t>(n));
     }
     pos += static_cast<uint64_t>(n);
     if (resolved < 0) continue;  // no such effect here: the entry is dropped
@@ -245,16 +243,28 @@ int LoadMemoryCellFile(int channel, int cellIndex, int withDialog) {
     std::snprintf(path, sizeof(path), "%s", gChannelTemplateSuggestion);
     if (!ChoosePath(0, "Load Chan Template File", path)) return 1;
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    if (withDialog) Warn(kOpenFailed);
-    return 2;
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+      if (withDialog) Warn(kOpenFailed);
+      return 2;
+    }
+    const std::streamoff end = in.tellg();
+    if (end < 0 || end > (1 << 28)) {
+      Warn(kReadFailed);
+      return 2;
+    }
+    bytes.resize(static_cast<size_t>(end));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), end)) {
+      Warn(kReadFailed);
+      return 2;
+    }
   }
-  const uint64_t fileBytes = static_cast<uint64_t>(in.tellg());
-  in.seekg(0);
   static ParsedTemplate parsed;
   std::vector<uint8_t> state(CELL_STATE_BYTES);
-  if (const char* failure = ParseTemplate(in, fileBytes, parsed, state.data())) {
+  if (const char* failure = ParseTemplate(bytes.data(), bytes.size(), parsed, state.data())) {
     Warn(failure);
     return 2;
   }
@@ -308,4 +318,10 @@ void RecallFileToChannel(int channel) {
     if (result == 1) return;
     if (result == 0) RecallFromMemoryCell(c, 0, MS_ALL, 0);
   }
+}
+
+int CheckChannelTemplateBytes(const uint8_t* data, size_t size) {
+  static ParsedTemplate parsed;
+  static std::vector<uint8_t> state(CELL_STATE_BYTES);
+  return ParseTemplate(data, size, parsed, state.data()) == nullptr ? 0 : 1;
 }

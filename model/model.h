@@ -481,6 +481,8 @@ void ClearChannel(int channel);
 constexpr int CHT_HEADER_BYTES = 256;
 constexpr int32_t CHT_VERSION = 10;
 extern char gChannelTemplateSuggestion[MAX_PATH];
+// Parses a whole channel template held in memory without loading it: 0 when it reads.
+int CheckChannelTemplateBytes(const uint8_t* data, size_t size);
 // Reduces a label to a safe file name: no separators, no leading dots, no control characters.
 void MakeSafeFileName(const char* text, char* out, int size);
 // Writes a file whole (KuvWriteFileReplacing): 0 written, 1 the file could not be created, 2 it

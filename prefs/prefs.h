@@ -363,6 +363,8 @@ void OpenColorSetup();
 constexpr int LABEL_COLOR_MIXERS = 25;
 constexpr int LABEL_COLOR_CHANNELS = 150;
 extern int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];  // -1 = no colour
+// Every label colour of all mixers becomes -1 and the mixer views are redrawn.
+void ClearAllLabelColors();
 void LoadCustomColors();
 
 // =============================================================================================

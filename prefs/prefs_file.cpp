@@ -240,3 +240,9 @@ void FocusWindowKind(int kind) {
 void OpenSyncDeviceSetup() {}
 void OpenColorSetup() {}
 void LoadCustomColors() {}
+
+void ClearAllLabelColors() {
+  for (auto& mixer : gLabelColors)
+    for (int32_t& colour : mixer) colour = -1;
+  RedrawChangedInAllViews(1);
+}

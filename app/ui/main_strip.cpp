@@ -170,7 +170,7 @@ void PaintMainTitleStrip(HDC dc) {
 
 void UpdateMainTitleStrip(int force) {
   if (gMainWindow == nullptr || !IsWindowVisible(gMainWindow) || gTitleBarHeight == 0) return;
-  const char* path = gCurrentSessionPath;
+  const char* path = gSessionPath;
   if (!force && path[0] != '\0' && SamePathIgnoringCase(path, gLastSessionCaption)) return;
   MainDc main;
   if (main.dc == nullptr) return;

@@ -34,7 +34,7 @@ class CloseSequenceTest : public ::testing::Test {
     gSessionModified = 0;
     gEngineRunning = 0;
     gNetworkMode = NET_MODE_OFF;
-    gCurrentSessionPath[0] = '\0';
+    gSessionPath[0] = '\0';
   }
   // A window that is not the main window closes, so no quit message is posted here.
   static void Close() { RunCloseSequence(reinterpret_cast<HWND>(static_cast<intptr_t>(1))); }
@@ -98,7 +98,7 @@ TEST(UiWorker, WorkIsDroppedOnceShutDownBeganAndQuitStillEndsIt) {
     ++*counter;
     return 0;
   };
-  std::strcpy(gCurrentSessionPath, "/tmp/show.mxs");
+  std::strcpy(gSessionPath, "/tmp/show.mxs");
   CreateCriticalSections();
   gShuttingDown = 0;
   EXPECT_TRUE(HandleUiWorkerMessage(TMU_AUTOSAVE, 0, 0));
@@ -110,7 +110,7 @@ TEST(UiWorker, WorkIsDroppedOnceShutDownBeganAndQuitStillEndsIt) {
   EXPECT_FALSE(HandleUiWorkerMessage(TMU_QUIT, 0, 0));
   gShuttingDown = 0;
   gSaveSessionHook = nullptr;
-  gCurrentSessionPath[0] = '\0';
+  gSessionPath[0] = '\0';
   DeleteCriticalSections();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/skin/skin.h"
 #include "app_fixture.h"
+#include "files/files.h"
 #include "prefs/prefs.h"
 #include "win32_gdi_testing.h"
 

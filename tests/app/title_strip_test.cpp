@@ -71,7 +71,7 @@ class TitleStripTest : public UiTest {
     SetWindowPos(gMainWindow, nullptr, 0, 0, 900, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     gShowNoticeHook = RecordNoticeText;
     sNotices.clear();
-    gCurrentSessionPath[0] = '\0';
+    gSessionPath[0] = '\0';
   }
   void TearDown() override {
     gShowNoticeHook = nullptr;
@@ -196,14 +196,14 @@ TEST_F(TitleStripTest, TheSoloIndicatorLightsBlinksAndGoesDarkWithTheSolos) {
 TEST_F(TitleStripTest, TheSessionPathIsRememberedOnlyWhenThereIsOne) {
   UpdateMainTitleStrip(1);
   EXPECT_STREQ(gLastSessionCaption, "");
-  std::snprintf(gCurrentSessionPath, sizeof(gCurrentSessionPath), "/home/show/Mix/Sunday.mxs");
+  std::snprintf(gSessionPath, sizeof(gSessionPath), "/home/show/Mix/Sunday.mxs");
   UpdateMainTitleStrip(0);
-  EXPECT_STREQ(gLastSessionCaption, gCurrentSessionPath);
+  EXPECT_STREQ(gLastSessionCaption, gSessionPath);
   // The path in the active caption colour inside the caption rectangle.
   bool yellow = false;
   for (DWORD p : Pixels(gMainDC, gSessionCaptionRect.left, 0, 300, gTitleBarHeight)) yellow |= p == 0xFFFF00;
   EXPECT_TRUE(yellow);
-  gCurrentSessionPath[0] = '\0';
+  gSessionPath[0] = '\0';
 }
 
 TEST_F(TitleStripTest, CloseIsRefusedAtOnceWhileTheEngineRunsAndNeedsTheReleaseOtherwise) {

@@ -1,0 +1,52 @@
+// Storage of the scene table: one block of SceneRecords, 0xFF past the last scene so that every
+// record there reads as the end record, grown in steps of 100 records.
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "files/files.h"
+
+SceneRecord* gSceneTable = nullptr;
+uint32_t gSceneCapacity = 0;
+uint32_t gSceneCount = 0;
+uint32_t gNextSceneNumber = 1;
+
+int32_t AllocSceneTable() {
+  if (gSceneTable == nullptr) {
+    gSceneTable = static_cast<SceneRecord*>(std::malloc(SCENE_TABLE_START * sizeof(SceneRecord)));
+    if (gSceneTable == nullptr) return 5;
+    gSceneCapacity = SCENE_TABLE_START;
+  }
+  gSceneCount = 0;
+  gNextSceneNumber = 1;
+  return 0;
+}
+
+void FreeSceneTable() {
+  std::free(gSceneTable);
+  gSceneTable = nullptr;
+  gSceneCapacity = 0;
+  gSceneCount = 0;
+}
+
+void ClearSceneTable() {
+  if (gSceneTable != nullptr) std::memset(gSceneTable, 0xFF, static_cast<size_t>(gSceneCapacity) * sizeof(SceneRecord));
+}
+
+int32_t EnsureSceneCapacity(int mode, uint32_t index, int) {
+  if (mode != 1) return 5;
+  if (gSceneTable != nullptr && index + 1 < gSceneCapacity) return 0;
+  if (index > 0x00FFFFFFu) return 5;
+  const uint32_t capacity = index + SCENE_TABLE_START;
+  auto* grown = static_cast<SceneRecord*>(std::realloc(gSceneTable, static_cast<size_t>(capacity) * sizeof(SceneRecord)));
+  if (grown == nullptr) return 5;
+  // New records read as end records.
+  std::memset(grown + gSceneCapacity, 0xFF, static_cast<size_t>(capacity - gSceneCapacity) * sizeof(SceneRecord));
+  gSceneTable = grown;
+  gSceneCapacity = capacity;
+  return 0;
+}
+
+// The Scenes window's list and title come with the scene work.
+void RefillSceneList() {}
+void DrawScenesTitle(int) {}
