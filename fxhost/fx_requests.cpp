@@ -45,13 +45,7 @@ void CountDown(int32_t& counter) {
 
 void Refresh(HostRecord& h, int32_t what) {
   if (what == 2) {
-    h.startOffsetSubframes = gTcStartOffset[0];
-    h.startOffsetFrames = gTcStartOffset[1];
-    h.startOffsetSeconds = gTcStartOffset[2];
-    h.startOffsetMinutes = gTcStartOffset[3];
-    h.startOffsetHours = gTcStartOffset[4];
-    h.timecodeFormat = gSyncFrameFormat;
-    h.syncMode = gSyncMode;
+    CopySyncSettings(h);
   } else if (what == 6) {
     h.reqText = FxWord(gCurrentSessionPath);
   } else if (what == 7) {
