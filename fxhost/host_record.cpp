@@ -10,6 +10,13 @@
 
 HostRecord* gHostRecord = nullptr;
 
+FxScopedLock::FxScopedLock(CRITICAL_SECTION& lock) : held(CriticalSectionsCreated() ? &lock : nullptr) {
+  if (held != nullptr) EnterCriticalSection(held);
+}
+FxScopedLock::~FxScopedLock() {
+  if (held != nullptr) LeaveCriticalSection(held);
+}
+
 void CopySyncSettings(HostRecord& h) {
   h.startOffsetSubframes = gTcStartOffset[0];
   h.startOffsetFrames = gTcStartOffset[1];
