@@ -13,26 +13,6 @@ uint32_t gFxUseListLength = 0;
 
 namespace {
 
-struct InstanceLock {
-  bool held = CriticalSectionsCreated();
-  InstanceLock() {
-    if (held) EnterCriticalSection(&gFxInstanceLock);
-  }
-  ~InstanceLock() {
-    if (held) LeaveCriticalSection(&gFxInstanceLock);
-  }
-};
-
-struct PatchLock {
-  bool held = CriticalSectionsCreated();
-  PatchLock() {
-    if (held) EnterCriticalSection(&gFxPatchLock);
-  }
-  ~PatchLock() {
-    if (held) LeaveCriticalSection(&gFxPatchLock);
-  }
-};
-
 bool Available(int32_t choice) { return choice >= 0 && choice <= FX_CHOICE_LIMIT; }
 
 int32_t BlockBytes() { return static_cast<int32_t>(gFramesPerBlock * 8); }
@@ -78,7 +58,7 @@ void StartChannelPatch(FxPatch& p, int32_t& bypass, int32_t bypassed) {
 }  // namespace
 
 void ResetFxUseList() {
-  InstanceLock lock;
+  FxScopedLock lock(gFxInstanceLock);
   for (int32_t& c : gFxUseCount) c = 0;
   gFxUseList[0] = -1;
   gFxUseListLength = 0;
@@ -86,7 +66,7 @@ void ResetFxUseList() {
 
 void RetainFxChoice(int32_t choice) {
   if (choice < 0 || choice >= FX_MAX_CHOICES) return;
-  InstanceLock lock;
+  FxScopedLock lock(gFxInstanceLock);
   if (gFxUseCount[choice]++ != 0) return;
   gFxUseList[gFxUseListLength++] = choice;
   gFxUseList[gFxUseListLength] = -1;
@@ -94,7 +74,7 @@ void RetainFxChoice(int32_t choice) {
 
 void ReleaseFxChoice(int32_t choice) {
   if (choice < 0 || choice >= FX_MAX_CHOICES) return;
-  InstanceLock lock;
+  FxScopedLock lock(gFxInstanceLock);
   if (gFxUseCount[choice] == 0) return;
   if (--gFxUseCount[choice] != 0) return;
   gFxUseListLength = 0;
@@ -155,7 +135,7 @@ void StartFxInstance(int32_t choice, int32_t instance, int mixer, int channel, i
   h.cmdArg4 = slot;
   SendFxStart(choice);
   {
-    PatchLock lock;
+    FxScopedLock lock(gFxPatchLock);
     if (patchKind == 2) {
       gFxSoloPatches[channel].started = 1;
       gFxSoloPatches[channel].slot[slot].prepared = 1;
@@ -192,7 +172,7 @@ void StopAllFx() {
 
 void BroadcastFxPosition(uint32_t position) {
   if (gFxUseListLength == 0 || gNetworkMode == NET_MODE_REMOTE) return;
-  InstanceLock lock;
+  FxScopedLock lock(gFxInstanceLock);
   if (gHostRecord == nullptr) return;
   HostRecord& h = *gHostRecord;
   SmpteTime t;

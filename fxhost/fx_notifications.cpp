@@ -38,13 +38,7 @@ void NotifyFxBitDepth(int bits) {
 void NotifyFxSyncSettings() {
   if (gHostRecord == nullptr) return;
   HostRecord& h = *gHostRecord;
-  h.startOffsetSubframes = gTcStartOffset[0];
-  h.startOffsetFrames = gTcStartOffset[1];
-  h.startOffsetSeconds = gTcStartOffset[2];
-  h.startOffsetMinutes = gTcStartOffset[3];
-  h.startOffsetHours = gTcStartOffset[4];
-  h.timecodeFormat = gSyncFrameFormat;
-  h.syncMode = gSyncMode;
+  CopySyncSettings(h);
   ForEachChoiceInUse([](int32_t c) { SendFxSync(c); });
 }
 

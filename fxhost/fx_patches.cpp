@@ -24,17 +24,6 @@ namespace {
 constexpr FxSlot kEndSlot{-1, -1, -1, nullptr, 0};
 constexpr FxSoloSlot kEndSoloSlot{-1, -1, 0};
 
-// The patch lock, when the program's locks exist (tests may run without them).
-struct PatchLock {
-  bool held = CriticalSectionsCreated();
-  PatchLock() {
-    if (held) EnterCriticalSection(&gFxPatchLock);
-  }
-  ~PatchLock() {
-    if (held) LeaveCriticalSection(&gFxPatchLock);
-  }
-};
-
 // Patches start empty, before any plug-in is loaded.
 struct EmptyAtStart {
   EmptyAtStart() {
@@ -102,7 +91,7 @@ int32_t Append(int patch, int mixer, int channel, int32_t choice) {
   const int32_t instance = CreateFxInstance(mixer, choice, channel, 0);
   if (instance == -1) return -1;
   {
-    PatchLock lock;
+    FxScopedLock lock(gFxPatchLock);
     p.slot[slot] = FxSlot{choice, instance, -1, nullptr, 0};
     p.slot[slot + 1] = kEndSlot;
   }
@@ -124,7 +113,7 @@ void EmptyChannelPatch(FxPatch& p, bool release) {
     if (was.choice == -1) break;
     if (release) ReleaseFxChoice(was.choice);
     {
-      PatchLock lock;
+      FxScopedLock lock(gFxPatchLock);
       p.slot[s].choice = -1;
       p.slot[s].instance = -1;
       p.slot[s].prepared = 0;
@@ -132,7 +121,7 @@ void EmptyChannelPatch(FxPatch& p, bool release) {
     if (running) StopFxInstance(was.choice, was.instance);
     DestroyFxInstance(was.choice, was.instance);
   }
-  PatchLock lock;
+  FxScopedLock lock(gFxPatchLock);
   for (FxSlot& s : p.slot) s = kEndSlot;
   if (running) p.started = 0;
 }
@@ -145,13 +134,13 @@ void EmptySoloPatch(FxSoloPatch& p, bool release) {
     if (was.choice == -1) break;
     if (release) ReleaseFxChoice(was.choice);
     {
-      PatchLock lock;
+      FxScopedLock lock(gFxPatchLock);
       p.slot[s] = kEndSoloSlot;
     }
     if (running) StopFxInstance(was.choice, was.instance);
     DestroyFxInstance(was.choice, was.instance);
   }
-  PatchLock lock;
+  FxScopedLock lock(gFxPatchLock);
   for (FxSoloSlot& s : p.slot) s = kEndSoloSlot;
 }
 
@@ -252,7 +241,7 @@ void SetFxPatchSwitch(int mixer, int channel, int patch, int on) {
 }
 
 void EmptyAllFxPatches() {
-  PatchLock lock;
+  FxScopedLock lock(gFxPatchLock);
   for (int m = 0; m < FX_MIXERS; ++m)
     for (int c = 0; c < FX_CHANNELS; ++c) {
       for (FxSlot& s : gFxPrePatches[m][c].slot) s = kEndSlot;

@@ -19,16 +19,6 @@ namespace {
 constexpr uint32_t kSampleLimit = 0xF0000000u;
 constexpr int32_t kMaxNetStateBytes = FX_STATE_CAPACITY;
 
-struct RequestLock {
-  bool held = CriticalSectionsCreated();
-  RequestLock() {
-    if (held) EnterCriticalSection(&gFxRequestLock);
-  }
-  ~RequestLock() {
-    if (held) LeaveCriticalSection(&gFxRequestLock);
-  }
-};
-
 // A plug-in's text into a console buffer: at most size - 1 characters, always terminated.
 void CopyText(char* dst, size_t size, uint64_t src) {
   const char* s = FxPointer<const char>(src);
@@ -45,13 +35,7 @@ void CountDown(int32_t& counter) {
 
 void Refresh(HostRecord& h, int32_t what) {
   if (what == 2) {
-    h.startOffsetSubframes = gTcStartOffset[0];
-    h.startOffsetFrames = gTcStartOffset[1];
-    h.startOffsetSeconds = gTcStartOffset[2];
-    h.startOffsetMinutes = gTcStartOffset[3];
-    h.startOffsetHours = gTcStartOffset[4];
-    h.timecodeFormat = gSyncFrameFormat;
-    h.syncMode = gSyncMode;
+    CopySyncSettings(h);
   } else if (what == 6) {
     h.reqText = FxWord(gCurrentSessionPath);
   } else if (what == 7) {
@@ -200,7 +184,7 @@ void WindowState(HostRecord& h) {
 }  // namespace
 
 LRESULT HandleFxHostRequest(WPARAM code, LPARAM lValue) {
-  RequestLock lock;
+  FxScopedLock lock(gFxRequestLock);
   if (gHostRecord == nullptr) return 0;
   HostRecord& h = *gHostRecord;
   const int32_t value = static_cast<int32_t>(lValue);

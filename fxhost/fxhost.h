@@ -16,6 +16,16 @@ extern HostRecord* gHostRecord;  // null until the plug-ins are loaded
 // allocated.
 int32_t CreateHostRecord();
 void FreeHostRecord();
+// Holds a lock for its scope, when the program's locks exist (tests may run without them).
+struct FxScopedLock {
+  explicit FxScopedLock(CRITICAL_SECTION& lock);
+  ~FxScopedLock();
+  FxScopedLock(const FxScopedLock&) = delete;
+  FxScopedLock& operator=(const FxScopedLock&) = delete;
+  CRITICAL_SECTION* held;
+};
+// The time code start offset, frame format and sync mode into the record.
+void CopySyncSettings(HostRecord& h);
 // Pointer and handle fields of the record are 64-bit words.
 inline uint64_t FxWord(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 template <typename T>

@@ -10,6 +10,23 @@
 
 HostRecord* gHostRecord = nullptr;
 
+FxScopedLock::FxScopedLock(CRITICAL_SECTION& lock) : held(CriticalSectionsCreated() ? &lock : nullptr) {
+  if (held != nullptr) EnterCriticalSection(held);
+}
+FxScopedLock::~FxScopedLock() {
+  if (held != nullptr) LeaveCriticalSection(held);
+}
+
+void CopySyncSettings(HostRecord& h) {
+  h.startOffsetSubframes = gTcStartOffset[0];
+  h.startOffsetFrames = gTcStartOffset[1];
+  h.startOffsetSeconds = gTcStartOffset[2];
+  h.startOffsetMinutes = gTcStartOffset[3];
+  h.startOffsetHours = gTcStartOffset[4];
+  h.timecodeFormat = gSyncFrameFormat;
+  h.syncMode = gSyncMode;
+}
+
 int32_t CreateHostRecord() {
   if (gHostRecord == nullptr) gHostRecord = static_cast<HostRecord*>(std::calloc(1, sizeof(HostRecord)));
   if (gHostRecord == nullptr) return 5;
@@ -31,13 +48,7 @@ int32_t CreateHostRecord() {
   h.channelsPerFrame = 2;
   h.bytesPerSample = 4;
   h.maxBufferBytes = FX_MAX_BUFFER_BYTES;
-  h.startOffsetSubframes = gTcStartOffset[0];
-  h.startOffsetFrames = gTcStartOffset[1];
-  h.startOffsetSeconds = gTcStartOffset[2];
-  h.startOffsetMinutes = gTcStartOffset[3];
-  h.startOffsetHours = gTcStartOffset[4];
-  h.timecodeFormat = gSyncFrameFormat;
-  h.syncMode = gSyncMode;
+  CopySyncSettings(h);
   h.markerARate = 44100;
   h.markerABits = 16;
   h.markerASamplesPerPixel = 4096;

@@ -205,3 +205,32 @@ inline void WriteLe32(uint8_t* p, int32_t v) {
 // A tag: the text padded with spaces to 31 characters and a zero.
 void WriteTag(uint8_t* out, const char* text);
 bool TagIs(const uint8_t* data, const char* text);
+
+// =============================================================================================
+// State blobs and preset files (plugin_state.cpp), in the effect's layout: the bypass is
+// parameter 0 and fileParams parameters follow in fileOrder
+// =============================================================================================
+struct PluginStateFormat {
+  const char* const* allTags;     // versions 0 to 2 of the all-instances blob
+  const char* const* oneTags;     // versions 0 to 2 of the one-instance blob
+  const char* const* presetTags;  // versions 0 to 2 of the preset file
+  const int32_t* fileOrder;       // the parameter of each file field
+  int32_t fileParams;
+  int32_t (*reserveInstance)(int32_t instance);  // null, or the memory of a loaded row: 0 or failed
+  bool presetKeepsBusy;  // a preset load leaves the busy mark as it found it
+  const char* filters;   // of the preset dialogs
+  const char* extension;
+  const char* saveTitle;
+  const char* loadTitle;
+};
+extern const PluginStateFormat gStateFormat;
+
+int32_t InstanceStateSize(int32_t instance);
+int32_t WriteInstanceState(int32_t instance, uint8_t* out);
+int32_t ReadInstanceState(int32_t instance, int32_t bytes, const uint8_t* data);  // 0 accepted, 1 not
+bool ParsePreset(const uint8_t* data, int32_t bytes, int32_t* params);
+int32_t BuildPreset(int32_t instance, uint8_t* out);
+bool SavePresetTo(const char* path);
+void LoadPresetFrom(const char* path);
+void SavePresetFile();
+void LoadPresetFile();
