@@ -141,13 +141,13 @@ const MenuCheckRow gMenuCheckRows[] = {
      [] { return Flag(gPrefs.touchPanelShown) | Flag(gPrefs.touchPanelLrgShown) << 1; }},
     {"midi control in", {40088, 40137, 40138, 40139, 40411}, 5,
      [] {
-       return Flag(gMidiControlInActive) | Flag(gMidiControlInFilters[1]) << 1 | Flag(gMidiControlInFilters[2]) << 2 |
-              Flag(gMidiControlInFilters[3]) << 3 | Flag(gMidiControlInFilters[4]) << 4;
+       return Flag(gMidiControlInActive) | Flag(gCtlInFadersOff) << 1 | Flag(gCtlInMutesOff) << 2 |
+              Flag(gCtlInSolosOff) << 3 | Flag(gCtlInBankChangeOff) << 4;
      }},
     {"midi control out", {40089, 40134, 40135, 40136}, 4,
      [] {
-       return Flag(gMidiControlOutActive) | Flag(gMidiControlOutFilters[1]) << 1 | Flag(gMidiControlOutFilters[2]) << 2 |
-              Flag(gMidiControlOutFilters[3]) << 3;
+       return Flag(gMidiControlOutActive) | Flag(gCtlOutFadersOff) << 1 | Flag(gCtlOutMutesOff) << 2 |
+              Flag(gCtlOutSolosOff) << 3;
      }},
     {"timecode format", {40116, 40117, 40118, 40119, 40120, 40121, 40325}, 7,
      [] { return OneOf(gSyncFrameFormat, {1, 2, 3, 4, 5, 6, 8}); }},

@@ -54,13 +54,13 @@ void CopyText(char* to, size_t size, const char* from) {
 void CopyLiveSettingsToRecord(PrefsRecord& r) {
   r.midiControlInActive = gMidiControlInActive;
   r.midiControlOutActive = gMidiControlOutActive;
-  r.ctlInFadersOff = gMidiControlInFilters[1];
-  r.ctlInMutesOff = gMidiControlInFilters[2];
-  r.ctlInSolosOff = gMidiControlInFilters[3];
-  r.ctlInBankChangeOff = gMidiControlInFilters[4];
-  r.ctlOutFadersOff = gMidiControlOutFilters[1];
-  r.ctlOutMutesOff = gMidiControlOutFilters[2];
-  r.ctlOutSolosOff = gMidiControlOutFilters[3];
+  r.ctlInFadersOff = gCtlInFadersOff;
+  r.ctlInMutesOff = gCtlInMutesOff;
+  r.ctlInSolosOff = gCtlInSolosOff;
+  r.ctlInBankChangeOff = gCtlInBankChangeOff;
+  r.ctlOutFadersOff = gCtlOutFadersOff;
+  r.ctlOutMutesOff = gCtlOutMutesOff;
+  r.ctlOutSolosOff = gCtlOutSolosOff;
   CopyText(r.midiControlTemplatePath, sizeof(r.midiControlTemplatePath), gMidiTemplateStartupPath);
   CopyText(r.shadesPath, sizeof(r.shadesPath), gShadesPath);
   r.meterActiveFull = gFullMeterActive;
@@ -122,13 +122,13 @@ void CopyRecordToLiveSettings() {
   }
   gMidiControlInActive = Flag(r.midiControlInActive);
   gMidiControlOutActive = Flag(r.midiControlOutActive);
-  gMidiControlInFilters[1] = Flag(r.ctlInFadersOff);
-  gMidiControlInFilters[2] = Flag(r.ctlInMutesOff);
-  gMidiControlInFilters[3] = Flag(r.ctlInSolosOff);
-  gMidiControlInFilters[4] = Flag(r.ctlInBankChangeOff);
-  gMidiControlOutFilters[1] = Flag(r.ctlOutFadersOff);
-  gMidiControlOutFilters[2] = Flag(r.ctlOutMutesOff);
-  gMidiControlOutFilters[3] = Flag(r.ctlOutSolosOff);
+  gCtlInFadersOff = Flag(r.ctlInFadersOff);
+  gCtlInMutesOff = Flag(r.ctlInMutesOff);
+  gCtlInSolosOff = Flag(r.ctlInSolosOff);
+  gCtlInBankChangeOff = Flag(r.ctlInBankChangeOff);
+  gCtlOutFadersOff = Flag(r.ctlOutFadersOff);
+  gCtlOutMutesOff = Flag(r.ctlOutMutesOff);
+  gCtlOutSolosOff = Flag(r.ctlOutSolosOff);
   gFullMeterActive = r.meterActiveFull;
   gOtherMeterActive = r.meterActiveOther;
   gPeakHoldMode = r.peakHoldMode;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resource/resource_internal.h"
 #include "win32.h"
 
 void GetSystemInfo(LPSYSTEM_INFO info) {
@@ -70,12 +71,20 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
-  if (module != nullptr) {
+  char path[4096];
+  ssize_t length = 0;
+  std::string library;
+  if (module != nullptr && (!kuv::res::LibraryPathOf(module, library) || library.size() >= sizeof path)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (!library.empty()) {
+    // A loaded library: the path it was opened with.
+    std::memcpy(path, library.data(), library.size());
+    length = static_cast<ssize_t>(library.size());
+  } else {
+    length = readlink("/proc/self/exe", path, sizeof path - 1);
+  }
   if (length <= 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;

@@ -66,6 +66,15 @@ typedef INT_PTR (*FARPROC)();
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #endif
 
+// ---- Global memory ----
+// GMEM_FIXED blocks: the handle is the block's address; the memory is not cleared unless
+// GMEM_ZEROINIT is given. NULL when the memory cannot be had.
+#define GMEM_FIXED 0x0000
+#define GMEM_ZEROINIT 0x0040
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+// NULL on success.
+HGLOBAL GlobalFree(HGLOBAL block);
+
 // ---- Modules ----
 HMODULE LoadLibraryA(LPCSTR path);
 #define LoadLibrary LoadLibraryA
@@ -76,6 +85,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // NULL: the program itself; otherwise a loaded library by its file name.
 HMODULE GetModuleHandleA(LPCSTR name);
 #define GetModuleHandle GetModuleHandleA
+// FROM_ADDRESS: the loaded code library holding the address (name is then that address).
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module);
+#define GetModuleHandleEx GetModuleHandleExA
 
 // ---- Resources ----
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);

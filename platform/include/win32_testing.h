@@ -18,3 +18,7 @@ BOOL KuvInjectKey(UINT vk, BOOL down);
 // The program gains (TRUE) or loses (FALSE) the foreground to another program: the active
 // window is deactivated or re-activated with WM_ACTIVATEAPP.
 void KuvSetAppActive(BOOL active);
+
+// GlobalAlloc refuses every block larger than largest bytes (0: no limit), as a machine short of
+// memory would.
+void KuvSetGlobalAllocLimit(size_t largest);

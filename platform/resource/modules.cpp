@@ -257,6 +257,49 @@ HMODULE GetModuleHandleA(LPCSTR name) {
   return nullptr;
 }
 
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module) {
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = nullptr;
+  HMODULE found = nullptr;
+  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    // The code library whose image holds the address, matched by its loader handle.
+    Dl_info info = {};
+    void* dl = nullptr;
+    if (name && dladdr(name, &info) && info.dli_fname) dl = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (dl) {
+      std::lock_guard<std::mutex> g(gModuleLock);
+      for (uint32_t i = 2; i < gSlots.size(); i++)
+        if (gSlots[i].module && gSlots[i].module->dl == dl) found = HandleOf(i);
+    }
+    if (dl) dlclose(dl);
+  } else {
+    found = GetModuleHandleA(name);
+  }
+  if (!found) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) {
+    std::lock_guard<std::mutex> g(gModuleLock);
+    if (Slot* s = SlotOf(found); s && s->module->kind != MOD_PROGRAM) s->module->refs++;
+  }
+  *module = found;
+  return TRUE;
+}
+
+namespace kuv::res {
+bool LibraryPathOf(HMODULE h, std::string& path) {
+  std::lock_guard<std::mutex> g(gModuleLock);
+  Slot* s = SlotOf(h);
+  if (!s) return false;
+  path = s->module->kind == MOD_PROGRAM ? std::string() : s->module->path;
+  return true;
+}
+}  // namespace kuv::res
+
 // ==== Resource lookup ====
 namespace kuv::res {
 

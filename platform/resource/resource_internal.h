@@ -29,6 +29,8 @@ bool ParseArchive(std::shared_ptr<const std::vector<uint8_t>> blob, std::vector<
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
 // The entries of a data module or the program (NULL); null for code libraries and stale handles.
 std::shared_ptr<const std::vector<Entry>> EntriesOf(HMODULE module);
+// The path a loaded library was opened with (empty for the program); false for stale handles.
+bool LibraryPathOf(HMODULE module, std::string& path);
 const Entry* Find(const std::vector<Entry>& entries, LPCSTR name, uint32_t type, size_t* index = nullptr);
 
 }  // namespace kuv::res

@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/gdi/bitmap_decode.h"
 #include "win32.h"
+#include "win32_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -280,6 +285,68 @@ TEST(Resources, DamagedBitmapsAreRefused) {
   DeleteObject(ok);
 }
 
+// Bytes placed at the very end of readable memory, followed by a page that faults when read, so
+// a decoder reading past them crashes the test.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(const std::string& data) {
+    page_ = (size_t)sysconf(_SC_PAGESIZE);
+    span_ = (data.size() + page_ - 1) / page_ * page_ + page_;
+    base_ = static_cast<uint8_t*>(mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(base_ + span_ - page_, page_, PROT_NONE);
+    bytes_ = base_ + span_ - page_ - data.size();
+    memcpy(bytes_, data.data(), data.size());
+  }
+  ~GuardedBytes() { munmap(base_, span_); }
+  const uint8_t* data() const { return bytes_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  uint8_t* bytes_ = nullptr;
+  size_t page_ = 0, span_ = 0;
+};
+
+// One 32-bit pixel 0x00332211 with BI_BITFIELDS masks that swap red and blue: the masks follow
+// a 40-byte header and lie inside a header of 52 bytes or more; a header in between holds a part
+// of them and is refused, whether the file ends after its header or goes on.
+TEST(Resources, BitFieldMasksAreReadOnlyFromBytesTheHeaderCovers) {
+  for (uint32_t hsize = 40; hsize <= 56; ++hsize) {
+    const size_t maskBytes = hsize == 40 ? 12 : 0;
+    std::string dib(hsize + maskBytes, '\0');
+    Put32(dib, 0, hsize);
+    Put32(dib, 4, 1);
+    Put32(dib, 8, 1);
+    Put16(dib, 12, 1);
+    Put16(dib, 14, 32);
+    Put32(dib, 16, BI_BITFIELDS);
+    if (hsize == 40 || hsize >= 52) {
+      Put32(dib, 40, 0x000000FF);
+      Put32(dib, 44, 0x0000FF00);
+      Put32(dib, 48, 0x00FF0000);
+    }
+    std::string file(14, '\0');
+    file[0] = 'B', file[1] = 'M';
+    Put32(file, 10, (uint32_t)(14 + dib.size()));
+    const bool valid = hsize == 40 || hsize >= 52;
+    for (const std::string& image : {dib, file + dib}) {
+      const char* form = image[0] == 'B' ? "file" : "packed";
+      {
+        kuv::gdi::DecodedBitmap out;
+        GuardedBytes header(image);  // ends right after the header and its masks
+        EXPECT_FALSE(kuv::gdi::DecodeBmp(header.data(), image.size(), out)) << hsize << " " << form;
+      }
+      std::string whole = image;
+      whole += std::string("\x11\x22\x33\x00", 4);
+      kuv::gdi::DecodedBitmap out;
+      GuardedBytes guarded(whole);
+      ASSERT_EQ(kuv::gdi::DecodeBmp(guarded.data(), whole.size(), out), valid) << hsize << " " << form;
+      if (valid) {
+        EXPECT_EQ(out.pixels.at(0), 0x112233u) << hsize << " " << form;
+      }
+    }
+  }
+}
+
 TEST(Resources, CursorsStockAndFromResources) {
   HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
   ASSERT_NE(arrow, nullptr);
@@ -334,6 +401,42 @@ TEST(Resources, NativeLibrariesLoadAsCode) {
   EXPECT_TRUE(FreeLibrary(m));
   EXPECT_EQ(GetProcAddress(m, "cos"), nullptr);
   EXPECT_EQ(LoadLibraryEx("libm.so.6", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+}
+
+// A loaded library finds itself from one of its addresses and learns the path it was opened with.
+TEST(Resources, LibraryFindsItsHandleAndPath) {
+  HMODULE m = LoadLibrary("libm.so.6");
+  ASSERT_NE(m, nullptr);
+  void* cosine = reinterpret_cast<void*>(GetProcAddress(m, "cos"));
+  HMODULE found = nullptr;
+  ASSERT_TRUE(GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                static_cast<LPCSTR>(cosine), &found));
+  EXPECT_EQ(found, m);
+  char path[64];
+  EXPECT_EQ(GetModuleFileNameA(m, path, sizeof path), 9u);
+  EXPECT_STREQ(path, "libm.so.6");
+  char local = 0;
+  EXPECT_FALSE(GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &local, &found));
+  EXPECT_EQ(found, nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(GetModuleFileNameA(m, path, sizeof path), 0u);
+  EXPECT_GT(GetModuleFileNameA(GetModuleHandle(nullptr), path, sizeof path), 0u);
+}
+
+TEST(Resources, GlobalMemoryHonoursTheTestLimit) {
+  HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 1000);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(static_cast<char*>(block)[999], 0);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  KuvSetGlobalAllocLimit(4096);
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 4097), nullptr);
+  block = GlobalAlloc(GMEM_FIXED, 4096);
+  EXPECT_NE(block, nullptr);
+  GlobalFree(block);
+  KuvSetGlobalAllocLimit(0);
+  block = GlobalAlloc(GMEM_FIXED, 1 << 20);
+  EXPECT_NE(block, nullptr);
+  GlobalFree(block);
 }
 
 TEST(Resources, ArchiverRoundTrip) {

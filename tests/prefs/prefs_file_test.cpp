@@ -332,7 +332,7 @@ TEST_F(PrefsFileTest, EverySettingSurvivesSaveAndOpenThroughTheDialogs) {
   gFaderLawPresets[FL_CUSTOM].travelPercent[2] = 50;
   gViewLinks[4] = 0;
   gPeakHoldMode = 50;
-  gMidiControlInFilters[4] = 0;
+  gCtlInBankChangeOff = 0;
   gLegacyChoice[1] = 3;
   gLinkPlayTap = 4;
   gSyncFrameFormat = 5;
@@ -356,7 +356,7 @@ TEST_F(PrefsFileTest, EverySettingSurvivesSaveAndOpenThroughTheDialogs) {
   EXPECT_EQ(gViewLinks[4], 0);
   EXPECT_EQ(gPeakHoldMode, 50);
   EXPECT_EQ(gPeakHoldFlag, 2);
-  EXPECT_EQ(gMidiControlInFilters[4], 0);
+  EXPECT_EQ(gCtlInBankChangeOff, 0);
   EXPECT_EQ(gLegacyChoice[1], 3);
   EXPECT_EQ(gLinkPlayTap, 4);
   EXPECT_EQ(gPrefs.smpteFormat, 5);
