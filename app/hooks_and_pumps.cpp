@@ -183,7 +183,7 @@ LRESULT KeyboardHookProc(int, WPARAM wParam, LPARAM lParam) {
   if (gMainWindow != nullptr && gActiveWindow == gMainWindow && gAltTapped) ActivateWindow(gPriorActiveWindow);
   gAltTapped = 0;
   // A remote without rights can use no shortcut and type nothing.
-  if (gNetworkMode == NET_MODE_REMOTE && gLocalRights == UR_NO_ACCESS) return 1;
+  if (gNetworkMode == NET_MODE_REMOTE && gOwnRights == UR_NO_ACCESS) return 1;
   return HandleShortcut(vk);
 }
 

@@ -68,8 +68,8 @@ bool AskNumber(const RECT& rect, const char* hint, int32_t preload, int32_t* val
 }
 
 int BusOfLocalRights() {
-  if (gNetworkMode == NET_MODE_OFF || gLocalRights == UR_FOH) return 0;
-  if (gLocalRights == UR_MON || gLocalRights == UR_MON_FOH) return 1;
+  if (gNetworkMode == NET_MODE_OFF || gOwnRights == UR_FOH) return 0;
+  if (gOwnRights == UR_MON || gOwnRights == UR_MON_FOH) return 1;
   return -1;
 }
 

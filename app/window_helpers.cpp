@@ -114,7 +114,7 @@ void DisableAllWindows() {
 void EnableAllWindows() {
   if (sDisableDepth > 0 && --sDisableDepth > 0) return;
   // A remote without rights stays locked.
-  if (gNetworkMode == NET_MODE_REMOTE && gLocalRights == UR_NO_ACCESS) return;
+  if (gNetworkMode == NET_MODE_REMOTE && gOwnRights == UR_NO_ACCESS) return;
   EnableAll(TRUE);
   NotifyFxUiEnabled();
 }

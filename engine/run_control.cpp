@@ -206,7 +206,7 @@ void StartEngine() {
   if (gEngineRunning != 0) return;
   if (gNetworkMode == NET_MODE_REMOTE) {
     // The host owns the engine; a single-MON right may not start it.
-    if (gLocalRights >= UR_FOH) SendToHost(NM_START_ENGINE_REQ);
+    if (gOwnRights >= UR_FOH) SendToHost(NM_START_ENGINE_REQ);
     return;
   }
   StopEngineLampBlink();

@@ -9,20 +9,6 @@ int32_t gRemoteSlot = 0;
 int32_t gRemoteWaitCursor = 0;
 char gLocalAddress[64] = "";
 
-void FormatUserRights(int32_t rights, char* out, int size) {
-  if (out == nullptr || size <= 0) return;
-  if (rights == UR_FOH)
-    std::snprintf(out, size, "FOH");
-  else if (rights == UR_MON)
-    std::snprintf(out, size, "MON");
-  else if (rights == UR_MON_FOH)
-    std::snprintf(out, size, "MON/FOH");
-  else if (rights >= UR_PER_MON_1 && rights < UR_PER_MON_1 + 24)
-    std::snprintf(out, size, "MON %d", static_cast<int>(rights));
-  else
-    std::snprintf(out, size, "No Access");
-}
-
 void ShowConnectedRemotesMenu() {}
 void ShowRemoteSessionMenu() {}
 void ToggleSyncFromLamp(int) {}

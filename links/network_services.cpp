@@ -4,11 +4,11 @@
 #include "app/ui/ui.h"
 #include "links/links.h"
 
-int32_t gLocalRights = UR_FOH;
+int32_t gOwnRights = UR_FOH;
 
 int32_t CheckUserRights(int foh, int mon, int perMon) {
   if (gNetworkMode == NET_MODE_OFF) return 0;
-  const int32_t r = gLocalRights;
+  const int32_t r = gOwnRights;
   if (foh && (r == UR_FOH || r == UR_MON_FOH)) return 0;
   if (mon && (r == UR_MON || r == UR_MON_FOH)) return 0;
   if (perMon && r >= UR_PER_MON_1 && r <= UR_PER_MON_1 + 23) return 0;
@@ -42,7 +42,6 @@ void DrawNetworkStatus() {}
 void PromptHostName() {}
 void PromptNetworkPort() {}
 void ShowUserRightsMenu() {}
-void LoadUserRightsList() {}
 // The session sync to remotes comes with the host's session transfer.
 void SyncRemotesAfterSessionLoad(int64_t) {}
 void SyncRemotesAfterTemplateLoad(int64_t) {}

@@ -23,7 +23,7 @@ constexpr int KEYS_AFTER_M = 10;
 
 int MixerAllowed(int mixer) {
   if (mixer < 0 || mixer >= MIXER_COUNT) return 0;
-  const int32_t r = gNetworkMode == NET_MODE_OFF ? UR_FOH : gLocalRights;
+  const int32_t r = gNetworkMode == NET_MODE_OFF ? UR_FOH : gOwnRights;
   if (r == UR_FOH || r == UR_MON_FOH) return 1;
   if (r == UR_MON) return mixer != MIXER_FOH;
   if (r >= UR_PER_MON_1 && r <= UR_PER_MON_1 + 23) return mixer == r;
@@ -103,9 +103,9 @@ void OnMixerNumberKey(int character) {
 void SelectMixer(int mixer) {
   if (gViewBusy || mixer < 0 || mixer >= MIXER_COUNT) return;
   if (gNetworkMode != NET_MODE_OFF) {
-    if (gLocalRights == UR_MON && mixer == MIXER_FOH) mixer = 1;
-    if (gLocalRights >= UR_PER_MON_1 && gLocalRights <= UR_PER_MON_1 + 23) mixer = gLocalRights;
-    if (gLocalRights == UR_NO_ACCESS) return;
+    if (gOwnRights == UR_MON && mixer == MIXER_FOH) mixer = 1;
+    if (gOwnRights >= UR_PER_MON_1 && gOwnRights <= UR_PER_MON_1 + 23) mixer = gOwnRights;
+    if (gOwnRights == UR_NO_ACCESS) return;
   }
   if (mixer == gCurrentMixer) return;
   if (gTouchSectionView.visible) HideTouchSectionWindow();

@@ -133,8 +133,8 @@ int SoloParamOf(int channel) {
 }
 
 int LocalSoloGroup() {
-  if (gLocalRights == UR_MON || gLocalRights == UR_MON_FOH) return SOLO_GROUP_MON;
-  if (gLocalRights >= UR_PER_MON_1 && gLocalRights <= UR_PER_MON_1 + 23) return SOLO_GROUP_PER_MON;
+  if (gOwnRights == UR_MON || gOwnRights == UR_MON_FOH) return SOLO_GROUP_MON;
+  if (gOwnRights >= UR_PER_MON_1 && gOwnRights <= UR_PER_MON_1 + 23) return SOLO_GROUP_PER_MON;
   return SOLO_GROUP_FOH;
 }
 
@@ -229,7 +229,7 @@ void ClearAllSolos(int redraw) {
   if (gNetworkMode == NET_MODE_REMOTE) {
     SendToHost(NM_CLEAR_SOLOS_REQ);
   } else if (gNetworkMode == NET_MODE_HOST) {
-    gNetArgs.A = gLocalRights;
+    gNetArgs.A = gOwnRights;
     SendToRemotes(NM_CLEAR_SOLOS, 0, NET_DEST_ALL, 0);
   }
 }
@@ -255,7 +255,7 @@ void ResetSoloCounters() {
 void EnableSoloFollow() {
   gSoloFollow = 1;
   if (gSoloMode != SOLO_IN_PLACE) {
-    if (gLocalRights == UR_FOH) gFohSoloBusOn = 1;
+    if (gOwnRights == UR_FOH) gFohSoloBusOn = 1;
     else gMonSoloBusOn = 1;
   }
   PaintIndicator(1);  // steady: not counted as lit, so it neither blinks nor is sent

@@ -736,7 +736,7 @@ void ShowFullMixerChannelMenu(int leftAligned) {
     if (p == gHotStrip) flags |= MF_CHECKED;
     AppendMenu(menu, flags, CHANNEL_MENU_FIRST_ID + p, text);
   }
-  const int rights = gNetworkMode != NET_MODE_OFF ? gLocalRights : UR_FOH;
+  const int rights = gNetworkMode != NET_MODE_OFF ? gOwnRights : UR_FOH;
   for (int mixer = 0; mixer < MIXER_COUNT; ++mixer) {
     char text[96];
     if (mixer != 0 && gChannelLabels[mixer][FIRST_OUTPUT][0] != 0)

@@ -90,7 +90,7 @@ int DrawNetworkIndicator(HDC dc, int sysLeft) {
   DrawPiece(dc, lamp, x, 0);
   const SkinBitmap& box = gTitleBar[TITLE_MAIN_NET_MODE_VIEW];
   char first[32], rights[64];
-  FormatUserRights(gLocalRights, rights, sizeof(rights));
+  FormatUserRights(gOwnRights, rights, sizeof(rights));
   const bool host = gNetworkMode == NET_MODE_HOST;
   if (host)
     std::snprintf(first, sizeof(first), "Host/Master");
@@ -315,7 +315,7 @@ void OnSecondStripLeftClick() {
   if (gRemoteWaitCursor) return;
   const int dy = gTitleBarHeight;
   if (ClickIn(TSR_SOLO, 0, dy)) {
-    if (gNetworkMode == NET_MODE_REMOTE && gLocalRights == UR_NO_ACCESS) return;
+    if (gNetworkMode == NET_MODE_REMOTE && gOwnRights == UR_NO_ACCESS) return;
     if (gSoloIndicatorLit || gSoloFollow || gDefaultSoloCount != 0)
       ClearAllSolos(1);
     else if (IsKeyDown(VK_MENU))

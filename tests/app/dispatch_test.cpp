@@ -39,7 +39,7 @@ class DispatchTest : public ::testing::Test {
     gSendToHostHook = nullptr;
     gNetworkMode = NET_MODE_OFF;
     gNetConnected = 0;
-    gLocalRights = UR_FOH;
+    gOwnRights = UR_FOH;
   }
 };
 
@@ -125,7 +125,7 @@ TEST_F(DispatchTest, RightsCheckedCommandsRefuseWithoutRightsInNetworkModes) {
   };
   for (const Case& c : cases) {
     gNetworkMode = c.mode;
-    gLocalRights = c.rights;
+    gOwnRights = c.rights;
     for (int i = 0; i < gMenuCommandCount; ++i) {
       const MenuCommand& command = gMenuCommands[i];
       if (command.rights == MENU_RIGHTS_NONE) continue;
@@ -158,7 +158,7 @@ TEST_F(DispatchTest, ClearingCommandsTellTheRemotesAsHostAndOnlyAskTheHostAsRemo
 
   sSent.clear();
   gNetworkMode = NET_MODE_REMOTE;
-  gLocalRights = UR_MON_FOH;
+  gOwnRights = UR_MON_FOH;
   std::strcpy(gChannelLabels[3][0], "Kick");
   DispatchMenuCommand(40397);
   DispatchMenuCommand(40023);

@@ -254,13 +254,13 @@ TEST_F(FullViewTest, TheChannelMenuBreaksColumnsAndGreysMixersByRights) {
     }
     return 0;
   };
-  const int savedRights = gLocalRights;
+  const int savedRights = gOwnRights;
   const int savedMode = gNetworkMode;
   gNetworkMode = NET_MODE_HOST;
-  gLocalRights = 5;  // MON 5 only
+  gOwnRights = 5;  // MON 5 only
   ShowFullMixerChannelMenu(1);
   gNetworkMode = savedMode;
-  gLocalRights = savedRights;
+  gOwnRights = savedRights;
   gChannelMenuHook = nullptr;
   ASSERT_FALSE(sItems.empty());
   EXPECT_EQ(sItems[0].second, "[Input 01]");

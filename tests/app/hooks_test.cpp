@@ -35,7 +35,7 @@ class HooksTest : public UiTest {
     sSaves = 0;
     gModalUiOpen = gEditFieldRunning = gMixerNumberEntry = 0;
     gNetworkMode = NET_MODE_OFF;
-    gLocalRights = UR_FOH;
+    gOwnRights = UR_FOH;
     gWin8TouchActive = gTouchMouseThrough = gPopupMenuOpen = 0;
     UiTest::TearDown();
   }
@@ -142,7 +142,7 @@ TEST_F(HooksTest, CtrlSSavesUnlessModalUiOrAnEditFieldRuns) {
 
 TEST_F(HooksTest, ARemoteWithoutRightsUsesNoShortcutAndTypesNothing) {
   gNetworkMode = NET_MODE_REMOTE;
-  gLocalRights = UR_NO_ACCESS;
+  gOwnRights = UR_NO_ACCESS;
   SetFocus(gMainWindow);
   Key(VK_F1);
   Key('A');

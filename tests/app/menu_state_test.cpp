@@ -49,7 +49,7 @@ class MenuStateTest : public ::testing::Test {
     gSendToHostHook = nullptr;
     gNetworkMode = NET_MODE_OFF;
     gNetConnected = 0;
-    gLocalRights = UR_FOH;
+    gOwnRights = UR_FOH;
     gLinkActive = 0;
     gRoutingChanged = 0;
   }
@@ -432,7 +432,7 @@ TEST_F(MenuStateTest, ChoosingFromTheSoloPopups) {
                {UR_PER_MON_1, 10250, 300, 200}};
   for (const Case& c : cases) {
     sSent.clear();
-    gLocalRights = c.rights;
+    gOwnRights = c.rights;
     answer = c.answer;
     ChooseSoloBusLevel(-1);
     EXPECT_EQ(gSoloBusLevel[0], c.fohLevel) << c.rights;

@@ -27,7 +27,7 @@ class OpsTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     gSoloMode = SOLO_BUS_PRE;
-    gLocalRights = UR_FOH;
+    gOwnRights = UR_FOH;
     gHotStrip = 0;
     gFollowTarget = CF_NONE;
     gControllerBankOffset = 0;

@@ -29,7 +29,7 @@ TEST_F(SoloTest, BusModeCountsInTheLocalRightsGroup) {
   gNetworkMode = NET_MODE_REMOTE;
   for (const Case& c : cases) {
     ResetSoloState();
-    gLocalRights = c.rights;
+    gOwnRights = c.rights;
     Solo(5, c.channel, 1);
     EXPECT_EQ(gSoloCounters[c.group][5][c.channel], c.counted) << c.rights << " " << c.channel;
     EXPECT_EQ(gSoloTotals[c.group][c.cls], c.counted);
@@ -46,9 +46,9 @@ TEST_F(SoloTest, BusModeCountsInTheLocalRightsGroup) {
 
 TEST_F(SoloTest, PerMonOutputReleaseLeavesOtherGroupsAlone) {
   gNetworkMode = NET_MODE_REMOTE;
-  gLocalRights = UR_MON;
+  gOwnRights = UR_MON;
   Solo(2, 130, 1);
-  gLocalRights = 2;  // a per-MON console releasing the same output
+  gOwnRights = 2;  // a per-MON console releasing the same output
   UnregisterSolo(2, ChannelToStrip(2, 130));
   EXPECT_EQ(gSoloCounters[SOLO_GROUP_MON][2][130], 1);
   EXPECT_EQ(gSoloTotals[SOLO_GROUP_MON][SOLO_CLASS_OUTPUTS], 1);
@@ -108,9 +108,9 @@ TEST_F(SoloTest, CtrlOnReleaseClearsEverySoloOfTheGroup) {
 
 TEST_F(SoloTest, ClearAllOnAMonRemoteClearsOnlyMonCounts) {
   gNetworkMode = NET_MODE_REMOTE;
-  gLocalRights = UR_FOH;
+  gOwnRights = UR_FOH;
   Solo(1, 3, 1);
-  gLocalRights = UR_MON;
+  gOwnRights = UR_MON;
   Solo(1, 4, 1);
   gRecorded.clear();
   ClearAllSolos(1);

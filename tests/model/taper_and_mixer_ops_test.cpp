@@ -110,11 +110,11 @@ class MixerOpsTest : public OpsTest {
 
 TEST_F(MixerOpsTest, RightsDecideTheMixer) {
   gNetworkMode = NET_MODE_REMOTE;
-  gLocalRights = UR_MON;
+  gOwnRights = UR_MON;
   gCurrentMixer = 4;
   SelectMixer(0);
   EXPECT_EQ(gCurrentMixer, 1);
-  gLocalRights = 7;
+  gOwnRights = 7;
   SelectMixer(12);
   EXPECT_EQ(gCurrentMixer, 7);
   EXPECT_EQ(MixerAllowed(8), 0);

@@ -1,0 +1,52 @@
+// Console-network framing: the frame header, the layouts that a received frame's byte count is
+// checked against, and the per-connection stream that cuts received bytes into frames.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t NET_FRAME_HEADER_BYTES = 8;
+constexpr int32_t NET_SEND_BUFFER_BYTES = 262144;
+constexpr int32_t NET_MAX_PAYLOAD_BYTES = NET_SEND_BUFFER_BYTES - NET_FRAME_HEADER_BYTES;
+constexpr int32_t NET_REASSEMBLY_BYTES = 524288;
+constexpr int32_t NET_HOST_TYPE_FIRST = 40100;  // host to remote
+constexpr int32_t NET_HOST_TYPE_LAST = 40769;
+constexpr int32_t NET_REMOTE_TYPE_FIRST = 30100;  // remote to host
+constexpr int32_t NET_REMOTE_TYPE_LAST = 30750;
+
+// What a frame's payload is against its type's layout.
+enum NetLayoutCheck : int32_t {
+  NET_LAYOUT_OK = 0,
+  NET_LAYOUT_UNKNOWN = 1,  // the type has no layout: the frame is skipped whole
+  NET_LAYOUT_BAD = 2,      // sizes, counts or texts do not fit: the connection is closed
+};
+
+// Checks a remote-to-host payload: exact fixed sizes, texts NUL-terminated inside their field and
+// inside N, counts inside N.
+NetLayoutCheck CheckRequestLayout(int32_t type, const uint8_t* payload, int32_t n);
+
+// Receives of one connection. Frames are executed in stream order; a frame handler may pump
+// further receives of the same connection (a nested pass), which executes the frames that are
+// complete by then, and the interrupted pass goes on after them. Bytes are moved only when no
+// pass is running, so a payload stays in place while its handler runs.
+struct NetStream {
+  uint8_t bytes[NET_REASSEMBLY_BYTES];
+  int32_t count;   // bytes held
+  int32_t offset;  // start of the next frame not yet taken
+  int32_t depth;   // passes running
+  int32_t broken;  // 1 once a frame broke the rules: nothing more is taken
+};
+
+enum NetFeedResult : int32_t {
+  NET_FEED_OK = 0,
+  NET_FEED_CLOSE = 1,  // the connection must be closed; nothing of the bad frame was executed
+};
+
+// Handles one whole frame whose payload passed the layout check.
+typedef void (*NetFrameHandler)(void* context, int32_t type, const uint8_t* payload, int32_t n);
+typedef NetLayoutCheck (*NetLayoutChecker)(int32_t type, const uint8_t* payload, int32_t n);
+
+void ResetNetStream(NetStream& stream);
+// Takes received bytes; types outside [firstType, lastType] or a byte count outside 0..256 KB - 8
+// break the stream as soon as the header is in, without waiting for the payload.
+NetFeedResult FeedNetStream(NetStream& stream, const uint8_t* chunk, int32_t length, int32_t firstType,
+                            int32_t lastType, NetLayoutChecker check, NetFrameHandler handler, void* context);
