@@ -197,7 +197,7 @@ const MenuCommand gMenuCommands[] = {
     {40396, N, "SetTouchScreenMode", [](int) { SetTouchScreenMode(0); }},
     {40417, N, "SetTouchScreenMode", [](int) { SetTouchScreenMode(1); }},
     // View
-    {40004, N, "ShowFullMixer", [](int) { ShowViewWindow(gFullView, 40004, true, [] { RefreshFullMixer(1, 0); }); }},
+    {40004, N, "ShowFullMixer", [](int) { ShowFullMixerWindow(); }},
     {40005, N, "ShowZoomMixer", [](int) { ShowViewWindow(gZoomView, 40005, true, [] { RefreshZoomMixer(1, 0); }); }},
     {40414, N, "ShowTouchMixer", [](int) { ShowViewWindow(gTouchView, 40414, true, [] { RefreshTouchMixer(1, 0); }); }},
     {40434, N, "ShowMonFMixer", [](int) {

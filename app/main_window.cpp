@@ -187,5 +187,7 @@ LRESULT HelperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HandleFxHostRequest(wParam, lParam);
     return 0;
   }
+  // A plug-in state asked for on another thread (the autosave) is read here, on the UI thread.
+  if (message == WMU_FX_GET_STATE) return RunFxGetStateRequest(lParam);
   return DefWindowProc(window, message, wParam, lParam);
 }

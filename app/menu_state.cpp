@@ -108,7 +108,7 @@ constexpr UINT kEngineItems[] = {40360, 40359, 40361, 40362, 40366, 40363, 40364
                                  40011, 40035, 40219, 40048, 40270, 40049, 40266, 40277};
 }  // namespace
 
-const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT] = {40040, 40041, 40269, 40212};
+const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT] = {40269, 40212};
 
 const MenuCheckRow gMenuCheckRows[] = {
     {"sample rate", {40360, 40359, 40361, 40362}, 4,
@@ -141,13 +141,13 @@ const MenuCheckRow gMenuCheckRows[] = {
      [] { return Flag(gPrefs.touchPanelShown) | Flag(gPrefs.touchPanelLrgShown) << 1; }},
     {"midi control in", {40088, 40137, 40138, 40139, 40411}, 5,
      [] {
-       return Flag(gMidiControlInActive) | Flag(gMidiControlInFilters[1]) << 1 | Flag(gMidiControlInFilters[2]) << 2 |
-              Flag(gMidiControlInFilters[3]) << 3 | Flag(gMidiControlInFilters[4]) << 4;
+       return Flag(gMidiControlInActive) | Flag(gCtlInFadersOff) << 1 | Flag(gCtlInMutesOff) << 2 |
+              Flag(gCtlInSolosOff) << 3 | Flag(gCtlInBankChangeOff) << 4;
      }},
     {"midi control out", {40089, 40134, 40135, 40136}, 4,
      [] {
-       return Flag(gMidiControlOutActive) | Flag(gMidiControlOutFilters[1]) << 1 | Flag(gMidiControlOutFilters[2]) << 2 |
-              Flag(gMidiControlOutFilters[3]) << 3;
+       return Flag(gMidiControlOutActive) | Flag(gCtlOutFadersOff) << 1 | Flag(gCtlOutMutesOff) << 2 |
+              Flag(gCtlOutSolosOff) << 3;
      }},
     {"timecode format", {40116, 40117, 40118, 40119, 40120, 40121, 40325}, 7,
      [] { return OneOf(gSyncFrameFormat, {1, 2, 3, 4, 5, 6, 8}); }},
@@ -207,6 +207,7 @@ void GreyEngineMenus() {
 // The ASIO control panel stays greyed unless ASIO is the driver model.
 void EnableEngineMenus() {
   for (UINT id : kEngineItems) EnableMainMenuItem(id, id != 40277 || AsioIsDriverModel());
+  EnableMainMenuItem(40040, true);
 }
 
 // ---- Option texts -----------------------------------------------------------------------------

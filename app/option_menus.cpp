@@ -9,6 +9,7 @@
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "engine/mix/mix.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
@@ -95,6 +96,7 @@ void ToggleForceSingleCpu() {
 void ToggleForceCpuBlocking() {
   gPrefs.forceCpuBlocking = gPrefs.forceCpuBlocking ? 0 : 1;
   CheckMainMenuItem(40418, gPrefs.forceCpuBlocking != 0);
+  SetMixWorkerAffinities();  // the mixing workers keep off the blocking threads' processors
 }
 
 void SetPriorityClassOption(DWORD priorityClass, int force) {
@@ -107,8 +109,8 @@ void SetPriorityClassOption(DWORD priorityClass, int force) {
   if (priorityClass == HIGH_PRIORITY_CLASS) CheckMainMenuItem(40344, true);
   if (priorityClass == REALTIME_PRIORITY_CLASS) CheckMainMenuItem(40345, true);
   // The recorder follows the console's priority class.
-  if (gLinkActive && gLinkHeader != nullptr) {
-    std::atomic_ref<int32_t>(gLinkHeader->result0).store(static_cast<int32_t>(priorityClass));
+  if (LinkHeader* header = gLinkActive ? gLinkHeader.load() : nullptr) {
+    std::atomic_ref<int32_t>(header->result0).store(static_cast<int32_t>(priorityClass));
     SendLinkCommand(LINK_NOTIFY_PRIORITY, 0);
   }
 }

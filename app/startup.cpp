@@ -1,5 +1,6 @@
 // Start-up: the machine checks, the program folders, the work buffers, the window classes,
 // fonts and cursors, the main and helper windows, and every subsystem brought up in order.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -400,8 +401,10 @@ int StartUp() {
     CheckMainMenuItem(40412, true);
   }
   STARTUP_STEP(35);
-  if (gPrefs.autosaveSeconds != 0)
-    SetTimer(gMainWindow, AUTOSAVE_TIMER_ID, static_cast<UINT>(gPrefs.autosaveSeconds) * 1000u, nullptr);
+  // The period is held to its range: a wrapped product would fire every few milliseconds.
+  if (gPrefs.autoSaveDelaySeconds > 0)
+    SetTimer(gMainWindow, AUTOSAVE_TIMER_ID,
+             static_cast<UINT>(std::min(gPrefs.autoSaveDelaySeconds, PREFS_MAX_AUTOSAVE_SECONDS)) * 1000u, nullptr);
   STARTUP_STEP(36);
   ConnectIoInterface();
   gStartupStep = STARTUP_STEPS + 1;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "engine/engine.h"
+#include "engine/mix/mix.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
@@ -234,6 +235,7 @@ void SetThreadAffinities() {
   const DWORD_PTR blockerMasks[3] = {1, 4, 8};
   for (int i = 0; i < 3; ++i)
     gCpuBlockMaskAccepted[i] = gCpuBlockThread[i] && SetThreadAffinityMask(gCpuBlockThread[i], blockerMasks[i]) != 0;
+  SetMixWorkerAffinities();
 }
 
 // ============================================================================================

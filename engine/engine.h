@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -345,10 +346,12 @@ extern uint32_t gDeviceBytesPerBlock;  // x 4 at 16 bits or less, else x 8
 extern uint32_t gInFramesPerBlock, gInBytesPerBlock, gInDeviceBytesPerBlock;
 extern int32_t gEngineDither;          // dither switch in force
 
-// Stage context: the block the current stage works on in place.
-extern uint32_t gStageFrames;
-extern uint32_t gStageBytes;
-extern StereoFrame* gStageBuffer;
+// Stage context: the block the current stage works on in place. Each thread of the mix pass
+// (the mix thread and its workers) has its own.
+#define MIX_THREAD_LOCAL __thread __attribute__((tls_model("initial-exec")))
+extern MIX_THREAD_LOCAL uint32_t gStageFrames;
+extern MIX_THREAD_LOCAL uint32_t gStageBytes;
+extern MIX_THREAD_LOCAL StereoFrame* gStageBuffer;
 
 // Processing lists, each row ended by -1.
 extern int32_t gInputList[ENGINE_MIXERS][ENGINE_INPUTS + 1];
@@ -476,7 +479,9 @@ extern int32_t gFohSoloBusOn, gMonSoloBusOn;
 extern int32_t gSoloFollow;
 extern int32_t gSmpteOutDevice;        // -1 none
 extern int32_t gLinkPlayTap, gLinkRecordTap;
-extern int32_t gLinkActive;
+// The recorder link is live; with gLinkHeader and the link's busy count it is sequentially
+// consistent, so that a close and an engine copy never both pass (see recorder_link.cpp).
+extern std::atomic<int32_t> gLinkActive;
 extern uint32_t gSoloFxHold[2];        // blocks the solo FX patch still runs on silence
 extern uint32_t gSoloFxHoldReload;
 // Solo class totals per rights group (FOH, MON, per-MON) and class (inputs, returns, outputs).
@@ -538,9 +543,9 @@ BiquadSection& EqSection(EqRecord& r, int section);
 // =============================================================================================
 // A dynamics key or an effect side chain taken from another input reads that input's source ring
 // only while its flag is set (the input is listed with a source in this pass); otherwise it is
-// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds
-// where it read it once it ran (INPUT_BLOCK_NONE: it ran on silence), before that its ring's
-// read position.
+// silence. The block read is the one that input uses in the same pass: gInputBlockPos holds its
+// ring's read position, taken before the pass's first chain (INPUT_BLOCK_NONE: it runs on
+// silence), so every thread of the pass reads the same block whenever it runs.
 extern int32_t gInputLive[ENGINE_INPUTS];
 constexpr uint32_t INPUT_BLOCK_NONE = 0xFFFFFFFFu;
 extern uint32_t gInputBlockPos[ENGINE_INPUTS];
@@ -914,9 +919,9 @@ static_assert(offsetof(LinkHeader, result0) == 0 && offsetof(LinkHeader, result1
               offsetof(LinkHeader, playRingSize) == 3396);
 
 extern HANDLE gLinkMapping;
-extern LinkHeader* gLinkHeader;
+extern std::atomic<LinkHeader*> gLinkHeader;  // the console's view, null while inactive
 extern uint32_t gLinkMappingBytes;
-extern int32_t gLinkAreaCounts[3];  // record, link input and link output areas of the link
+extern std::atomic<int32_t> gLinkAreaCounts[3];  // record, link input and link output areas
 // Mapping size for a channel count (0 for a count the link does not take).
 uint32_t LinkMappingBytes(int32_t channels);
 // Sends a command to the recorder: its answer, -1 while inactive. A recorder that does not

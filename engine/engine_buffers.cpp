@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/mix/mix.h"
 #include "prefs/prefs.h"
 
 StereoFrame* gWorkBuffer = nullptr;
@@ -97,6 +98,7 @@ bool AllocAll() {
 int32_t AllocEngineBuffers() { return AllocAll() ? 0 : 5; }
 
 void FreeEngineBuffers() {
+  FreeMixContexts();
   Free(gWorkBuffer);
   Free(gSoloFxScratch);
   for (MixBus& b : gSoloBuses) FreeRing(b);

@@ -28,7 +28,7 @@ void ConvertBlockInto(int d, InputRing& ring) {
     const int32_t* s = reinterpret_cast<const int32_t*>(src);
     for (uint32_t i = 0; i < frames; ++i) dst[i] = {s[2 * i] >> 8, s[2 * i + 1] >> 8};
   }
-  ring.writePos = AdvanceRingPos(ring.writePos, frames * 8, ringBytes);
+  std::atomic_ref<uint32_t>(ring.writePos).store(AdvanceRingPos(ring.writePos, frames * 8, ringBytes), std::memory_order_release);
 }
 
 }  // namespace

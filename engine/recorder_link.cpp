@@ -25,15 +25,26 @@
 const char* const LINK_MAPPING_NAME = "KuvSharedMemMapName";
 const char* gLinkMappingName = "KuvSharedMemMapName";
 HANDLE gLinkMapping = nullptr;
-LinkHeader* gLinkHeader = nullptr;
+std::atomic<LinkHeader*> gLinkHeader{nullptr};
 uint32_t gLinkMappingBytes = 0;
-int32_t gLinkAreaCounts[3] = {0, 0, 0};
+std::atomic<int32_t> gLinkAreaCounts[3] = {0, 0, 0};
 int32_t (*gLinkFindSceneHook)(const char* name) = [](const char*) -> int32_t { return -1; };
 
 namespace {
 
-// Engine threads inside a link copy; the UI thread waits for them before unmapping.
+// Engine threads inside a link copy; the UI thread waits for them before unmapping. The flag, the
+// header pointer and this count are sequentially consistent: an engine use raises the count and
+// then reads the pointer, a close clears the pointer and then reads the count, so either the close
+// sees the use and waits, or the use sees no link.
 std::atomic<int32_t> sLinkBusy{0};
+
+// Views a close could not wait out stay mapped until a later close finds the engine outside.
+constexpr int LINK_RETIRED_VIEWS = 8;
+constexpr int LINK_DRAIN_WAIT_MS = 2000;
+struct RetiredView {
+  void* base;
+};
+RetiredView sRetired[LINK_RETIRED_VIEWS] = {};
 
 struct LinkAreaGroups {
   int32_t channels, record, linkIn, linkOut;
@@ -77,17 +88,28 @@ T Peer(const T& word) {
   return __atomic_load_n(&word, __ATOMIC_RELAXED);
 }
 
-char* MappingBase() { return reinterpret_cast<char*>(gLinkHeader); }
+// One use of the link by a thread: the view and its area counts, read once.
+struct LinkSnapshot {
+  LinkHeader* header = nullptr;
+  int32_t counts[3] = {0, 0, 0};
+  char* Base() const { return reinterpret_cast<char*>(header); }
+  uint32_t AreaOffset(int group, int32_t index) const {
+    uint32_t first = 0;
+    for (int g = 0; g < group; ++g) first += (uint32_t)counts[g];
+    return LINK_HEADER_BYTES + (first + (uint32_t)index) * LINK_AREA_BYTES;
+  }
+  // An area index from a map entry, -1 unless it names an area of its group.
+  int32_t CheckedArea(int group, int32_t index) const {
+    return index >= 0 && index < counts[group] ? index : -1;
+  }
+};
 
-uint32_t AreaOffset(int group, int32_t index) {
-  uint32_t first = 0;
-  for (int g = 0; g < group; ++g) first += (uint32_t)gLinkAreaCounts[g];
-  return LINK_HEADER_BYTES + (first + (uint32_t)index) * LINK_AREA_BYTES;
-}
-
-// An area index from a map entry, -1 unless it names an area of its group.
-int32_t CheckedArea(int group, int32_t index) {
-  return index >= 0 && index < gLinkAreaCounts[group] ? index : -1;
+// The UI thread's view (only the UI thread unmaps, so it may use it without the count).
+LinkSnapshot UiLink() {
+  LinkSnapshot s;
+  s.header = gLinkHeader.load();
+  for (int g = 0; g < 3; ++g) s.counts[g] = gLinkAreaCounts[g].load();
+  return s;
 }
 
 // A ring position for a block of `bytes`, or UINT32_MAX when off the grid or past the area.
@@ -96,14 +118,20 @@ uint32_t CheckedPos(uint32_t pos, uint32_t bytes) {
   return pos;
 }
 
-// Holds off the unmapping while an engine thread copies.
-struct LinkUse {
-  bool ok;
+// Holds off the unmapping while an engine thread copies. The counts are read after the pointer and
+// kept only when the pointer is still the same, so they belong to that view.
+struct LinkUse : LinkSnapshot {
+  bool ok = false;
   LinkUse() {
-    sLinkBusy.fetch_add(1, std::memory_order_acquire);
-    ok = gLinkActive != 0 && gLinkHeader != nullptr;
+    sLinkBusy.fetch_add(1);
+    header = gLinkHeader.load();
+    if (!header || !gLinkActive.load()) return;
+    for (int g = 0; g < 3; ++g) counts[g] = gLinkAreaCounts[g].load();
+    ok = gLinkHeader.load() == header;
   }
-  ~LinkUse() { sLinkBusy.fetch_sub(1, std::memory_order_release); }
+  ~LinkUse() { sLinkBusy.fetch_sub(1); }
+  LinkUse(const LinkUse&) = delete;
+  LinkUse& operator=(const LinkUse&) = delete;
 };
 
 // ============================================================================================
@@ -117,13 +145,35 @@ void SetLinkMenuItem(bool active) {
   }
 }
 
+bool WaitForLinkUsers(int ms) {
+  for (int i = 0; sLinkBusy.load() != 0; ++i) {
+    if (i >= ms) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+void UnmapRetiredViews() {
+  for (RetiredView& r : sRetired)
+    if (r.base) UnmapViewOfFile(r.base), r.base = nullptr;
+}
+
 void CloseLinkSide() {
-  if (!gLinkActive && !gLinkMapping) return;
-  gLinkActive = 0;
-  for (int i = 0; i < 1000 && sLinkBusy.load(std::memory_order_acquire) != 0; ++i) Sleep(1);
-  LinkHeader* view = gLinkHeader;
-  gLinkHeader = nullptr;
-  if (view) UnmapViewOfFile(view);
+  if (!gLinkActive.load() && !gLinkMapping) return;
+  gLinkActive.store(0);
+  LinkHeader* view = gLinkHeader.exchange(nullptr);
+  if (WaitForLinkUsers(LINK_DRAIN_WAIT_MS)) {
+    UnmapRetiredViews();
+    if (view) UnmapViewOfFile(view);
+  } else if (view) {
+    // An engine thread is still inside a copy: the view stays mapped rather than pulled from under
+    // it (kept for a later close, or for the process's life when the table is full).
+    for (RetiredView& r : sRetired)
+      if (!r.base) {
+        r.base = view;
+        break;
+      }
+  }
   if (gLinkMapping) CloseHandle(gLinkMapping);
   gLinkMapping = nullptr;
   gLinkMappingBytes = 0;
@@ -144,23 +194,25 @@ int32_t CreateLink(int32_t channels) {
   }
   for (const LinkAreaGroups& g : kLinkGroups) {
     if (g.channels != channels) continue;
-    gLinkAreaCounts[0] = g.record;
-    gLinkAreaCounts[1] = g.linkIn;
-    gLinkAreaCounts[2] = g.linkOut;
+    gLinkAreaCounts[0].store(g.record);
+    gLinkAreaCounts[1].store(g.linkIn);
+    gLinkAreaCounts[2].store(g.linkOut);
   }
   gLinkMapping = h;
-  gLinkHeader = view;
   gLinkMappingBytes = bytes;
+  LinkSnapshot link = UiLink();
+  link.header = view;
   for (int i = 0; i < LINK_MAP_ENTRIES; ++i) {
     view->recordMap[i] = view->linkInputMap[i] = view->linkOutputMap[i] = -1;
-    view->recordAreaOffset[i] = i < gLinkAreaCounts[0] ? AreaOffset(0, i) : 0;
-    view->linkInputAreaOffset[i] = i < gLinkAreaCounts[1] ? AreaOffset(1, i) : 0;
-    view->linkOutputAreaOffset[i] = i < gLinkAreaCounts[2] ? AreaOffset(2, i) : 0;
+    view->recordAreaOffset[i] = i < link.counts[0] ? link.AreaOffset(0, i) : 0;
+    view->linkInputAreaOffset[i] = i < link.counts[1] ? link.AreaOffset(1, i) : 0;
+    view->linkOutputAreaOffset[i] = i < link.counts[2] ? link.AreaOffset(2, i) : 0;
   }
   view->recording = view->playing = view->recordPos = view->unused3380 = 0;
   view->playFillPos = view->playPos = 0;
   view->recordRingSize = view->playRingSize = LINK_AREA_BYTES;
-  gLinkActive = 1;
+  gLinkHeader.store(view);
+  gLinkActive.store(1);
   SetLinkMenuItem(true);
   return 0;
 }
@@ -169,12 +221,13 @@ int32_t CreateLink(int32_t channels) {
 // EXPORT
 // ============================================================================================
 int32_t ExportLinkMixer() {
-  LinkHeader* h = gLinkHeader;
-  char* base = MappingBase();
-  memcpy(base + AreaOffset(0, 0), gStoredParams[0], LINK_EXPORT_BYTES);
-  memcpy(base + AreaOffset(0, 2), gChannelLabels[0], sizeof gChannelLabels[0]);
-  memcpy(base + AreaOffset(0, 4), gStripOrder[0], sizeof gStripOrder[0]);
-  auto* pairs = reinterpret_cast<int32_t*>(base + AreaOffset(2, 0));
+  const LinkSnapshot link = UiLink();
+  LinkHeader* h = link.header;
+  char* base = link.Base();
+  memcpy(base + link.AreaOffset(0, 0), gStoredParams[0], LINK_EXPORT_BYTES);
+  memcpy(base + link.AreaOffset(0, 2), gChannelLabels[0], sizeof gChannelLabels[0]);
+  memcpy(base + link.AreaOffset(0, 4), gStripOrder[0], sizeof gStripOrder[0]);
+  auto* pairs = reinterpret_cast<int32_t*>(base + link.AreaOffset(2, 0));
   int n = 0;
   for (int ch = 0; ch < LINK_INPUTS; ++ch) {
     if (gStoredParams[0][ch][CP_IN_DISABLE] != 0 || gStoredParams[0][ch][CP_IN_SOURCE] == 0) continue;
@@ -232,15 +285,16 @@ void CopyLabel(int mixer, int slot, const char* from) {
 }
 
 int32_t ImportLinkMixer() {
-  LinkHeader* h = gLinkHeader;
-  const char* base = MappingBase();
+  const LinkSnapshot link = UiLink();
+  LinkHeader* h = link.header;
+  const char* base = link.Base();
   const int32_t nIn = Peer(h->result1), nRt = Peer(h->returnCount), nOut = Peer(h->outputCount);
   if (nIn < 0 || nIn > LINK_INPUTS || nRt < 0 || nRt > LINK_RETURNS || nOut < 0 || nOut > LINK_OUTPUTS) return -1;
   const int32_t nAll = nIn + nRt + nOut;
 
   // 1. Flags by recorder slot from the pair list.
   bool flag[LINK_FLAGS] = {};
-  const auto* pairs = reinterpret_cast<const int32_t*>(base + AreaOffset(2, 0));
+  const auto* pairs = reinterpret_cast<const int32_t*>(base + link.AreaOffset(2, 0));
   for (int i = 0; i < LINK_FLAGS; ++i) {
     const int32_t first = Peer(pairs[2 * i]), slot = Peer(pairs[2 * i + 1]);
     if (first == -1) break;
@@ -249,7 +303,7 @@ int32_t ImportLinkMixer() {
 
   // 2. Parameters: one row of 120 words per recorder slot.
   bool routing = false;
-  const auto* rows = reinterpret_cast<const int32_t*>(base + AreaOffset(0, 0));
+  const auto* rows = reinterpret_cast<const int32_t*>(base + link.AreaOffset(0, 0));
   for (int s = 0; s < nAll; ++s) {
     if (!flag[s]) continue;
     int kind, ch;
@@ -267,7 +321,7 @@ int32_t ImportLinkMixer() {
   if (Peer(h->labelLength) == LABEL_CHARS) {
     int32_t count = Peer(h->labelCount);
     if (count > nIn + 2 * nRt + nOut) count = nIn + 2 * nRt + nOut;
-    const char* labels = base + AreaOffset(0, 2);
+    const char* labels = base + link.AreaOffset(0, 2);
     for (int j = 0; j < count; ++j) {
       int slot = -1;
       bool monToo = true;
@@ -292,7 +346,7 @@ int32_t ImportLinkMixer() {
   }
 
   // 4. Strip order in every mixer, then the channels the recorder does not have.
-  const auto* order = reinterpret_cast<const int32_t*>(base + AreaOffset(0, 4));
+  const auto* order = reinterpret_cast<const int32_t*>(base + link.AreaOffset(0, 4));
   int pos = 0;
   for (int i = 0; i < nAll && pos < CHANNEL_COUNT; ++i, ++pos) {
     const int32_t slot = Peer(order[i]);
@@ -344,10 +398,10 @@ LRESULT HandleLinkCommand(WPARAM command, LPARAM value) {
     case LINK_SHOW_WINDOW:
       if (gMainWindow) PostMessage(gMainWindow, WMU_ACTIVATE_WINDOW, reinterpret_cast<WPARAM>(gActiveWindow), 0);
       return 0;
-    case LINK_IS_ACTIVE: return gLinkActive;
+    case LINK_IS_ACTIVE: return gLinkActive.load();
   }
-  if (!gLinkActive || !gLinkHeader) return 0;
-  LinkHeader* h = gLinkHeader;
+  LinkHeader* h = gLinkHeader.load();
+  if (!gLinkActive.load() || !h) return 0;
   switch ((int32_t)command) {
     case LINK_GET_INPUT_COUNT: h->result0 = LINK_INPUTS; return 0;
     case LINK_GET_CHANNEL_LABEL: {
@@ -404,8 +458,9 @@ LRESULT HandleLinkCommand(WPARAM command, LPARAM value) {
 // COMMANDS TO THE RECORDER
 // ============================================================================================
 int32_t SendLinkCommand(int32_t command, int32_t argument) {
-  if (!gLinkActive || !gLinkHeader) return -1;
-  const uint64_t window = Peer(gLinkHeader->linkedWindow);
+  LinkHeader* h = gLinkHeader.load();
+  if (!gLinkActive.load() || !h) return -1;
+  const uint64_t window = Peer(h->linkedWindow);
   if (window == 0 || window > 0xFFFFFFFFu) return -1;
   static const UINT message = RegisterWindowMessage("KuvExecuteFunction");
   DWORD_PTR answer = 0;
@@ -429,12 +484,12 @@ void CloseRecorderLink() {
 void CopyStageToLinkRecord(int mapIndex) {
   LinkUse use;
   if (!use.ok || StageIdle() || mapIndex < 0 || mapIndex >= LINK_MAP_ENTRIES) return;
-  LinkHeader* h = gLinkHeader;
+  LinkHeader* h = use.header;
   if (!Peer(h->recording)) return;
-  const int32_t area = CheckedArea(0, Peer(h->recordMap[mapIndex]));
+  const int32_t area = use.CheckedArea(0, Peer(h->recordMap[mapIndex]));
   const uint32_t pos = CheckedPos(Peer(h->recordPos), gBytesPerBlock);
   if (area < 0 || pos == UINT32_MAX || gStageBytes > gBytesPerBlock) return;
-  memcpy(MappingBase() + AreaOffset(0, area) + pos, gStageBuffer, gStageBytes);
+  memcpy(use.Base() + use.AreaOffset(0, area) + pos, gStageBuffer, gStageBytes);
 }
 
 void FeedLinkRecordTap(int input) { CopyStageToLinkRecord(input); }
@@ -442,7 +497,7 @@ void FeedLinkRecordTap(int input) { CopyStageToLinkRecord(input); }
 void AdvanceLinkPositions() {
   LinkUse use;
   if (!use.ok) return;
-  LinkHeader* h = gLinkHeader;
+  LinkHeader* h = use.header;
   if (Peer(h->recording)) {
     uint32_t pos = CheckedPos(Peer(h->recordPos), gBytesPerBlock);
     pos = pos == UINT32_MAX ? 0 : AdvanceRingPos(pos, gBytesPerBlock, LINK_AREA_BYTES);
@@ -455,7 +510,7 @@ void AdvanceLinkPositions() {
 uint32_t BeginLinkPlayBlock() {
   LinkUse use;
   if (!use.ok) return UINT32_MAX;
-  LinkHeader* h = gLinkHeader;
+  LinkHeader* h = use.header;
   if (!Peer(h->playing)) return UINT32_MAX;
   const uint32_t raw = Peer(h->playPos);
   if (raw == Peer(h->playFillPos)) return UINT32_MAX;
@@ -467,34 +522,35 @@ void EndLinkPlayBlock(uint32_t raw) {
   if (!use.ok || raw == UINT32_MAX) return;
   uint32_t pos = CheckedPos(raw, gInBytesPerBlock);
   pos = pos == UINT32_MAX ? 0 : AdvanceRingPos(pos, gInBytesPerBlock, LINK_AREA_BYTES);
-  __atomic_store_n(&gLinkHeader->playPos, pos, __ATOMIC_RELAXED);
+  __atomic_store_n(&use.header->playPos, pos, __ATOMIC_RELAXED);
 }
 
 void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t raw) {
   LinkUse use;
   if (!use.ok || s < 0x1000 || raw == UINT32_MAX) return;
-  LinkHeader* h = gLinkHeader;
+  LinkHeader* h = use.header;
   const bool output = s >= 0x2000;
   const int32_t k = s - (output ? 0x2000 : 0x1000);
   if (k < 0 || k >= LINK_MAP_ENTRIES) return;
   const int group = output ? 2 : 1;
-  const int32_t area = CheckedArea(group, Peer(output ? h->linkOutputMap[k] : h->linkInputMap[k]));
+  const int32_t area = use.CheckedArea(group, Peer(output ? h->linkOutputMap[k] : h->linkInputMap[k]));
   if (area < 0) return;
   const uint32_t pos = CheckedPos(raw, gInBytesPerBlock);
   const uint32_t ringBytes = RingBytes(ring.base, ring.end);
   if (pos == UINT32_MAX || ringBytes == 0 || ring.writePos > ringBytes - gInBytesPerBlock) return;
-  memcpy(FrameAt(ring.base, ring.writePos), MappingBase() + AreaOffset(group, area) + pos, gInBytesPerBlock);
-  ring.writePos = AdvanceRingPos(ring.writePos, gInBytesPerBlock, ringBytes);
+  memcpy(FrameAt(ring.base, ring.writePos), use.Base() + use.AreaOffset(group, area) + pos, gInBytesPerBlock);
+  std::atomic_ref<uint32_t>(ring.writePos).store(AdvanceRingPos(ring.writePos, gInBytesPerBlock, ringBytes), std::memory_order_release);
 }
 
 // ============================================================================================
 // MENU ACTIONS
 // ============================================================================================
 void SwitchToLinkedProgram() {
-  if (!gLinkActive || !gLinkHeader) return;
+  if (!gLinkActive.load() || !gLinkHeader.load()) return;
   SendLinkCommand(LINK_SWITCH_BEGIN, 0);
-  if (!gLinkActive) return;
-  const HWND recorder = (HWND)(uintptr_t)(uint32_t)Peer(gLinkHeader->linkedWindow);
+  LinkHeader* h = gLinkHeader.load();
+  if (!gLinkActive.load() || !h) return;
+  const HWND recorder = (HWND)(uintptr_t)(uint32_t)Peer(h->linkedWindow);
   ShowWindow(recorder, SW_RESTORE);  // a window of another process: refused harmlessly
   SetForegroundWindow(recorder);
   if (gMainWindow) ShowWindow(gMainWindow, SW_SHOWMINNOACTIVE);

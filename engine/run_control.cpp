@@ -31,9 +31,9 @@ uint32_t gBytesPerBlock = 8192;
 uint32_t gDeviceBytesPerBlock = 4096;
 uint32_t gInFramesPerBlock = 1024, gInBytesPerBlock = 8192, gInDeviceBytesPerBlock = 4096;
 int32_t gEngineDither = 0;
-uint32_t gStageFrames = 0;
-uint32_t gStageBytes = 0;
-StereoFrame* gStageBuffer = nullptr;
+MIX_THREAD_LOCAL uint32_t gStageFrames = 0;
+MIX_THREAD_LOCAL uint32_t gStageBytes = 0;
+MIX_THREAD_LOCAL StereoFrame* gStageBuffer = nullptr;
 
 uint32_t gCpuLoad = 0;
 uint32_t gCpuLoadShown = 0;
@@ -66,7 +66,7 @@ int32_t gUsedOutCount = 0, gUsedInCount = 0, gOutsDoneThisCycle = 0, gInsDeliver
 
 int32_t gSmpteOutDevice = -1;
 int32_t gLinkPlayTap = 1, gLinkRecordTap = 1;
-int32_t gLinkActive = 0;
+std::atomic<int32_t> gLinkActive{0};
 
 namespace {
 
@@ -268,6 +268,7 @@ void StartEngine() {
   for (uint32_t i = 0; i < gOutPreload + 1; ++i) PreloadEngineCycle();
   DrawEngineLamp(1);
   GreyEngineMenus();
+  StartMixWorkers();
   StartWaveDevices(-1);
   if (gNetworkMode == NET_MODE_HOST) {
     gNetArgs.A = ENG_RUNNING;
@@ -328,6 +329,7 @@ void StopEngine() {
   // A fade cut short by the stop leaves no value half way: every ramp lands on its target.
   EmptySceneRamps();
   StopWaveDevices(-1);
+  StopMixWorkers();
   CloseUsedDevices();
   ResetAllMeterDisplays();
   StopAllFx();
@@ -370,17 +372,7 @@ void RunEngineCycle() {
 void RunMixPass() {
   const uint64_t start = gReadCpuCounter ? gReadCpuCounter() : 0;
   if (gStopReason == ENGSTOP_NONE) {
-    ProcessFohInputs();
-    ProcessMonInputs();
-    ProcessFohAuxMasters();
-    ProcessMonAuxMasters();
-    ProcessFohReturns();
-    ProcessMonReturns();
-    ProcessFohSubOutputs();
-    ProcessMonSubOutputs();
-    ProcessFohMainOutputs();
-    ProcessMonMainOutputs();
-    ProcessDeviceOutputs();
+    RunMixPassChains();
     EndMixCycle();
     if (gCpuLoadCountdown) --gCpuLoadCountdown;
   }

@@ -1,6 +1,7 @@
 // The virtual device harness: the engine's own test seam. Input blocks are fed into the input
 // rings of the channels a device pair feeds, a mix pass runs, and the device output rings are
 // read back, block by block, without a clock.
+#include <atomic>
 #include <cstring>
 
 #include "engine/mix/mix.h"
@@ -10,7 +11,8 @@ namespace {
 void PushBlock(InputRing& ring, const StereoFrame* frames) {
   if (ring.base == nullptr) return;
   CopyFrames(FrameAt(ring.base, ring.writePos), frames, gFramesPerBlock);
-  ring.writePos = AdvanceRingPos(ring.writePos, gBytesPerBlock, RingBytes(ring.base, ring.end));
+  std::atomic_ref<uint32_t>(ring.writePos)
+      .store(AdvanceRingPos(ring.writePos, gBytesPerBlock, RingBytes(ring.base, ring.end)), std::memory_order_release);
 }
 
 }  // namespace

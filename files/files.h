@@ -110,3 +110,7 @@ void DestroyScenesWindow();
 LRESULT ScenesWindowProc(HWND, UINT, WPARAM, LPARAM);
 void RecallScene(int index, int immediate, int selectPartials);
 void SelectNextScene();
+
+// Raised while a scene, memory-cell or channel recall runs (and by plug-in requests 12 / 13);
+// nothing acts on it.
+extern int32_t gRecallBusy;

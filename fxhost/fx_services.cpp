@@ -1,6 +1,5 @@
-// Effect hosting as start-up, shut-down and the main window use it. The plug-in loader, the
-// patches and the FX windows' contents come with the effect-hosting work: the list is checked
-// so that an unreadable one still refuses to start, and the windows exist hidden.
+// The FX windows as start-up, shut-down and the main window use them (they exist hidden; their
+// lists come with the FX windows), and the DirectX and VST hosts as the dispatcher calls them.
 #include <cstdio>
 #include <cstring>
 
@@ -11,31 +10,8 @@
 HWND gFxChoicesWindow = nullptr, gFxPrePatchesWindow = nullptr, gFxPostPatchesWindow = nullptr,
      gFxSoloPatchesWindow = nullptr;
 
-int32_t LoadFxPlugins() {
-  if (CreateHostRecord() != 0) return 5;
-  gHostRecord->requestWindow = reinterpret_cast<uintptr_t>(gHelperWindow);
-  gHostRecord->uiFont = reinterpret_cast<uintptr_t>(gUiFont);
-  char path[MAX_PATH];
-  int n = std::snprintf(path, sizeof(path), "%sKUV_Fx_Native.ini", gNativePlugInFolder);
-  if (n <= 0 || n >= MAX_PATH) return 3;
-  DWORD attributes = GetFileAttributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 3;
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return 3;
-  std::fclose(f);
-  return 0;
-}
-
-void UnloadFxPlugins() { FreeHostRecord(); }
-LRESULT HandleFxHostRequest(WPARAM, LPARAM) {
-  EnterCriticalSection(&gFxRequestLock);
-  LeaveCriticalSection(&gFxRequestLock);
-  return 0;
-}
-void BroadcastFxPosition(uint32_t) {}
-void NotifyFxUiDisabled() {}
-void NotifyFxUiEnabled() {}
+// The patch windows' lists come with the FX windows.
+void RefreshFxPatchLists(int) {}
 
 namespace {
 int32_t CreateFxWindow(HWND* window, const char* className, const char* title, int x) {
@@ -65,35 +41,36 @@ LRESULT FxSoloPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return D
 LRESULT DirXPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT VstPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
-namespace {
-// An available effect in the slot (the end mark stops the walk).
-template <typename Slot>
-bool AnyAvailable(const Slot (&slots)[FX_PATCH_SLOTS]) {
-  for (const Slot& s : slots) {
-    if (s.choice < 0) return false;
-    if (s.choice < FX_UNAVAILABLE && s.choice < gFxChoiceCount) return true;
-  }
-  return false;
-}
-}  // namespace
+// ---- DirectX and VST hosts: no filters or VST plug-ins are found, so no choice reaches them ----
+void InitDirectXHost() {}
+void ReleaseDirectXHost() {}
+void InitVstHost() {}
+void ReleaseVstHost() {}
+void LoadFxGroups() {}
+void RefillFxChoicesList() {}
+void StartDirectXInstance(int32_t) {}
+void StartVstInstance(int32_t) {}
+void StopDirectXInstance(int32_t) {}
+void StopVstInstance(int32_t) {}
+void OpenDirectXPropertyWindow(int32_t, int32_t, HWND) {}
+void OpenVstEditorWindow(int32_t, int32_t, HWND) {}
+void CreateDirectXInstance(int32_t) {}
+void CreateVstInstance(int32_t) {}
+void DestroyDirectXInstance(int32_t) {}
+void DestroyVstInstance(int32_t) {}
+void SetDirectXState(int32_t, int32_t, int32_t, const void*) {}
+void SetVstState(int32_t, int32_t, int32_t, const void*) {}
+void GetDirectXState(int32_t, int32_t, void*) {}
+void GetVstState(int32_t, int32_t, void*) {}
+void OnDirectXSampleRate(int32_t, int32_t) {}
+void OnVstSampleRate(int32_t, int32_t) {}
+void OnDirectXBitDepth(int32_t, int32_t) {}
+void SetDirectXWindowsEnabled(int32_t, int) {}
+void SetVstWindowsEnabled(int32_t, int) {}
+void ProcessDirectXBlock(int32_t, void*) {}
+void ProcessVstBlock(int32_t, void*) {}
+int32_t IsVstInstrument(int32_t, int32_t) { return 0; }
 
-void StartAllFx(int32_t runMode, uint32_t samplePosition, uint32_t origin) {
-  (void)runMode;
-  (void)origin;
-  if (gHostRecord != nullptr) {
-    gHostRecord->sampleRate = static_cast<int32_t>(gEngineRate);
-    gHostRecord->bitDepth = gEngineBits;
-    gHostRecord->channelsPerFrame = 2;
-    gHostRecord->bytesPerSample = 4;
-    gHostRecord->blockStartSample = static_cast<int32_t>(samplePosition);
-  }
-  for (int m = 0; m < FX_MIXERS; ++m)
-    for (int c = 0; c < FX_CHANNELS; ++c) {
-      gFxPrePatches[m][c].started = AnyAvailable(gFxPrePatches[m][c].slot) ? 1 : 0;
-      gFxPostPatches[m][c].started = AnyAvailable(gFxPostPatches[m][c].slot) ? 1 : 0;
-    }
-  for (FxSoloPatch& p : gFxSoloPatches) p.started = AnyAvailable(p.slot) ? 1 : 0;
-}
-
-// Stopping is the stop command to every started effect; the patches keep their flags.
-void StopAllFx() {}
+float* gVstOutputBuffers[VST_OUTPUT_BUFFERS];
+int32_t gVstOutputPending[VST_OUTPUT_BUFFERS];
+VstOutputRoute gVstOutputRouting[FX_MIXERS][FX_INPUTS];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "win32.h"
+#include "links/midi_control.h"
 
 // ---- Console network ---------------------------------------------------------------------------
 enum NetworkMode : int32_t { NET_MODE_OFF = 0, NET_MODE_HOST = 1, NET_MODE_REMOTE = 2 };
@@ -163,8 +164,6 @@ void OnIoInterfaceSocketEvent(WPARAM socket, LPARAM event);
 // Link settings shown in the main menu, the solo-bus messages and the host's device list
 // =============================================================================================
 extern int32_t gMidiControlInActive;       // MIDI-control input switched on
-extern int32_t gMidiControlInFilters[5];   // [1-4] Faders, Mutes, Solos, BankChange on
-extern int32_t gMidiControlOutFilters[4];  // [1-3] Faders, Mutes, Solos on
 extern int32_t gSyncAutoFormatDetect;      // sync trigger: auto format detect
 extern int32_t gSyncAutoStopDetect;        // sync trigger: auto stop detect
 extern int32_t gSyncRecordSrp;             // sync trigger: record = SRP
@@ -220,3 +219,56 @@ constexpr int32_t NM_AUX_METER = 40256;            // mixer, meter index 150-155
 constexpr int32_t NM_CLEAR_AUX_PEAKS = 40258;      // mixer, meter index
 constexpr int32_t NM_DYNAMICS_METER = 40260;       // mixer, channel, width
 constexpr int32_t NM_METER_RESET = 40262;          // mixer, channel
+
+// =============================================================================================
+// Timecode arithmetic and the tempo settings that effects are told
+// =============================================================================================
+// Frame formats (gSyncFrameFormat): 1 30 non-drop, 2 30 drop, 3 29.97 non-drop, 4 29.97 drop,
+// 5 25, 6 24, 8 23.976 non-drop.
+constexpr int32_t TC_FORMAT_30_NON_DROP = 1, TC_FORMAT_30_DROP = 2, TC_FORMAT_2997_NON_DROP = 3,
+                  TC_FORMAT_2997_DROP = 4, TC_FORMAT_25 = 5, TC_FORMAT_24 = 6, TC_FORMAT_23976_NON_DROP = 8;
+constexpr uint32_t SUBFRAMES_PER_FRAME = 80;
+// The timecode shown at sample 0: subframes, frames, seconds, minutes, hours.
+extern int32_t gTcStartOffset[5];
+struct SmpteTime {
+  uint32_t totalFrames;  // frames since sample 0, before any offset
+  uint32_t subframes;    // 0-79
+  uint32_t frames, seconds, minutes, hours;
+};
+uint32_t TcNominalFps();
+uint32_t SamplesToFrames(uint32_t samples, uint32_t rate);
+uint32_t SamplesToSubframes(uint32_t samples, uint32_t rate);
+void SamplesToTimecode(uint32_t samples, uint32_t rate, SmpteTime* t, int noOffset);
+// The smallest sample count whose frame is frames; 64-bit so that callers can see a result
+// beyond the 32-bit sample clock.
+uint64_t FramesToSamples(uint64_t frames, uint32_t rate);
+
+// Tempo settings and tempo map: nothing in this console edits them; effects are told as they are.
+struct TempoSettings {
+  int32_t tempoMilliBpm, timeSigNumerator, timeSigDenominator, tickResolution;
+};
+extern TempoSettings gTempoSettings;
+constexpr int TEMPO_MAP_ROWS = 500;
+constexpr int TEMPO_MAP_COLUMNS = 9;
+extern int32_t gTempoMap[TEMPO_MAP_ROWS][TEMPO_MAP_COLUMNS];  // ended by a row starting with -1
+
+// =============================================================================================
+// Effect messages of the console network
+// =============================================================================================
+constexpr int32_t NET_DEST_FX_WINDOWS = -5;     // remotes with a plug-in window open
+extern int32_t gIdentifiedRemotes;              // remotes that completed the hello exchange
+constexpr int32_t NM_FX_FUNCTION = 40412, NM_FX_FUNCTION_REQ = 30412;  // A choice, B instance, C parameter, V/D value
+constexpr int32_t NM_FX_DISPLAY_DATA = 40416;   // A choice, B instance, C byte count, S data
+constexpr int32_t NM_FX_WINDOW_REQ = 30416;     // A choice, B instance, C open
+constexpr int32_t NM_ADD_PRE_FX = 40420, NM_ADD_PRE_FX_REQ = 30420;      // A mixer, B channel, C choice, D slot, E instance
+constexpr int32_t NM_CLEAR_PRE_FX = 40424, NM_CLEAR_PRE_FX_REQ = 30424;  // A mixer, B channel
+constexpr int32_t NM_ADD_POST_FX = 40430, NM_ADD_POST_FX_REQ = 30430;
+constexpr int32_t NM_CLEAR_POST_FX = 40434, NM_CLEAR_POST_FX_REQ = 30434;
+constexpr int32_t NM_CLEAR_SOLO_FX = 40444, NM_CLEAR_SOLO_FX_REQ = 30444;  // A solo bus
+constexpr int32_t NM_END_OF_LIST = 40604;
+// The remote's request with an awaited answer: 0 answered, 1 not (no host transport yet).
+int32_t SendToHostAndWait(int32_t type, int32_t awaitedType);
+// A remote's mapping between the host's choices (the live table) and its own saved list, by
+// name: the own or host choice, or -1.
+int32_t MapHostFxToLocal(int32_t hostChoice);
+int32_t MapLocalFxToHost(int32_t ownChoice);

@@ -195,24 +195,9 @@ void MakeSafeFileName(const char* text, char* out, int size) {
 }
 
 int WriteFileReplacing(const char* path, const void* data, size_t bytes) {
-  char temp[MAX_PATH + 8];
-  if (std::snprintf(temp, sizeof(temp), "%s.tmp~", path) >= static_cast<int>(sizeof(temp))) return 1;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp);
-      return 2;
-    }
-  }
-  if (!MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-    std::remove(temp);
-    return 2;
-  }
-  return 0;
+  if (KuvWriteFileReplacing(path, data, bytes)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_WRITE_FAULT || error == ERROR_DISK_FULL ? 2 : 1;
 }
 
 int SaveMemoryCellFile(int channel, int cellIndex, int withDialog) {

@@ -17,8 +17,6 @@ FaderTaper gFaderLawPresets[5] = {
 FaderTaper gFaderTaper = gFaderLawPresets[FL_STANDARD_LOG];
 int32_t gFaderLaw = FL_STANDARD_LOG;
 int32_t gTaperEditOpen = 0;
-TaperRow gCurrentControl;
-TaperRow gCurrentDisplay;
 
 namespace {
 constexpr UINT kLawItems[5] = {40192, 40195, 40196, 40193, 40194};
@@ -81,9 +79,18 @@ int32_t TaperPositionToValue(const TaperRow& row, int32_t position) {
   return TaperedToValue(travel, position);
 }
 
-int32_t ControlValueToPixel(int32_t value) { return TaperValueToPosition(gCurrentControl, value); }
-int32_t ControlPixelToValue(int32_t offset) { return TaperPositionToValue(gCurrentControl, offset); }
-int32_t DisplayValueToPixel(int32_t value) { return TaperValueToPosition(gCurrentDisplay, value); }
+// The rows' vertical travel: from the travel rectangle's top to its bottom.
+static TaperRow ControlTaper() {
+  const ControlRow& r = gCurrentControl;
+  return TaperRow{r.kind, r.param, r.travelRect.top, r.travelRect.bottom, r.minValue, r.maxValue};
+}
+static TaperRow DisplayTaper() {
+  const DisplayRow& r = gCurrentDisplay;
+  return TaperRow{r.kind, r.param, r.travelRect.top, r.travelRect.bottom, r.minValue, r.maxValue};
+}
+int32_t ControlValueToPixel(int32_t value) { return TaperValueToPosition(ControlTaper(), value); }
+int32_t ControlPixelToValue(int32_t offset) { return TaperPositionToValue(ControlTaper(), offset); }
+int32_t DisplayValueToPixel(int32_t value) { return TaperValueToPosition(DisplayTaper(), value); }
 
 int32_t ParamToMidiValue(const MidiTaperRule& rule, int32_t value) {
   if (value == 0) return 0;

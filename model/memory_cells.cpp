@@ -54,7 +54,8 @@ void AppendPatchToCell(MemoryCell& cell, int& count, const FxPatch& patch, int i
     CellFxEntry& e = cell.fx[count++];
     e = CellFxEntry{slot.choice, isPost, -1};
     if (gNetworkMode == NET_MODE_REMOTE || gCellScratch == nullptr || cell.state == nullptr) continue;
-    const int32_t n = GetFxState(slot.choice, gCellScratch, slot.instance, nullptr);
+    const int32_t n = GetFxState(slot.choice, gCellScratch, slot.instance, nullptr,
+                                 static_cast<int32_t>(CELL_STATE_BYTES));
     if (n <= 0 || static_cast<uint32_t>(n) > CELL_STATE_BYTES) continue;
     if (cell.stateUsed + 4 + static_cast<uint32_t>(n) > CELL_STATE_BYTES) continue;
     e.stateOffset = static_cast<int32_t>(cell.stateUsed);

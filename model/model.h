@@ -483,7 +483,8 @@ constexpr int32_t CHT_VERSION = 10;
 extern char gChannelTemplateSuggestion[MAX_PATH];
 // Reduces a label to a safe file name: no separators, no leading dots, no control characters.
 void MakeSafeFileName(const char* text, char* out, int size);
-// Writes a file whole: to a temporary file in the same folder, then renamed over the path.
+// Writes a file whole (KuvWriteFileReplacing): 0 written, 1 the file could not be created, 2 it
+// could not be written; the old file stays intact on failure.
 int WriteFileReplacing(const char* path, const void* data, size_t bytes);
 extern int (*gFileDialogHook)(int save, const char* title, char* path);  // 1 chosen, 0 cancelled
 
@@ -513,8 +514,6 @@ struct TaperRow {
   int32_t valueMin;
   int32_t valueMax;
 };
-extern TaperRow gCurrentControl;
-extern TaperRow gCurrentDisplay;
 struct MidiTaperRule {
   int32_t kind;
   int32_t parameter;
@@ -522,6 +521,7 @@ struct MidiTaperRule {
   int32_t midiMin, midiMax;
 };
 int IsTaperedParam(int kind, int parameter);
+// The current rows of the views (gCurrentControl, gCurrentDisplay) over their vertical travel.
 int32_t ControlValueToPixel(int32_t value);
 int32_t ControlPixelToValue(int32_t offset);
 int32_t DisplayValueToPixel(int32_t value);

@@ -1,6 +1,4 @@
 // Shared names of the preferences: the fixed-layout record written whole to the .prf file.
-// Only the fields other subsystems read so far are named; the rest of the layout is kept as
-// reserved bytes at their offsets until the preferences subsystem names them.
 #pragma once
 
 #include <cstddef>
@@ -16,113 +14,324 @@ struct SyncDeviceEntry {
   char name[PREFS_NAME_CHARS];   // device name
 };
 
+constexpr uint32_t PREFS_VERSION = 11;
+constexpr int PREFS_MIDI_CONTROL_PORTS = 3;
+
 #pragma pack(push, 1)
+// The record is the file image: 8276 bytes, little-endian, no padding. Fields marked "in place"
+// are the live settings themselves; "copied" fields carry a live setting of another subsystem to
+// and from the file; "saved only" ones are written from a live setting and never read back.
+// A few fields also answer to an older name (the second member of each union).
 struct PrefsRecord {
-  char header[32];
-  uint32_t version;
-  int32_t outDeviceIds[PREFS_DEVICE_SLOTS];                    // output slot -> device id, -1 none
+  char header[32];                                          // "KUV PREFERENCES STRUCT", not checked
+  uint32_t version;                                         // PREFS_VERSION
+  int32_t outDeviceIds[PREFS_DEVICE_SLOTS];                 // in place: output slot -> device id, -1 none
   char outDeviceNames[PREFS_DEVICE_SLOTS][PREFS_NAME_CHARS];
-  int32_t inDeviceIds[PREFS_DEVICE_SLOTS];                     // input slot -> device id, -1 none
+  int32_t inDeviceIds[PREFS_DEVICE_SLOTS];                  // in place: input slot -> device id, -1 none
   char inDeviceNames[PREFS_DEVICE_SLOTS][PREFS_NAME_CHARS];
+  // [0] SMPTE output, [1] SMPTE input, [2] [3] unused, [4] MTC output, [5] MTC input
   SyncDeviceEntry syncDevices[6];
   int32_t reserved4572;
-  int32_t outBufferSize;         // frames of an output device buffer
-  int32_t outPreloadCount;       // output buffers queued ahead
-  int32_t inBufferSize;          // frames of an input device buffer
-  int32_t inPreloadCount;        // input buffers queued ahead
-  int32_t hiPerformanceMme;
-  int32_t pilvoProtocol;
-  uint8_t reserved4600[6464 - 4600];
-  int32_t sampleRate;
-  int32_t bitResolution;
-  int32_t dither;
-  uint8_t reserved6476[6484 - 6476];
-  char shadesPath[MAX_PATH];     // shades file loaded at start-up; empty = the standard graphics
-  uint8_t reserved6744[7152 - 6744];
-  int32_t forceSingleCpu;
-  uint8_t reserved7156[7580 - 7156];
-  int32_t smpteFormat;           // timecode frame format
-  int32_t reserved7584;
-  int32_t dialogPosition;        // message and dialog box position 0-9
-  int32_t monitorConfig;         // 0 single, 1 dual left to right, 2 dual top to bottom
-  uint8_t reserved7596[7668 - 7596];
-  int32_t networkMode;           // network mode started at start-up
+  int32_t outBufferSize;         // in place: frames of an output device buffer
+  int32_t outPreloadCount;       // in place: output buffers queued ahead
+  int32_t inBufferSize;          // in place: frames of an input device buffer
+  int32_t inPreloadCount;        // in place: input buffers queued ahead
+  int32_t hiPerformanceMme;      // in place: driver model DRV_HIPERF_MME
+  int32_t pilvoProtocol;         // in place: driver model DRV_PILVO
+  char reservedPaths[3][MAX_PATH];
+  char sessionFolder[MAX_PATH];  // in place and copied: the session dialogs' folder
+  char templateFolder[MAX_PATH]; // in place and copied: the mix-template dialogs' folder
+  char undoFolder[MAX_PATH];     // in place: undo folder
+  char reservedPath6160[MAX_PATH];
+  int32_t legacyOptions[9];      // in place, read and written only
+  int32_t midiControlInActive;   // copied: "Midi-Control In Active"
+  int32_t midiControlOutActive;  // copied: "Midi-Control Out Active"
+  int32_t sampleRate;            // copied: Hz
+  int32_t bitResolution;         // copied: 16, 20 or 24
+  int32_t dither;                // copied
+  int32_t reserved6476[2];
+  char shadesPath[MAX_PATH];     // saved only: shades file loaded at start-up; empty = standard graphics
+  int32_t reserved6744;
+  int32_t muteRampFrames;        // copied: default mute ramp in frames
+  int32_t levelRampFrames;       // copied: default level ramp in frames
+  int32_t sortFxChoices;         // in place: the FX Choices list is sorted
+  int32_t reserved6760[2];       // written as 0
+  int32_t keptValue6768;         // copied
+  int32_t reserved6772;
+  int32_t keptValue6776;         // copied
+  char midiControlTemplatePath[MAX_PATH];  // copied: template (".mct") opened at start-up; empty none
+  int32_t ctlInFadersOff;        // copied: Midi-Control In Filter
+  int32_t ctlInMutesOff;
+  int32_t ctlInSolosOff;
+  int32_t ctlInBankChangeOff;
+  int32_t reserved7056[6];       // written as 0
+  int32_t ctlOutFadersOff;       // copied: Midi-Control Out Filter
+  int32_t ctlOutMutesOff;
+  int32_t ctlOutSolosOff;
+  int32_t reserved7092[7];       // written as 0
+  int32_t keptValue7120;         // copied
+  int32_t meterActiveFull;       // copied: meters on in the Full view
+  int32_t meterActiveOther;      // copied: meters on in the Exploded/Zoom/Wide/Touch views
+  int32_t peakHoldMode;          // copied: 1 off, 2 infinite, 100 slow, 50 fast
+  int32_t peakHoldOn;            // copied: 0 when peak hold is off, else 2
+  int32_t meterResponse;         // copied: 1 slow, 2 med, 3 fast
+  int32_t meterDecayA;           // copied: first meter fall step of the response
+  int32_t meterDecayB;           // copied: second meter fall step
+  int32_t forceSingleCpu;        // in place
+  int32_t fullLabelPosition;     // in place: 0 top, 1 center, 2 bottom
+  int32_t reserved7160;
+  int32_t tempoSaved[4];         // saved only: tempo x 1000, numerator, denominator, tick resolution
+  int32_t syncHookMode;          // saved only
+  int32_t faderLaw;              // copied: FaderLaw
+  int32_t customTaper[12];       // copied: the FaderTaper of FL_CUSTOM (6 values, 6 travel percents)
+  int32_t controllerFollow;      // in place: 0 nothing, 1 hot channel, 2 Full, 3 Zoom, 4 Wide, 5 Touch
+  int32_t panRampFrames;         // copied
+  int32_t keptValue7244;         // copied
+  int32_t syncAutoFormatDetect;  // copied: sync trigger settings
+  int32_t syncRecordSrp;
+  int32_t mtcTriggerDelayFrames;
+  int32_t mtcLatencyAdjust;
+  int32_t mtcTriggerAdvance;
+  int32_t syncAutoStopDetect;
+  int32_t privateInputMode;      // in place: 0 or 1
+  int32_t tcpPort;               // copied: console-network TCP port, low 16 bits
+  char keptPath7280[MAX_PATH];   // saved only
+  int32_t reserved7540;
+  int32_t dynFallbackValues[3];  // copied: dynamics values used when a channel's own are unset
+  int32_t keptValues7556[2];     // copied
+  int32_t keptValues7564[4];     // copied
+  int32_t smpteFormat;           // saved only: timecode frame format 1-8
+  int32_t keptValue7584;         // copied
+  union {
+    int32_t messageBoxPosition;  // copied: message and dialog box position 0-9
+    int32_t dialogPosition;
+  };
+  union {
+    int32_t monitorConfiguration;  // in place: 0 single, 1 dual left to right, 2 dual top to bottom
+    int32_t monitorConfig;
+  };
+  int32_t reserved7596[2];
+  char tcpHostName[64];          // copied: console-network host name or address
+  int32_t networkMode;           // saved only: 0 off, 1 host, 2 remote
   int32_t reserved7672;
-  int32_t wdm24Bit;
+  int32_t wdm24Bit;              // in place: driver model DRV_WDM24
   int32_t reserved7680;
-  uint8_t serialPort;            // serial port opened at start-up: 0 none, 1 or 2
-  uint8_t reserved7685[7704 - 7685];
-  int32_t asioProtocol;
-  char asioDriverName[32];
-  uint8_t reserved7740[7772 - 7740];
-  int32_t autoAdvance;           // the scene list moves on after a space-bar recall
-  int32_t disableSpaceRecall;    // the space bar recalls no scene
-  uint8_t reserved7780[7804 - 7780];
-  int32_t soloMode;
-  int32_t fohSoloOutDevice;
-  int32_t fohSoloLevel;
-  uint32_t priorityClass;        // process priority class
-  int32_t resolutionOverride;
+  union {
+    int32_t commPort;            // saved only: serial port open when saved, 0 none, 1 or 2
+    uint8_t serialPort;
+  };
+  int32_t commBaudRate;          // copied: serial settings
+  int32_t commByteSize;
+  int32_t commStopBits;
+  int32_t commParity;
+  int32_t asioProtocol;          // in place: driver model DRV_ASIO
+  char asioDriverName[32];       // in place
+  int32_t reserved7740;
+  int32_t legacyChoices[2];      // copied: through SetLegacyChoiceSetting
+  int32_t reserved7752;          // written as 0
+  int32_t keptValue7756;         // copied
+  int32_t reserved7760[3];
+  union {
+    int32_t sceneAutoAdvance;    // in place: the scene list moves on after a space-bar recall
+    int32_t autoAdvance;
+  };
+  union {
+    int32_t disableSpaceBarRecall;  // in place: the space bar recalls no scene
+    int32_t disableSpaceRecall;
+  };
+  int32_t hotMarkerColor;        // copied: colour of the hot-channel marker
+  int32_t reserved7784[5];
+  int32_t soloMode;              // copied: 0 in place, 1 bus pre, 2 bus post, 3 and 4 mixed
+  int32_t fohSoloOutDevice;      // copied
+  int32_t fohSoloLevel;          // copied: gain-table index, 320 = 0 dB
+  uint32_t priorityClass;        // in place: process priority class
+  int32_t resolutionOverride;    // in place: override the usable screen size
   int32_t overrideWidth;
   int32_t overrideHeight;
-  int32_t touchScreenMode;       // 2 = large title bars
-  int32_t inputMeterTap;
-  int32_t monSoloOutDevice;
-  int32_t outputMeterTap;
-  uint8_t reserved7848[7864 - 7848];
-  int32_t linkTapPoint;
-  int32_t linkTapPointEngine;
-  int32_t fohSoloOffsetMixer;
-  int32_t fohSoloOffsetChannel;
-  int32_t soloTapPostFx;
-  int32_t touchPanelShown;       // show the touch panel at start-up
-  uint8_t reserved7888[7904 - 7888];
-  int32_t shutdownSessionRecall; // save at close, open at start
-  int32_t autosaveSeconds;       // background autosave period, 0 off
-  uint8_t reserved7912[7936 - 7912];
-  int32_t touchPanelLrgShown;    // show the large touch panel at start-up
-  uint8_t reserved7940[7964 - 7940];
-  int32_t monSoloLevel;
-  uint8_t reserved7968[8268 - 7968];
-  int32_t forceCpuBlocking;
-  uint8_t reserved8272[4];
+  int32_t touchScreenMode;       // in place: 0 off, 1 touch screen mode, 2 with large title bars
+  int32_t inputMeterTap;         // copied: 1 Src, 2 Pre-Fdr, 3 Pst-Fdr
+  int32_t monSoloOutDevice;      // copied
+  int32_t outputMeterTap;        // copied: 1 Src, 2 Pre-Fdr, 3 Pst-Fdr
+  int32_t linkFullToHot;         // in place: views linked to the hot channel
+  int32_t linkZoomToHot;
+  int32_t linkWideToHot;
+  int32_t linkExplodedToHot;
+  int32_t linkTapPoint;          // copied: link record / play tap 0, 1 or 4
+  int32_t linkTapPointEngine;    // copied: the engine's copy
+  int32_t fohSoloOffsetMixer;    // copied: -1 none
+  int32_t fohSoloOffsetChannel;  // copied: -1 none
+  int32_t soloTapPostFx;         // copied
+  union {
+    int32_t touchPanelVisible;   // in place: the touch panel is shown at start-up
+    int32_t touchPanelShown;
+  };
+  int32_t touchPanelRect[4];     // in place: x, y, width, height
+  union {
+    int32_t autoRecallShutdownSession;  // in place: save at close, open at start
+    int32_t shutdownSessionRecall;
+  };
+  union {
+    int32_t autoSaveDelaySeconds;  // in place: background autosave 0-300 s, 0 off
+    int32_t autosaveSeconds;
+  };
+  int32_t microTouchXOffset;     // copied: touch calibration
+  int32_t microTouchYOffset;
+  int32_t microTouchResX;
+  int32_t microTouchResY;
+  int32_t disableSnap;           // in place: "Disable Default Value Snap-To"
+  int32_t microTouchActive;      // in place
+  union {
+    int32_t touchPanelLrgVisible;  // in place: the large touch panel is shown at start-up
+    int32_t touchPanelLrgShown;
+  };
+  int32_t touchPanelLrgRect[4];  // in place
+  int32_t linkTouchToHot;        // in place
+  int32_t win8Touch;             // in place
+  int32_t monSoloLevel;          // copied
+  int32_t monSoloOffsetMixer;    // copied
+  int32_t monSoloOffsetChannel;  // copied
+  int32_t ioihActive;            // copied: I/O interface TCP/IP control
+  uint16_t ioihPort;             // copied
+  char ioihAddress[66];          // copied: name or dotted address, 64 characters used
+  int32_t linkMonitorFToMixer;   // in place
+  int32_t midiControlOutIds[PREFS_MIDI_CONTROL_PORTS];   // in place: MIDI output device id, -1 none
+  char midiControlOutNames[PREFS_MIDI_CONTROL_PORTS][PREFS_NAME_CHARS];
+  int32_t midiControlInIds[PREFS_MIDI_CONTROL_PORTS];    // in place: MIDI input device id, -1 none
+  char midiControlInNames[PREFS_MIDI_CONTROL_PORTS][PREFS_NAME_CHARS];
+  int32_t forceCpuBlocking;      // in place
+  int32_t touchFlickReverse;     // in place
 };
 #pragma pack(pop)
 static_assert(sizeof(PrefsRecord) == 8276);
-static_assert(offsetof(PrefsRecord, outDeviceIds) == 36 && offsetof(PrefsRecord, outDeviceNames) == 276 &&
-              offsetof(PrefsRecord, inDeviceIds) == 2196 && offsetof(PrefsRecord, inDeviceNames) == 2436 &&
-              offsetof(PrefsRecord, syncDevices) == 4356 && offsetof(PrefsRecord, outBufferSize) == 4576 &&
-              offsetof(PrefsRecord, outPreloadCount) == 4580 && offsetof(PrefsRecord, inBufferSize) == 4584 &&
-              offsetof(PrefsRecord, inPreloadCount) == 4588 && offsetof(PrefsRecord, pilvoProtocol) == 4596 &&
-              offsetof(PrefsRecord, sampleRate) == 6464 && offsetof(PrefsRecord, dither) == 6472 &&
-              offsetof(PrefsRecord, forceSingleCpu) == 7152 && offsetof(PrefsRecord, wdm24Bit) == 7676 &&
-              offsetof(PrefsRecord, asioProtocol) == 7704 && offsetof(PrefsRecord, asioDriverName) == 7708 &&
-              offsetof(PrefsRecord, soloMode) == 7804 && offsetof(PrefsRecord, fohSoloLevel) == 7812 &&
-              offsetof(PrefsRecord, inputMeterTap) == 7836 && offsetof(PrefsRecord, monSoloOutDevice) == 7840 &&
-              offsetof(PrefsRecord, outputMeterTap) == 7844 && offsetof(PrefsRecord, linkTapPoint) == 7864 &&
-              offsetof(PrefsRecord, soloTapPostFx) == 7880 && offsetof(PrefsRecord, monSoloLevel) == 7964 &&
-              offsetof(PrefsRecord, forceCpuBlocking) == 8268);
-static_assert(offsetof(PrefsRecord, shadesPath) == 6484 && offsetof(PrefsRecord, smpteFormat) == 7580 &&
-              offsetof(PrefsRecord, dialogPosition) == 7588 && offsetof(PrefsRecord, monitorConfig) == 7592 &&
-              offsetof(PrefsRecord, networkMode) == 7668 && offsetof(PrefsRecord, serialPort) == 7684 &&
-              offsetof(PrefsRecord, autoAdvance) == 7772 && offsetof(PrefsRecord, disableSpaceRecall) == 7776 &&
-              offsetof(PrefsRecord, priorityClass) == 7816 && offsetof(PrefsRecord, touchScreenMode) == 7832 &&
-              offsetof(PrefsRecord, touchPanelShown) == 7884 && offsetof(PrefsRecord, shutdownSessionRecall) == 7904 &&
-              offsetof(PrefsRecord, autosaveSeconds) == 7908 && offsetof(PrefsRecord, touchPanelLrgShown) == 7936);
+#define PREFS_AT(field, offset) static_assert(offsetof(PrefsRecord, field) == (offset), #field)
+PREFS_AT(version, 32); PREFS_AT(outDeviceIds, 36); PREFS_AT(outDeviceNames, 276); PREFS_AT(inDeviceIds, 2196);
+PREFS_AT(inDeviceNames, 2436); PREFS_AT(syncDevices, 4356); PREFS_AT(reserved4572, 4572);
+PREFS_AT(outBufferSize, 4576); PREFS_AT(outPreloadCount, 4580); PREFS_AT(inBufferSize, 4584);
+PREFS_AT(inPreloadCount, 4588); PREFS_AT(hiPerformanceMme, 4592); PREFS_AT(pilvoProtocol, 4596);
+PREFS_AT(reservedPaths, 4600); PREFS_AT(sessionFolder, 5380); PREFS_AT(templateFolder, 5640);
+PREFS_AT(undoFolder, 5900); PREFS_AT(reservedPath6160, 6160); PREFS_AT(legacyOptions, 6420);
+PREFS_AT(midiControlInActive, 6456); PREFS_AT(midiControlOutActive, 6460); PREFS_AT(sampleRate, 6464);
+PREFS_AT(bitResolution, 6468); PREFS_AT(dither, 6472); PREFS_AT(reserved6476, 6476); PREFS_AT(shadesPath, 6484);
+PREFS_AT(reserved6744, 6744); PREFS_AT(muteRampFrames, 6748); PREFS_AT(levelRampFrames, 6752);
+PREFS_AT(sortFxChoices, 6756); PREFS_AT(reserved6760, 6760); PREFS_AT(keptValue6768, 6768);
+PREFS_AT(reserved6772, 6772); PREFS_AT(keptValue6776, 6776); PREFS_AT(midiControlTemplatePath, 6780);
+PREFS_AT(ctlInFadersOff, 7040); PREFS_AT(ctlInMutesOff, 7044); PREFS_AT(ctlInSolosOff, 7048);
+PREFS_AT(ctlInBankChangeOff, 7052); PREFS_AT(reserved7056, 7056); PREFS_AT(ctlOutFadersOff, 7080);
+PREFS_AT(ctlOutMutesOff, 7084); PREFS_AT(ctlOutSolosOff, 7088); PREFS_AT(reserved7092, 7092);
+PREFS_AT(keptValue7120, 7120); PREFS_AT(meterActiveFull, 7124); PREFS_AT(meterActiveOther, 7128);
+PREFS_AT(peakHoldMode, 7132); PREFS_AT(peakHoldOn, 7136); PREFS_AT(meterResponse, 7140);
+PREFS_AT(meterDecayA, 7144); PREFS_AT(meterDecayB, 7148); PREFS_AT(forceSingleCpu, 7152);
+PREFS_AT(fullLabelPosition, 7156); PREFS_AT(reserved7160, 7160); PREFS_AT(tempoSaved, 7164);
+PREFS_AT(syncHookMode, 7180); PREFS_AT(faderLaw, 7184); PREFS_AT(customTaper, 7188);
+PREFS_AT(controllerFollow, 7236); PREFS_AT(panRampFrames, 7240); PREFS_AT(keptValue7244, 7244);
+PREFS_AT(syncAutoFormatDetect, 7248); PREFS_AT(syncRecordSrp, 7252); PREFS_AT(mtcTriggerDelayFrames, 7256);
+PREFS_AT(mtcLatencyAdjust, 7260); PREFS_AT(mtcTriggerAdvance, 7264); PREFS_AT(syncAutoStopDetect, 7268);
+PREFS_AT(privateInputMode, 7272); PREFS_AT(tcpPort, 7276); PREFS_AT(keptPath7280, 7280);
+PREFS_AT(reserved7540, 7540); PREFS_AT(dynFallbackValues, 7544); PREFS_AT(keptValues7556, 7556);
+PREFS_AT(keptValues7564, 7564); PREFS_AT(smpteFormat, 7580); PREFS_AT(keptValue7584, 7584);
+PREFS_AT(messageBoxPosition, 7588); PREFS_AT(monitorConfiguration, 7592); PREFS_AT(reserved7596, 7596);
+PREFS_AT(tcpHostName, 7604); PREFS_AT(networkMode, 7668); PREFS_AT(reserved7672, 7672); PREFS_AT(wdm24Bit, 7676);
+PREFS_AT(reserved7680, 7680); PREFS_AT(commPort, 7684); PREFS_AT(commBaudRate, 7688);
+PREFS_AT(commByteSize, 7692); PREFS_AT(commStopBits, 7696); PREFS_AT(commParity, 7700);
+PREFS_AT(asioProtocol, 7704); PREFS_AT(asioDriverName, 7708); PREFS_AT(reserved7740, 7740);
+PREFS_AT(legacyChoices, 7744); PREFS_AT(reserved7752, 7752); PREFS_AT(keptValue7756, 7756);
+PREFS_AT(reserved7760, 7760); PREFS_AT(sceneAutoAdvance, 7772); PREFS_AT(disableSpaceBarRecall, 7776);
+PREFS_AT(hotMarkerColor, 7780); PREFS_AT(reserved7784, 7784); PREFS_AT(soloMode, 7804);
+PREFS_AT(fohSoloOutDevice, 7808); PREFS_AT(fohSoloLevel, 7812); PREFS_AT(priorityClass, 7816);
+PREFS_AT(resolutionOverride, 7820); PREFS_AT(overrideWidth, 7824); PREFS_AT(overrideHeight, 7828);
+PREFS_AT(touchScreenMode, 7832); PREFS_AT(inputMeterTap, 7836); PREFS_AT(monSoloOutDevice, 7840);
+PREFS_AT(outputMeterTap, 7844); PREFS_AT(linkFullToHot, 7848); PREFS_AT(linkZoomToHot, 7852);
+PREFS_AT(linkWideToHot, 7856); PREFS_AT(linkExplodedToHot, 7860); PREFS_AT(linkTapPoint, 7864);
+PREFS_AT(linkTapPointEngine, 7868); PREFS_AT(fohSoloOffsetMixer, 7872); PREFS_AT(fohSoloOffsetChannel, 7876);
+PREFS_AT(soloTapPostFx, 7880); PREFS_AT(touchPanelVisible, 7884); PREFS_AT(touchPanelRect, 7888);
+PREFS_AT(autoRecallShutdownSession, 7904); PREFS_AT(autoSaveDelaySeconds, 7908);
+PREFS_AT(microTouchXOffset, 7912); PREFS_AT(microTouchYOffset, 7916); PREFS_AT(microTouchResX, 7920);
+PREFS_AT(microTouchResY, 7924); PREFS_AT(disableSnap, 7928); PREFS_AT(microTouchActive, 7932);
+PREFS_AT(touchPanelLrgVisible, 7936); PREFS_AT(touchPanelLrgRect, 7940); PREFS_AT(linkTouchToHot, 7956);
+PREFS_AT(win8Touch, 7960); PREFS_AT(monSoloLevel, 7964); PREFS_AT(monSoloOffsetMixer, 7968);
+PREFS_AT(monSoloOffsetChannel, 7972); PREFS_AT(ioihActive, 7976); PREFS_AT(ioihPort, 7980);
+PREFS_AT(ioihAddress, 7982); PREFS_AT(linkMonitorFToMixer, 8048); PREFS_AT(midiControlOutIds, 8052);
+PREFS_AT(midiControlOutNames, 8064); PREFS_AT(midiControlInIds, 8160); PREFS_AT(midiControlInNames, 8172);
+PREFS_AT(forceCpuBlocking, 8268); PREFS_AT(touchFlickReverse, 8272);
+#undef PREFS_AT
 
 extern PrefsRecord gPrefs;
+
+// ---- The file image ----
+constexpr size_t PREFS_FILE_MAX_READ = 8308;   // the record and its in-memory trailer
+constexpr size_t PREFS_VERSION_END = 36;       // a file must hold its version
+constexpr uint32_t PREFS_OLDEST_VERSION = 10;  // 36 device slots per direction
+// Domains of the checked fields.
+constexpr int32_t PREFS_MAX_DEVICE_ID = 0xFFFF;
+constexpr int32_t PREFS_MAX_PRELOAD = 6;
+constexpr int32_t PREFS_SOLO_LEVEL_MIN = 200, PREFS_SOLO_LEVEL_MAX = 398;
+constexpr int32_t PREFS_MIXERS = 25, PREFS_CHANNELS = 150;
+constexpr int32_t PREFS_MAX_SCREEN_SIDE = 16384;
+constexpr int32_t PREFS_MAX_AUTOSAVE_SECONDS = 300;
+enum PrefsParseResult : int { PREFS_PARSE_OK = 0, PREFS_PARSE_SHORT, PREFS_PARSE_OUTDATED };
+// Lays the file's bytes (at most PREFS_FILE_MAX_READ used) over the record: version 11 and
+// later as they are, version 10 with its 36 device slots moved into place. Nothing is copied
+// from a file too short to hold its version or older than version 10.
+int ParsePreferencesImage(const uint8_t* data, size_t size, PrefsRecord& record);
+// Ends every text inside its field and gives each value outside its domain the default
+// record's value (the autosave period is held at its range's ends).
+void CheckPreferencesDomains(PrefsRecord& record, const PrefsRecord& defaults);
+// The fixed defaults of every field (live-valued fields at their start values).
+void DefaultPreferences(PrefsRecord& record);
+
+// The program folder + "Mix/", where sessions and templates start (empty before the program
+// folder is known or when it leaves no room).
+void DefaultMixFolder(char* folder);
 // The built-in defaults of the fields named above (device slots unassigned, 1024-frame buffers).
 void SetDefaultPreferences();
 
 // =============================================================================================
 // Preferences, F-key layouts and setup windows as the frame uses them
 // =============================================================================================
-// Reads the program folder + "KUV64.prf" over the built-in defaults (with 1); a missing or
-// short file leaves the defaults. Requests an engine stop first.
+// Reads the program folder + "KUV64.prf" (with 1) or a file chosen in the open dialog over the
+// defaults, and copies the carried settings out. A damaged, unreadable or outdated file says so
+// and changes nothing; a missing default file gives the defaults.
 void LoadPreferences(int useDefaultFile);
+// Closes the session and the devices, reads a chosen file and reopens what depends on it.
 void ReopenPreferences();
+// Writes the record, the carried settings copied in, to the default file (after a question) or
+// to a file chosen in the save dialog.
 void SavePreferences(int toDefaultFile);
+// Deletes the default file after a question; the settings stay.
 void ClearDefaultPreferences();
+
+enum PrefsReadResult : int { PREFS_READ_OK = 0, PREFS_READ_NO_FILE, PREFS_READ_FAILED, PREFS_READ_OUTDATED };
+// Reads and checks a file into record, which first takes the defaults (live-valued fields from
+// their live settings). Nothing else changes.
+int ReadPreferencesFile(const char* path, PrefsRecord& record);
+// The fixed defaults, with the live-valued fields at their live settings' current values.
+void LiveDefaultPreferences(PrefsRecord& record);
+// The carried settings: into the record before writing, out of gPrefs after reading.
+void CopyLiveSettingsToRecord(PrefsRecord& record);
+void CopyRecordToLiveSettings();
+extern char gPrefsPath[MAX_PATH];         // the file last read or written
+extern char gPrefsDialogName[MAX_PATH];   // the name the preferences dialogs start with
+// The system's own message box ("Preferences File Is Outdated!"); tests replace it.
+extern int (*gPrefsSystemBox)(HWND owner, const char* text, const char* caption, UINT type);
+// What ReopenPreferences calls around the read, in its order; tests replace them.
+struct PrefsReopenOps {
+  int32_t (*closeSession)(int quiet, int forgetName, int loadDefaults);
+  void (*closeMidiControlPorts)();
+  void (*releaseSyncDevices)();
+  void (*closeAsioDriver)();
+  void (*verifyDeviceAssignments)();
+  int32_t (*syncDeviceBuffers)();
+  void (*openMidiControlPorts)();
+  void (*initSyncDevices)();
+  void (*refreshMenuChecks)();
+  void (*updateMainTitleStrip)(int force);
+  void (*openAsioDriver)();
+  void (*openMidiControlTemplate)(const char* path);
+  void (*openCommPort)(int port);
+  void (*setPriorityClassOption)(DWORD priorityClass, int force);
+  void (*setProcessAffinity)(DWORD_PTR mask);
+};
+extern PrefsReopenOps gPrefsReopenOps;
 extern char gMidiTemplateStartupPath[MAX_PATH];  // MIDI-control template opened at start-up
 
 // Window kinds of the layouts.
@@ -240,3 +449,18 @@ void FillDeviceCombos();
 // The Ok action: the working copies into the preferences and the device buffers following.
 void ApplyAudioDeviceSetup();
 void CloseAudioDeviceSetup();
+
+// =============================================================================================
+// Default File Path Setup
+// =============================================================================================
+constexpr int PATH_SETUP_FIELDS = 3;
+enum PathSetupField : int { PATH_FIELD_SESSION = 0, PATH_FIELD_TEMPLATE, PATH_FIELD_UNDO };
+extern const int kPathSetupEditIds[PATH_SETUP_FIELDS];  // 1300, 1306, 1310
+// Buttons of "Audio_PS_Btn_Bar_Y", relative to the bar.
+enum PathSetupButton : int { PSB_BROWSE = 1, PSB_CURRENT, PSB_DEFAULTS, PSB_CLOSE, PSB_OK };
+extern const RECT kPathSetupButtons[5];
+extern HWND gPathSetupWindow;                     // null while closed
+extern HWND gPathSetupEdits[PATH_SETUP_FIELDS];
+// Acts as a click on the button (PathSetupButton) would.
+void PressPathSetupButton(int button);
+void ClosePathSetup();

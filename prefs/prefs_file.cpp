@@ -1,75 +1,204 @@
 // The preferences file and the F-key layouts as start-up and the File menu use them.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "app/app.h"
+#include "app/skin/skin.h"
+#include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "files/files.h"
+#include "links/links.h"
+#include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/views.h"
 
 char gMidiTemplateStartupPath[MAX_PATH] = "";
+char gPrefsPath[MAX_PATH] = "";
+char gPrefsDialogName[MAX_PATH] = "";
 FKeyLayoutSlot gFKeySlots[2][13];
 int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];
+int (*gPrefsSystemBox)(HWND owner, const char* text, const char* caption, UINT type) = MessageBoxA;
 
 namespace {
-bool PrefsFilePath(char* path) {
+constexpr char kTroubleOpening[] = "Trouble Opening File!\n(File Possibly No Longer Exists)";
+constexpr char kTroubleReading[] = "Trouble Reading File!";
+constexpr char kOutdated[] = "Preferences File Is Outdated!\nPlease Reset Preferences and Re-Save.";
+constexpr char kTroubleCreating[] =
+    "Trouble Creating Or Opening File For Write Operation!\nCheck Track Label For Illegal FileName Characters.\n"
+    "Make Sure There Is Enough Disk Space For The Operation.";
+constexpr char kTroubleWriting[] = "Trouble Writing File!";
+
+bool DefaultPrefsPath(char* path) {
   int n = std::snprintf(path, MAX_PATH, "%sKUV64.prf", gProgramFolder);
   return n > 0 && n < MAX_PATH;
 }
-constexpr int32_t MAX_DEVICE_ID = 0xFFFF;
 
-// The engine starts with the sample format the settings hold.
-void TakeSampleFormatSettings() {
-  gEngineRate = static_cast<uint32_t>(gPrefs.sampleRate);
-  gEngineBits = gPrefs.bitResolution;
-  gEngineDither = gPrefs.dither;
+void Warn(const char* text) { ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
+
+// The preferences dialogs: 1 with the chosen path in path, 0 when cancelled. The chosen
+// folder and name start the next dialog.
+int ChoosePrefsFile(int save, char* path) {
+  const char* title = save ? "Save Preferences File" : "Open Preferences File";
+  int chosen;
+  if (gFileDialogHook) {
+    std::snprintf(path, MAX_PATH, "%s", gPrefsDialogName);
+    chosen = gFileDialogHook(save, title, path);
+  } else {
+    std::snprintf(gDialogTitle, sizeof(gDialogTitle), "%s", title);
+    if (save) {
+      if (gPrefsDialogFolder[0] == '\0') std::snprintf(gPrefsDialogFolder, MAX_PATH, "%s", gProgramFolder);
+      chosen = ShowSaveFileDialog(gPrefsDialogName, gPrefsDialogFolder, gFileFilterList, FILEFILTER_PREFS, ".prf", 1,
+                                  gMainWindow, 1, -1, -1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gSaveDialogPath);
+    } else {
+      chosen = ShowOpenFileDialog(gPrefsDialogName, gPrefsDialogFolder, gFileFilterList, FILEFILTER_PREFS, ".prf", 0,
+                                  gMainWindow, 1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gDialogPath);
+    }
+  }
+  if (!chosen || path[0] == '\0') return 0;
+  std::snprintf(gPrefsDialogFolder, MAX_PATH, "%s", path);
+  TruncateToFolder(gPrefsDialogFolder);
+  GetFileNamePart(path, gPrefsDialogName);
+  std::snprintf(gPrefsPath, MAX_PATH, "%s", path);
+  return 1;
+}
+
+// Replaces the record with a checked one: a running engine stops first, since its threads
+// read the device fields.
+void CommitRecord(const PrefsRecord& record) {
+  if (gEngineRunning) RequestEngineStop(ENGSTOP_FORCED);
+  gPrefs = record;
+  CopyRecordToLiveSettings();
 }
 }  // namespace
 
-void LoadPreferences(int useDefaultFile) {
-  RequestEngineStop(ENGSTOP_FORCED);
-  SetDefaultPreferences();
-  TakeSampleFormatSettings();
-  if (!useDefaultFile) return;
-  char path[MAX_PATH];
-  if (!PrefsFilePath(path)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  PrefsRecord record;
-  in.read(reinterpret_cast<char*>(&record), sizeof(record));
-  // A file of another size or header is not a preferences file of this program.
-  if (in.gcount() != static_cast<std::streamsize>(sizeof(record)) ||
-      std::memcmp(record.header, gPrefs.header, sizeof(record.header)) != 0)
-    return;
-  record.shadesPath[MAX_PATH - 1] = '\0';
-  record.asioDriverName[sizeof(record.asioDriverName) - 1] = '\0';
-  // The sample format is read as its setters would take it: a rate outside the custom range or
-  // a resolution the engine does not have falls back to the default.
-  if (record.sampleRate < 3000 || record.sampleRate > 400000) record.sampleRate = gPrefs.sampleRate;
-  if (record.bitResolution != 16 && record.bitResolution != 20 && record.bitResolution != 24)
-    record.bitResolution = gPrefs.bitResolution;
-  record.dither = record.dither ? 1 : 0;
-  // Device ids index the system's device list; VerifyDeviceAssignments finds the stored names
-  // again. A word that can be no index leaves its slot unassigned.
-  for (int i = 0; i < PREFS_DEVICE_SLOTS; ++i) {
-    for (int32_t* id : {&record.outDeviceIds[i], &record.inDeviceIds[i]})
-      if (*id < -1 || *id > MAX_DEVICE_ID) *id = -1;
-    record.outDeviceNames[i][PREFS_NAME_CHARS - 1] = record.inDeviceNames[i][PREFS_NAME_CHARS - 1] = '\0';
+int ReadPreferencesFile(const char* path, PrefsRecord& record) {
+  LiveDefaultPreferences(record);
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return PREFS_READ_NO_FILE;
+  static uint8_t image[PREFS_FILE_MAX_READ];
+  const size_t size = std::fread(image, 1, sizeof(image), f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return PREFS_READ_FAILED;
+  const PrefsRecord defaults = record;
+  switch (ParsePreferencesImage(image, size, record)) {
+    case PREFS_PARSE_SHORT: return PREFS_READ_FAILED;
+    case PREFS_PARSE_OUTDATED: return PREFS_READ_OUTDATED;
+    default: break;
   }
-  gPrefs = record;
-  TakeSampleFormatSettings();
+  CheckPreferencesDomains(record, defaults);
+  return PREFS_READ_OK;
 }
 
-void ReopenPreferences() {}
+void LoadPreferences(int useDefaultFile) {
+  char path[MAX_PATH];
+  if (useDefaultFile) {
+    if (!DefaultPrefsPath(path)) return;
+  } else if (!ChoosePrefsFile(0, path)) {
+    return;
+  }
+  // The whole file is read and checked into a scratch record; the live one changes only when
+  // it is sound.
+  static PrefsRecord scratch;
+  switch (ReadPreferencesFile(path, scratch)) {
+    case PREFS_READ_OK: break;
+    case PREFS_READ_NO_FILE:
+      // A missing default file gives the defaults; a chosen one that has gone changes nothing.
+      if (!useDefaultFile) {
+        Warn(kTroubleOpening);
+        return;
+      }
+      break;
+    case PREFS_READ_OUTDATED:
+      gPrefsSystemBox(nullptr, kOutdated, "WARNING!", MB_TOPMOST | MB_TASKMODAL | MB_ICONWARNING);
+      return;
+    default:
+      Warn(kTroubleReading);
+      return;
+  }
+  CommitRecord(scratch);
+}
 
 void SavePreferences(int toDefaultFile) {
-  if (!toDefaultFile) return;
   char path[MAX_PATH];
-  if (!PrefsFilePath(path)) return;
-  KuvWriteFileReplacing(path, &gPrefs, sizeof(gPrefs));
+  if (toDefaultFile) {
+    if (ShowMessageBox(gMainWindow, "Save Current Preference Settings As The Default?", "NOTICE!",
+                       MB_ICON_QUESTION_BOX, MBB_OK_CANCEL, -1, -1) == MBR_CANCEL)
+      return;
+    if (!DefaultPrefsPath(path)) {
+      Warn(kTroubleCreating);
+      return;
+    }
+  } else if (!ChoosePrefsFile(1, path)) {
+    return;
+  }
+  CopyLiveSettingsToRecord(gPrefs);
+  gPrefs.reserved6760[0] = gPrefs.reserved6760[1] = 0;
+  gPrefs.reserved7752 = 0;
+  std::memset(gPrefs.reserved7056, 0, sizeof(gPrefs.reserved7056));
+  std::memset(gPrefs.reserved7092, 0, sizeof(gPrefs.reserved7092));
+  RECT r;
+  if (gPrefs.touchPanelVisible && gTouchPanelWindow != nullptr && GetWindowRect(gTouchPanelWindow, &r)) {
+    const int32_t rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    std::memcpy(gPrefs.touchPanelRect, rect, sizeof(rect));
+  }
+  if (gPrefs.touchPanelLrgVisible && gTouchPanelLrgWindow != nullptr && GetWindowRect(gTouchPanelLrgWindow, &r)) {
+    const int32_t rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    std::memcpy(gPrefs.touchPanelLrgRect, rect, sizeof(rect));
+  }
+  PrefsRecord header;
+  DefaultPreferences(header);
+  std::memcpy(gPrefs.header, header.header, sizeof(gPrefs.header));
+  gPrefs.version = PREFS_VERSION;
+  if (!KuvWriteFileReplacing(path, &gPrefs, sizeof(gPrefs))) {
+    // A folder or file that cannot be made is a create failure; anything after it a write one.
+    const DWORD error = GetLastError();
+    const bool create = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED;
+    Warn(create ? kTroubleCreating : kTroubleWriting);
+    return;
+  }
+  std::snprintf(gPrefsPath, MAX_PATH, "%s", path);
 }
 
-void ClearDefaultPreferences() {}
+void ClearDefaultPreferences() {
+  if (ShowMessageBox(gMainWindow, "Clear The Default Preference File?", "NOTICE!", MB_ICON_QUESTION_BOX, MBB_OK_CANCEL,
+                     -1, -1) == MBR_CANCEL)
+    return;
+  char path[MAX_PATH];
+  if (DefaultPrefsPath(path)) DeleteFile(path);
+}
+
+PrefsReopenOps gPrefsReopenOps = {
+    CloseSession,        CloseMidiControlPorts, ReleaseSyncDevices,        CloseAsioDriver,
+    VerifyDeviceAssignments, SyncDeviceBuffers, OpenMidiControlPorts,      InitSyncDevices,
+    RefreshMenuChecks,   UpdateMainTitleStrip,  OpenAsioDriver,            OpenMidiControlTemplate,
+    OpenCommPort,        SetPriorityClassOption, SetProcessAffinity,
+};
+
+void ReopenPreferences() {
+  const PrefsReopenOps& op = gPrefsReopenOps;
+  if (op.closeSession(0, 1, 1) != 0) return;
+  gMidiControlInActive = 0;
+  gMidiControlOutActive = 0;
+  op.closeMidiControlPorts();
+  op.releaseSyncDevices();
+  op.closeAsioDriver();
+  LoadPreferences(0);
+  op.verifyDeviceAssignments();
+  op.syncDeviceBuffers();
+  op.openMidiControlPorts();
+  op.initSyncDevices();
+  op.refreshMenuChecks();
+  op.updateMainTitleStrip(1);
+  op.openAsioDriver();
+  if (gMidiTemplateStartupPath[0] != '\0') op.openMidiControlTemplate(gMidiTemplateStartupPath);
+  // Opening a port that is open already would close it.
+  if (gPrefs.commPort != 0 && gCommPort != gPrefs.commPort) op.openCommPort(gPrefs.commPort);
+  op.setPriorityClassOption(gPrefs.priorityClass, 1);
+  if (gPrefs.forceSingleCpu) op.setProcessAffinity(1);
+}
 
 int32_t LoadFKeyFile(int useDefaultFile, int alternateSet) {
   // The layouts' files come with the F-key work; the start-up slot places the main window as
@@ -110,6 +239,5 @@ void FocusWindowKind(int kind) {
 
 void OpenMidiDeviceSetup() {}
 void OpenSyncDeviceSetup() {}
-void OpenPathSetup() {}
 void OpenColorSetup() {}
 void LoadCustomColors() {}

@@ -34,13 +34,10 @@ MixerViewState& ViewState(int view) {
   return *kViews[view >= 0 && view < VN_COUNT ? view : 0];
 }
 
-void SetFullMixerFirstStrip(int strip) { SetFirst(VN_FULL, strip); }
 void SetZoomMixerFirstStrip(int strip) { SetFirst(VN_ZOOM, strip); }
 void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
-void DrawFullMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_FULL, strip); }
 void DrawZoomMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_ZOOM, strip); }
 void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
-void EraseFullMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_FULL); }
 void EraseZoomMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_ZOOM); }
 void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 

@@ -9,7 +9,6 @@ static void Note(ViewCall call, int view, int a = 0, int b = 0) {
   if (gViewCallHook) gViewCallHook(call, view, a, b);
 }
 
-void CreateFullMixerWindow() { Note(VIEW_CREATE, 0); }
 void CreateZoomMixerWindow() { Note(VIEW_CREATE, 1); }
 void CreateEpldMixerWindow() { Note(VIEW_CREATE, 2); }
 void CreateWideMixerWindow() { Note(VIEW_CREATE, 3); }
@@ -18,7 +17,6 @@ void CreateTouchSectionWindow() { Note(VIEW_CREATE, 5); }
 void CreateIoihMixerWindow() { Note(VIEW_CREATE, 6); }
 void CreateMonFMixerWindow() { Note(VIEW_CREATE, 7); }
 
-void DrawFullMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 0, strip, parameter); }
 void DrawZoomMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 1, strip, parameter); }
 void DrawEpldMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 2, strip, parameter); }
 void DrawWideMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 3, strip, parameter); }
@@ -26,7 +24,6 @@ void DrawTouchMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 4, st
 void DrawTouchSectionParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 5, strip, parameter); }
 void DrawMonFMixerParam(int mixer, int parameter) { Note(VIEW_DRAW_PARAM, 7, mixer, parameter); }
 
-void RedrawFullMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 0, all); }
 void RedrawZoomMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 1, all); }
 void RedrawEpldMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 2, all); }
 void RedrawWideMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 3, all); }

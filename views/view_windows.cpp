@@ -32,7 +32,6 @@ void DestroyPopup(HWND* window) {
 }
 }  // namespace
 
-void DestroyFullMixerWindow() { DestroyView(gFullView); }
 void DestroyZoomMixerWindow() { DestroyView(gZoomView); }
 void DestroyEpldMixerWindow() { DestroyView(gEpldView); }
 void DestroyWideMixerWindow() { DestroyView(gWideView); }
@@ -41,7 +40,6 @@ void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 void DestroyMonFMixerWindow() { DestroyView(gMonFView); }
 
-LRESULT FullMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT ZoomMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT EpldMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT WideMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -63,7 +61,6 @@ void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
 }
-void RefreshFullMixer(int redrawAll, int invalidate) { NoteRefresh(0, redrawAll, invalidate); }
 void RefreshZoomMixer(int redrawAll, int invalidate) { NoteRefresh(1, redrawAll, invalidate); }
 void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
 void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
@@ -71,16 +68,12 @@ void RefreshMonFMixer(int invalidate) { NoteRefresh(7, 1, invalidate); }
 
 void TrackZoomMixerGrabScroll() {}
 void TrackZoomMixerGrabFlick() {}
-void TrackFullMixerGrabScroll() {}
-void TrackFullMixerGrabFlick() {}
 void TrackTouchMixerGrabScroll() {}
 void TrackTouchMixerGrabFlick() {}
 void TrackEpldMixerGrabScroll() {}
 void TrackWideMixerGrabScroll() {}
 void TrackMonFMixerGrabScroll() {}
-void PollControlDrag() {}
 
-void BlinkEngineLamp(int) {}
 void BlinkTouchPanelLatches(int) {}
 void ReleaseTouchPanelLatchButton(int button) {
   if (button == 7) gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
@@ -90,11 +83,6 @@ void ClearTouchPanelLatches() { gTouchPanelCtrlLatch[0] = gTouchPanelShiftLatch[
 void ClearTouchPanelLrgLatches() { gTouchPanelCtrlLatch[1] = gTouchPanelShiftLatch[1] = gTouchPanelAltLatch[1] = 0; }
 
 void ShowWideMixer(int) {}
-void SetFullMixerLabelPosition(int position) {
-  if (position < 0 || position > 2) return;
-  gFullMixerLabelPosition = position;
-  for (int i = 0; i < 3; ++i) CheckMainMenuItem(40181 + i, i == position);
-}
 
 void CreateAllMixerWindows() {
   CreateFullMixerWindow();

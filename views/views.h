@@ -65,6 +65,23 @@ struct MixerViewState {
   int32_t pendingRedraws;      // redraws queued to the UI worker (under gDisplayLock)
   int32_t fullRenderPending;   // the next show re-renders it first
   int32_t stripSweep;          // a strip sweep runs (cleared by the main window)
+  // The frame's own state (views built on the common frame).
+  HDC windowDc, bufferDc, bitmapDc;
+  HBITMAP backBuffer;
+  void* backBufferBits;
+  BITMAP backBufferInfo;
+  int32_t stripWidth, moduleTop, moduleHeight;
+  int32_t firstStrip, paintedFirstStrip, visibleStrips, maxColumns;
+  int32_t scrollY;
+  int32_t locked;
+  int32_t layoutChanged;
+  RECT clientRect, moduleRect, titleRect, buttonRect;
+  int32_t minTrackWidth, minTrackHeight, maxTrackHeight;
+  int32_t shownChannel[25][150];
+  int32_t shownKind[25][150];
+  int32_t hotColumn;
+  RECT hotMarkerRect;
+  int32_t grabActive, grabAnchorY;
 };
 extern MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView,
     gIoihView, gMonFView;
@@ -122,6 +139,9 @@ void PollControlDrag();
 
 void BlinkEngineLamp(int phase);
 void StopEngineLampBlink();
+// After a session or mix template opened: the lamp blinks until the engine starts.
+void StartEngineLampBlink();
+extern int32_t gEngineLampBlinking;
 void BlinkTouchPanelLatches(int phase);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
 // Held modifiers of the touch panel [0] and the large touch panel [1].
@@ -196,3 +216,230 @@ void DrawViewNameStrip(int view);
 void RedrawViewLabels(int view);
 // Auto-scrolls a strip view by one strip (direction +1 right, -1 left).
 void ScrollViewStrip(int view, int direction, int moveCursor);
+
+// =============================================================================================
+// Strip layer: table rows, hit and draw contexts, walks
+// =============================================================================================
+using ControlHandler = void (*)();
+using ElementRenderer = void (*)();
+
+// A value-text list: `count` texts of `width` characters (12, or 24 for the wide lists).
+struct ValueNameList {
+  const char* texts;  // count x width characters, each NUL-padded
+  int32_t count;
+  int32_t width;
+};
+// The text of a value, or null when the value lies outside the list.
+const char* ValueNameAt(const ValueNameList* list, int32_t index);
+// The lists by LayoutValueNames number (null outside).
+const ValueNameList* ValueNames(int32_t which);
+extern char MixerTags[25][24];  // "FOH ", "M01 " .. "M24 "
+
+struct ControlRow {
+  int32_t kind;  // ChannelKind; -1 ends the table
+  RECT hitRect;
+  RECT travelRect;
+  int32_t param;
+  int32_t minValue, maxValue;
+  int32_t defaultValue;
+  int32_t snapRange;
+  int32_t condParam, condMin, condMax;
+  const int32_t* condVar;
+  int32_t condVarMin, condVarMax;
+  int32_t linkedParamA, linkedParamB;
+  const ValueNameList* valueNames;
+  ControlHandler handler;
+};
+
+struct DisplayRow {
+  int32_t kind;  // -1 ends the table
+  RECT drawRect;
+  RECT travelRect;
+  int32_t param;
+  int32_t minValue, maxValue;
+  int32_t element;
+  int32_t condParam, condMin, condMax;
+  const int32_t* condVar;
+  int32_t condVarMin, condVarMax;
+  const ValueNameList* valueNames;
+  ElementRenderer renderer;
+};
+
+// Hit context.
+extern int32_t gEditKind;
+extern int32_t gModuleX, gModuleY;
+extern int32_t gOutputClass;
+extern HWND gHitView;
+extern ControlRow gCurrentControl;
+extern int32_t gClickNotConsumed;
+// Draw context.
+extern HWND gDrawView;
+extern int32_t gDrawStrip, gDrawChannel, gDrawKind, gDrawMixer;
+extern DisplayRow gCurrentDisplay;
+extern int32_t gDeferPresent;
+extern int32_t gSkipBackground;
+// The lock around every display walk and every handler run off the UI thread's walks (taken
+// inside gFaderGangLock, outside gParamWriteLock and gDisplayLock).
+extern CRITICAL_SECTION gStripContextLock;
+
+int32_t OutputClassOf(int channel, int mixer);
+
+// A view's tables and bounds.
+struct StripTables {
+  const ControlRow* click;
+  int32_t clickBound;
+  const ControlRow* doubleClick;
+  int32_t doubleClickBound;
+  const ControlRow* rightClick;
+  int32_t rightClickBound;
+  const DisplayRow* display;
+  int32_t displayBound;
+};
+extern ControlRow FullClickRows[51], FullDoubleClickRows[51], FullRightClickRows[51];
+extern DisplayRow FullDisplayRows[51];
+extern ControlRow MonFClickRows[51], MonFDoubleClickRows[51], MonFRightClickRows[51];
+extern DisplayRow MonFDisplayRows[51];
+extern ControlRow ZoomClickRows[321], ZoomRightClickRows[321];
+extern DisplayRow ZoomDisplayRows[271];
+extern ControlRow WideClickRows[321], WideRightClickRows[321];
+extern DisplayRow WideDisplayRows[271];
+extern ControlRow TouchClickRows[101], TouchRightClickRows[101];
+extern DisplayRow TouchDisplayRows[101];
+extern ControlRow IoihClickRows[101];
+extern DisplayRow IoihDisplayRows[101];
+extern const StripTables kFullTables, kMonFTables, kZoomTables, kWideTables, kTouchTables, kIoihTables;
+// Names of the handlers and renderers the layouts use that bind to no routine (empty when every
+// name binds).
+int UnboundLayoutNames(char* out, int size);
+ControlHandler HandlerByName(const char* name);
+ElementRenderer RendererByName(const char* name);
+
+// Generic walks: the hit context must be located; result 1 consumed, 0 not.
+enum WalkKind : int32_t { WALK_CLICK = 0, WALK_DOUBLE = 1, WALK_RIGHT = 2 };
+int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, int mixer);
+// Draw context set for (strip, channel, mixer) in view; walks the display rows.
+void WalkDisplayRows(const DisplayRow* rows, int32_t bound, HWND view, int strip, int channel, int mixer);
+void WalkDisplayRowsChanged(const DisplayRow* rows, int32_t bound, HWND view, int strip, int channel, int mixer,
+                            int previousChannel);
+void WalkDisplayParam(const DisplayRow* rows, int32_t bound, HWND view, int strip, int channel, int mixer,
+                      int param);
+
+// Full view walks.
+void LocateFullMixerCursor();
+int DispatchFullMixerClick();
+int DispatchFullMixerDoubleClick();
+int DispatchFullMixerRightClick();
+void DrawFullMixerStrip(int strip);
+void DrawFullMixerStripChanges(int strip, int previousChannel);
+
+// =============================================================================================
+// Element renderers
+// =============================================================================================
+void DrawValueBitmap();
+void DrawFaderKnob();
+void DrawHorzKnob();
+void DrawXYPointer();
+void DrawTaperPoints();
+void DrawValueText();
+void DrawXYValueTexts();
+void DrawSubOutputDestText();
+void DrawChannelLabel();
+void DrawVerticalLabel();
+void DrawMonFLabel();
+void DrawEqGainMarker();
+void DrawMuteThruLine();
+void DrawIoihValueText();
+void DrawIoihSwitch();
+// The EQ gain-marker brush and the mute-thru pen (made on first use).
+HBRUSH EqMarkerBrush();
+HPEN MuteThruPen();
+extern HFONT gSmallFont;
+
+// =============================================================================================
+// Drags
+// =============================================================================================
+struct DragState {
+  int32_t cursorX, cursorY;
+  int32_t lastX, lastY;
+  int32_t value, valueHi, valueLo;
+  int32_t oldValue;
+  int32_t knobOffset, knobOffsetX, knobOffsetY;
+  int32_t limitMin, limitMax;
+  int32_t limitLeft, limitRight, limitTop, limitBottom;
+  int32_t scale, scaleX, scaleY;
+  int32_t minHi, maxHi, minLo, maxLo;
+  int32_t refY;
+  int32_t mode;
+  int32_t polledMode;
+  int32_t taperPoint;
+};
+extern DragState gDragState;
+extern int32_t gActiveContact;
+extern int32_t gContactDragMode[10];
+void BeginFaderDrag();
+void DragFader();
+void EndControlDrag();
+// The ganged move of every GangList member but the grabbed strip by delta, with remainders.
+void MoveGangMembers(int32_t delta);
+// Per-contact drag states; nothing to keep until touch input lands.
+void SaveTouchDragState(int contact);
+void RestoreTouchDragState(int contact);
+// The hold test of a right press dispatches other messages: these keep the hit context and the
+// drag state of the press across it.
+struct HitSnapshot {
+  int32_t editStrip, editChannel, editKind, editMixer, moduleX, moduleY, outputClass;
+  HWND hitView;
+  ControlRow control;
+  DragState drag;
+};
+void SaveHitContext(HitSnapshot* snapshot);
+void RestoreHitContext(const HitSnapshot* snapshot);
+// Stand-ins for later handlers: they hand the click back.
+void SnapControlToDefault();
+void SnapSplitControlToDefault(int direct);
+
+// =============================================================================================
+// Full view frame
+// =============================================================================================
+constexpr int VIEW_MAX_STRIPS = 150;
+constexpr int TITLE_TEXT_LEFT = 10;
+constexpr int VIEW_EDGE_ZONE = 10;
+constexpr int VIEW_EDGE_PAUSE_MS = 50;
+constexpr int CHANNEL_MENU_FIRST_ID = 10000;
+void ShowFullMixerWindow();
+void HideFullMixerWindow();
+void LayoutFullMixer(const RECT* proposed);
+void RebuildFullMixerBuffer();
+void RedrawFullMixerLabels();
+void DrawFullMixerTitle(int repaintBar);
+void DrawFullMixerNameStripBack(HDC dc);
+void DrawFullMixerChannelNames();
+void ToggleFullMixerLock();
+int OnFullMixerTitleClick();
+int OnFullMixerTitleRightClick();
+void StepFullMixerHotStrip(int right, int page);
+void JumpFullMixerNextKind();
+void JumpFullMixerPrevKind();
+void ScrollFullMixerDown(int pixels);
+void ScrollFullMixerUp(int pixels);
+void ScrollFullMixerStripRight(int moveCursor);
+void ScrollFullMixerStripLeft(int moveCursor);
+void BeginFullMixerGrabScroll();
+void EndFullMixerGrabScroll();
+void ShowFullMixerChannelMenu(int leftAligned);
+// The snapped window width of a proposed sizing rectangle (WMSZ_ edge code), in place.
+void SnapFullMixerSizing(int edge, RECT* rect);
+// The frame allowance of a sizable popup (twice the frame thickness each way).
+int32_t ViewFrameAllowance();
+// The touch layer's private messages to the view under a finger (wParam the contact 0-9).
+constexpr UINT WMU_TOUCH_DOWN = 1224;
+constexpr UINT WMU_TOUCH_UP = 1225;
+constexpr UINT WMU_TOUCH_MOVE = 1226;
+constexpr UINT WMU_TOUCH_FLICK_LEFT = 1227;
+constexpr UINT WMU_TOUCH_FLICK_RIGHT = 1228;
+constexpr UINT WMU_TOUCH_PRIMARY_MOVE = 1229;
+constexpr UINT WMU_TOUCH_HOLD = 1230;
+extern int32_t gModuleDragArmed;
+extern int32_t gLastPressConsumed;
+// Observation seam of the channel menu: answers in place of the tracking (0 none).
+extern int (*gChannelMenuHook)(HMENU menu);

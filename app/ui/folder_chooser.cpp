@@ -8,20 +8,32 @@
 namespace {
 int32_t sChooserOpen = 0;
 POINT sChooserAt{0, 0};
+SIZE sChooserSize{0, 0};  // the chooser's outer size, kept from one opening to the next
+}  // namespace
 
-UINT_PTR CALLBACK FolderChooserHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
-  if (message != WM_NOTIFY || lParam == 0) return 0;
-  const auto* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
-  if (notify->hdr.code != CDN_INITDONE) return 0;
+UINT_PTR CALLBACK FolderBrowseHookProc(HWND hook, UINT message, WPARAM, LPARAM lParam) {
   HWND frame = GetParent(hook);
   RECT r;
-  if (frame == nullptr || !GetWindowRect(frame, &r)) return 0;
+  if (message == WM_DESTROY) {
+    if (frame != nullptr && GetWindowRect(frame, &r)) sChooserSize = SIZE{r.right - r.left, r.bottom - r.top};
+    return 0;
+  }
+  if (message != WM_NOTIFY || lParam == 0) return 0;
+  const auto* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
+  if (notify->hdr.code != CDN_INITDONE || frame == nullptr || !GetWindowRect(frame, &r)) return 0;
+  if (sChooserSize.cx <= 0 || sChooserSize.cy <= 0) sChooserSize = SIZE{r.right - r.left, r.bottom - r.top};
+  // Off the seam of two monitors and inside the screen, topmost at the requested place.
   int x = sChooserAt.x, y = sChooserAt.y;
-  PositionPopup(x, y, r.right - r.left, r.bottom - r.top);
-  SetWindowPos(frame, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE);
+  PositionPopup(x, y, sChooserSize.cx, sChooserSize.cy);
+  SetWindowPos(frame, HWND_TOPMOST, x, y, sChooserSize.cx, sChooserSize.cy, 0);
+  // A folder is chosen, not a file: no name to type and no type to pick.
+  EnableWindow(GetDlgItem(frame, edt1), FALSE);
+  EnableWindow(GetDlgItem(frame, cmb1), FALSE);
+  SetDlgItemText(frame, IDOK, "Ok");
+  // Return takes the folder shown.
+  SetFocus(GetDlgItem(frame, IDOK));
   return 0;
 }
-}  // namespace
 
 int BrowseForFolder(const char* initialName, const char* initialFolder, const char* filterList, int filterIndex,
                     HWND owner, int x, int y, int modal) {
@@ -46,7 +58,7 @@ int BrowseForFolder(const char* initialName, const char* initialFolder, const ch
   r.lpstrInitialDir = initialFolder;
   r.lpstrTitle = gDialogTitle;
   r.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_NOVALIDATE | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
-  r.lpfnHook = FolderChooserHook;
+  r.lpfnHook = FolderBrowseHookProc;
   BOOL chosen = GetOpenFileNameA(&r);
   if (chosen) {
     // Keep the folder with its trailing separator: cut the file-name part off.

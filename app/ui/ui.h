@@ -220,6 +220,9 @@ int ShowSaveFileDialog(const char* initialName, const char* initialDir, const ch
 // position of the dialog, -1 by the position option.
 int BrowseForFolder(const char* initialName, const char* initialFolder, const char* filterList, int filterIndex,
                     HWND owner, int x, int y, int modal);
+// The chooser's hook: places the dialog, disables its file-name field and type list and names
+// its accept button "Ok".
+UINT_PTR CALLBACK FolderBrowseHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 

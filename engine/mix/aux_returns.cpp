@@ -15,13 +15,15 @@ void Meter(int mixer, int channel, int32_t point) {
   if (gInputMeterTap == point) AccumulateMeter(mixer, channel);
 }
 
-void RunAuxMasters(int mixer) {
+}  // namespace
+
+void RunMixerAuxMasters(int mixer) {
   for (int i = 0; i < ENGINE_AUX_MASTERS && gAuxList[mixer][i] != -1; ++i) {
     const int a = gAuxList[mixer][i];
     if (a < 0 || a >= ENGINE_AUX_MASTERS) continue;
     MixBus& bus = gAuxBuses[mixer][a];
     if (!BusTakeCycle(bus)) continue;
-    SetStageBlock(gWorkBuffer);
+    SetStageBlock(MixWorkBuffer());
     if (gStageFrames == 0) continue;
     CopyFrames(gStageBuffer, BusAt(bus, bus.readPos), gStageFrames);
     if (gInputMeterTap != METER_TAP_POST_FADER) AccumulateMeter(mixer, AUX_METER_BASE + a);
@@ -33,6 +35,8 @@ void RunAuxMasters(int mixer) {
     if (gStopReason) return;
   }
 }
+
+namespace {
 
 // Loads the block of a return from its own feed; false when the feed is empty (silence).
 bool LoadFromFeed(ReturnFeed& feed) {
@@ -89,11 +93,11 @@ void RouteAuxMaster(int mixer, int aux) {
   }
 }
 
-void ProcessFohAuxMasters() { RunAuxMasters(0); }
+void ProcessFohAuxMasters() { RunMixerAuxMasters(0); }
 
 void ProcessMonAuxMasters() {
   for (int m = 1; m < ENGINE_MIXERS; ++m) {
-    RunAuxMasters(m);
+    RunMixerAuxMasters(m);
     if (gStopReason) return;
   }
 }
@@ -107,7 +111,7 @@ void ProcessFohReturns() {
     const int r = slot - ENGINE_FIRST_RETURN;
     if (r < 0 || r >= ENGINE_RETURNS) continue;
     ReturnFeed& feed = gReturnFeeds[0][r];
-    SetStageBlock(gWorkBuffer);
+    SetStageBlock(MixWorkBuffer());
     if (gStageFrames == 0) continue;
     const bool fed = LoadFromFeed(feed);
     ReturnChain(0, slot, r, 0, 1);
@@ -118,23 +122,32 @@ void ProcessFohReturns() {
   }
 }
 
+void RunMonReturns(int m) {
+  for (int i = 0; i < ENGINE_RETURNS && gReturnList[m][i] != -1; ++i) {
+    const int slot = gReturnList[m][i];
+    const int32_t t = gReturnSourceList[m][i];
+    const int r = slot - ENGINE_FIRST_RETURN;
+    if (r < 0 || r >= ENGINE_RETURNS || t < 0 || t > RETURN_TAPS) continue;
+    SetStageBlock(MixWorkBuffer());
+    if (gStageFrames == 0) continue;
+    ReturnFeed& feed = gReturnFeeds[m][r];
+    bool fed = false;
+    if (t > 0) {
+      WaitForReturnTaps(t - 1);
+      CopyFrames(gStageBuffer, ReturnTapBuffer(t - 1, r), gStageFrames);
+    } else {
+      fed = LoadFromFeed(feed);
+    }
+    ReturnChain(m, slot, r, m == 1 ? 2 : -1, m == 1 ? 3 : -1);
+    AddReturnToOutputBuses(m, slot);
+    if (fed) feed.readPos = AdvanceRingPos(feed.readPos, gStageBytes, RingBytes(feed.base, feed.end));
+    if (gStopReason) return;
+  }
+}
+
 void ProcessMonReturns() {
   for (int m = 1; m < ENGINE_MIXERS; ++m) {
-    for (int i = 0; i < ENGINE_RETURNS && gReturnList[m][i] != -1; ++i) {
-      const int slot = gReturnList[m][i];
-      const int32_t t = gReturnSourceList[m][i];
-      const int r = slot - ENGINE_FIRST_RETURN;
-      if (r < 0 || r >= ENGINE_RETURNS || t < 0 || t > RETURN_TAPS) continue;
-      SetStageBlock(gWorkBuffer);
-      if (gStageFrames == 0) continue;
-      ReturnFeed& feed = gReturnFeeds[m][r];
-      bool fed = false;
-      if (t > 0) CopyFrames(gStageBuffer, ReturnTapBuffer(t - 1, r), gStageFrames);
-      else fed = LoadFromFeed(feed);
-      ReturnChain(m, slot, r, m == 1 ? 2 : -1, m == 1 ? 3 : -1);
-      AddReturnToOutputBuses(m, slot);
-      if (fed) feed.readPos = AdvanceRingPos(feed.readPos, gStageBytes, RingBytes(feed.base, feed.end));
-      if (gStopReason) return;
-    }
+    RunMonReturns(m);
+    if (gStopReason) return;
   }
 }

@@ -7,8 +7,32 @@ namespace {
 
 int32_t ClampIndex(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
+// Where a bus that several threads feed in a pool pass takes this thread's contributions: its
+// partial block in the thread's context (-1: the bus itself).
+int PartialBusIndex(const MixBus& bus, const MixContext& c) {
+  const MixBus* b = &bus;
+  if (b >= gSoloBuses && b < gSoloBuses + 2) return PARTIAL_SOLO + static_cast<int>(b - gSoloBuses);
+  if (b >= gDeviceBuses && b < gDeviceBuses + SERVED_OUT_DEVICES) return PARTIAL_DEVICE + static_cast<int>(b - gDeviceBuses);
+  if (!c.partialFoh) return -1;
+  if (b >= gAuxBuses[0] && b < gAuxBuses[0] + ENGINE_AUX_MASTERS) return PARTIAL_FOH_AUX + static_cast<int>(b - gAuxBuses[0]);
+  if (b >= gOutputBuses[0] && b < gOutputBuses[0] + ENGINE_OUTPUTS) return PARTIAL_FOH_OUT + static_cast<int>(b - gOutputBuses[0]);
+  return -1;
+}
+
 // The bus region of this cycle, zeroed by its first contributor.
 StereoFrame* BusRegion(MixBus& bus) {
+  MixContext& c = ThisMixContext();
+  if (c.partialShared) {
+    const int index = PartialBusIndex(bus, c);
+    if (index >= 0) {
+      StereoFrame* partial = c.partial + static_cast<size_t>(index) * MAX_BLOCK_FRAMES;
+      if (!c.partialUsed[index]) {
+        ZeroFrames(partial, gStageFrames);
+        c.partialUsed[index] = 1;
+      }
+      return partial;
+    }
+  }
   if (bus.writePos == bus.clearedPos) {
     ZeroFrames(BusAt(bus, bus.writePos), gStageFrames);
     bus.clearedPos = AdvanceRingPos(bus.writePos, gStageBytes, BusBytes(bus));
@@ -17,6 +41,28 @@ StereoFrame* BusRegion(MixBus& bus) {
 }
 
 }  // namespace
+
+// Adds the partials of every context into their buses, in context order, and empties them.
+void MergePartialBuses(int first, int last, int contexts) {
+  gStageFrames = gFramesPerBlock;
+  gStageBytes = gBytesPerBlock;
+  for (int t = 0; t < contexts; ++t) {
+    MixContext& c = gMixContexts[t];
+    for (int index = first; index < last; ++index) {
+      if (!c.partialUsed[index]) continue;
+      c.partialUsed[index] = 0;
+      MixBus& bus = index >= PARTIAL_DEVICE ? gDeviceBuses[index - PARTIAL_DEVICE]
+                    : index >= PARTIAL_SOLO ? gSoloBuses[index - PARTIAL_SOLO]
+                    : index >= PARTIAL_FOH_OUT ? gOutputBuses[0][index - PARTIAL_FOH_OUT]
+                                               : gAuxBuses[0][index - PARTIAL_FOH_AUX];
+      if (bus.writePos == bus.clearedPos) {
+        ZeroFrames(BusAt(bus, bus.writePos), gStageFrames);
+        bus.clearedPos = AdvanceRingPos(bus.writePos, gStageBytes, BusBytes(bus));
+      }
+      AddFrames(BusAt(bus, bus.writePos), c.partial + static_cast<size_t>(index) * MAX_BLOCK_FRAMES, gStageFrames);
+    }
+  }
+}
 
 void BusContribute(MixBus& bus, int32_t level, int32_t leftPan, int32_t rightPan) {
   StereoFrame* dst = BusRegion(bus);

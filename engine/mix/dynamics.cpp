@@ -15,10 +15,12 @@ const int32_t gGrMeterTable[GR_METER_STEPS] = {
 
 namespace {
 
-// Gains of each side at every meter point of the current call: gate L, gate R, comp L, comp R.
-int32_t gGrPoints[4][DYN_MAX_FRAMES];
-uint32_t gGrPointCount;
-int32_t gGrCountdownLeft;
+// Gains of each side at every meter point of the current call (gate L, gate R, comp L, comp R),
+// in the calling thread's context: list k at points + k x capacity.
+int32_t* PointList(int list) {
+  MixContext& c = ThisMixContext();
+  return c.grPoints + static_cast<size_t>(list) * c.grCapacity;
+}
 
 constexpr int32_t kUnity = FIXED_UNITY;
 
@@ -32,23 +34,25 @@ uint32_t MeterInterval() { return gGrMeterInterval ? gGrMeterInterval : 1; }
 struct MeterClock {
   int32_t countdown;
   uint32_t count;
+  uint32_t capacity;
   int32_t* points;
   void Tick(int32_t gain) {
     if (--countdown > 0) return;
     countdown = static_cast<int32_t>(MeterInterval());
-    if (count < DYN_MAX_FRAMES) points[count++] = gain;
+    if (count < capacity) points[count++] = gain;
   }
 };
 
 MeterClock StartClock(const DynamicsRecord& d, int list) {
-  MeterClock c{d.grCountdown, 0, gGrPoints[list]};
+  MeterClock c{d.grCountdown, 0, ThisMixContext().grCapacity, PointList(list)};
   if (c.countdown < 1) c.countdown = 1;
   return c;
 }
 
 void EndClock(const MeterClock& c) {
-  gGrPointCount = c.count;
-  gGrCountdownLeft = c.countdown;
+  MixContext& context = ThisMixContext();
+  context.grPointCount = c.count;
+  context.grCountdownLeft = c.countdown;
 }
 
 // ---- Key -----------------------------------------------------------------------------------
@@ -80,13 +84,13 @@ void KeyFilter(int32_t* __restrict k, uint32_t frames, const int32_t* coefficien
   state[0] = x0, state[1] = x1, state[2] = x2, state[3] = y0, state[4] = y1, state[5] = y2;
 }
 
-void BuildKeySignal(int mixer, DynamicsRecord& d) {
+void BuildKeySignal(int mixer, DynamicsRecord& d, StereoFrame* key) {
   const uint32_t frames = gStageFrames;
   const int32_t source = d.keySource;
-  if (source <= 0) CopyFrames(gDynKeyBuf, gStageBuffer, frames);
-  else if (source > ENGINE_INPUTS) ZeroFrames(gDynKeyBuf, frames);
-  else CopyInputSource(gDynKeyBuf, mixer, source - 1, frames, gStageBytes);
-  int32_t* k = &gDynKeyBuf->left;
+  if (source <= 0) CopyFrames(key, gStageBuffer, frames);
+  else if (source > ENGINE_INPUTS) ZeroFrames(key, frames);
+  else CopyInputSource(key, mixer, source - 1, frames, gStageBytes);
+  int32_t* k = &key->left;
   if (d.keyHighPassOn) {
     KeyFilter(k, frames, d.keyHighPass, d.keyState[0], true);
     KeyFilter(k + 1, frames, d.keyHighPass, d.keyState[1], true);
@@ -188,9 +192,9 @@ void GateSide(int32_t* __restrict s, const int32_t* __restrict key, uint32_t fra
   clockState = clock;
 }
 
-void RunGate(DynamicsRecord& d) {
+void RunGate(DynamicsRecord& d, const StereoFrame* key) {
   int32_t* s = &gStageBuffer->left;
-  const int32_t* k = &gDynKeyBuf->left;
+  const int32_t* k = &key->left;
   MeterClock left = StartClock(d, 0);
   GateSide(s, k, gStageFrames, d, d.gateGainL, d.gateRampL, d.holdCountL, left);
   MeterClock right = StartClock(d, 1);
@@ -252,9 +256,9 @@ void CompressorSide(int32_t* __restrict s, const int32_t* __restrict key, uint32
   clockState = clock;
 }
 
-void RunCompressor(DynamicsRecord& d) {
+void RunCompressor(DynamicsRecord& d, const StereoFrame* key) {
   int32_t* s = &gStageBuffer->left;
-  const int32_t* k = &gDynKeyBuf->left;
+  const int32_t* k = &key->left;
   MeterClock left = StartClock(d, 2);
   CompressorSide(s, k, gStageFrames, d, d.compGainL, d.compTargetL, d.halfWaveStartL, left);
   MeterClock right = StartClock(d, 3);
@@ -270,19 +274,24 @@ uint32_t LitWidth(int32_t g) {
 }
 
 void RecordGainReduction(DynamicsRecord& d, bool gate, bool comp) {
-  const uint32_t n = gGrPointCount;
+  const MixContext& context = ThisMixContext();
+  const uint32_t n = context.grPointCount;
+  const int32_t* gateL = PointList(0);
+  const int32_t* gateR = PointList(1);
+  const int32_t* compL = PointList(2);
+  const int32_t* compR = PointList(3);
   if (n != 0 && d.grRing != nullptr) {
     uint32_t time = gSampleTime + static_cast<uint32_t>(d.grCountdown);
     uint32_t write = static_cast<uint32_t>(d.grRingWrite) % GR_RING_BYTES & ~7u;
     for (uint32_t i = 0; i < n; ++i) {
       int32_t g = kUnity;
       if (gate) {
-        const int32_t l = gGrPoints[0][i], r = gGrPoints[1][i];
+        const int32_t l = gateL[i], r = gateR[i];
         g = d.gateReverse == 1 ? (l < r ? l : r) : (l > r ? l : r);
       }
       if (comp) {
-        if (gGrPoints[2][i] < g) g = gGrPoints[2][i];
-        if (gGrPoints[3][i] < g) g = gGrPoints[3][i];
+        if (compL[i] < g) g = compL[i];
+        if (compR[i] < g) g = compR[i];
       }
       GrEntry* ring = d.grRing;
       ring[write / 8] = {RingEntryTime(time), LitWidth(g)};
@@ -292,7 +301,7 @@ void RecordGainReduction(DynamicsRecord& d, bool gate, bool comp) {
     }
     d.grRingWrite = static_cast<int32_t>(write);
   }
-  d.grCountdown = gGrCountdownLeft;
+  d.grCountdown = context.grCountdownLeft;
 }
 
 }  // namespace
@@ -304,11 +313,8 @@ void CopyInputSource(StereoFrame* dst, int mixer, int source, uint32_t frames, u
     return;
   }
   const InputRing& ring = gInputRings[source];
-  // The block the other input uses in this pass: where it read it when it already ran, else the
-  // block waiting at its read position (none waiting: silence).
-  const uint32_t pos = gFohInputDone[source] ? gInputBlockPos[source]
-                       : ring.readPos != ring.writePos ? ring.readPos
-                                                       : INPUT_BLOCK_NONE;
+  // The block the other input uses in this pass, taken before the pass's first chain.
+  const uint32_t pos = gInputBlockPos[source];
   if (!gInputLive[source] || pos == INPUT_BLOCK_NONE || ring.base == nullptr || ring.end <= ring.base) {
     ZeroFrames(dst, frames);
     return;
@@ -333,13 +339,14 @@ void ApplyDynamics(int mixer, int input) {
   DynamicsRecord& d = gDynamicsRecords[mixer][input];
   const bool gate = d.gateOn != 0, comp = d.compOn != 0;
   if (!d.keyListen && !gate && !comp) return;
-  BuildKeySignal(mixer, d);
+  StereoFrame* key = MixKeyBuffer();
+  BuildKeySignal(mixer, d, key);
   if (d.keyListen) {
-    CopyFrames(gStageBuffer, gDynKeyBuf, gStageFrames);
+    CopyFrames(gStageBuffer, key, gStageFrames);
     return;
   }
-  if (gate) RunGate(d);
-  if (comp) RunCompressor(d);
+  if (gate) RunGate(d, key);
+  if (comp) RunCompressor(d, key);
   // Skip the make-up multiply at unity: the product would equal the input.
   if (d.outGain != kUnity) ScaleFrames(gStageBuffer, gStageFrames, d.outGain);
   RecordGainReduction(d, gate, comp);

@@ -47,12 +47,11 @@ inline int32_t RoundToSample(long double y) {
   return r;
 }
 
-// Scratch of the chained kernel (mix thread only): three sample buffers, each with two history
-// frames in front (the input of a section, the output of the one before), and the results of
-// up to three sections as doubles, which are their y histories.
-constexpr uint32_t kEqChunkFrames = 256;
-alignas(64) int32_t gEqChunk[3][2 * (kEqChunkFrames + 2)];
-alignas(64) double gEqChunkY[3][2 * (kEqChunkFrames + 2)];
+// Scratch of the chained kernel, in the calling thread's context: three sample buffers, each
+// with two history frames in front (the input of a section, the output of the one before), and
+// the results of up to three sections as doubles, which are their y histories (EQ_CHUNK_WORDS
+// each).
+constexpr uint32_t kEqChunkFrames = EQ_CHUNK_FRAMES;
 
 // One side of one frame of a section: b2*x2 + b1*x1 + b0*x0 - a2*y2 - a1*y1 in the x87 unit's
 // extended precision, every product taking its operands straight from memory (which keeps the
@@ -278,10 +277,10 @@ void RunSection(const int32_t* in, int32_t* out, double* y, uint32_t m, const do
 // Sections a and b over m frames from in + 4 through mid + 4 into out: a on the first frame
 // alone, then both together, then b on the last frame alone. A result of a beyond the int32
 // range is known only once b has used it; b then runs again over the saturated samples.
-void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, uint32_t m, const double* ca, const double* cb,
-                    BiquadSection& a, BiquadSection& b) {
-  double* ya = gEqChunkY[0];
-  double* yb = gEqChunkY[1];
+void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, double* y, uint32_t m, const double* ca,
+                    const double* cb, BiquadSection& a, BiquadSection& b) {
+  double* ya = y;
+  double* yb = y + EQ_CHUNK_WORDS;
   LoadHistories(b, mid, yb);
   ClearFpuFlags();
   EqSectionX87(in + 4, mid + 4, ya + 4, 1, ca);
@@ -301,11 +300,12 @@ void RunSectionPair(const int32_t* in, int32_t* mid, int32_t* out, uint32_t m, c
 // Sections a, b and c over m frames from in + 4 through mid + 4 and mid2 + 4 into out, each a
 // frame behind the one before: the first two frames start them one by one, the last two end
 // them. A result beyond the int32 range runs b and c again over the saturated samples.
-void RunSectionTriple(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t* out, uint32_t m, const double* ca,
-                      const double* cb, const double* cc, BiquadSection& a, BiquadSection& b, BiquadSection& c) {
-  double* ya = gEqChunkY[0];
-  double* yb = gEqChunkY[1];
-  double* yc = gEqChunkY[2];
+void RunSectionTriple(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t* out, double* y, uint32_t m,
+                      const double* ca, const double* cb, const double* cc, BiquadSection& a, BiquadSection& b,
+                      BiquadSection& c) {
+  double* ya = y;
+  double* yb = y + EQ_CHUNK_WORDS;
+  double* yc = y + 2 * EQ_CHUNK_WORDS;
   LoadHistories(b, mid, yb);
   LoadHistories(c, mid2, yc);
   ClearFpuFlags();
@@ -341,25 +341,28 @@ void RunSectionTriple(const int32_t* in, int32_t* mid, int32_t* mid2, int32_t* o
 uint32_t EqFilterChain(int32_t* s, uint32_t frames, const double* const* coefficients, BiquadSection* const* h,
                        int sections) {
   if (sections <= 0) return OrOfWords(s, 2 * frames);
+  const MixContext& context = ThisMixContext();
+  int32_t* const chunk[3] = {context.eqChunk, context.eqChunk + EQ_CHUNK_WORDS, context.eqChunk + 2 * EQ_CHUNK_WORDS};
+  double* const y = context.eqChunkY;
   for (uint32_t done = 0; done < frames;) {
     const uint32_t m = frames - done < kEqChunkFrames ? frames - done : kEqChunkFrames;
     int32_t* block = s + 2 * done;
-    std::memcpy(gEqChunk[0] + 4, block, size_t{m} * 8);
+    std::memcpy(chunk[0] + 4, block, size_t{m} * 8);
     int in = 0;  // scratch buffer holding the running section's input
     for (int k = 0; k < sections;) {
       const int left = sections - k;
       const int run = left == 3 ? 3 : left >= 2 ? 2 : 1;  // sections in this step
       const int next = (in + run) % 3;
-      int32_t* out = run == left ? block : gEqChunk[next] + 4;
-      LoadHistories(*h[k], gEqChunk[in], gEqChunkY[0]);
+      int32_t* out = run == left ? block : chunk[next] + 4;
+      LoadHistories(*h[k], chunk[in], y);
       if (run == 3) {
-        RunSectionTriple(gEqChunk[in], gEqChunk[(in + 1) % 3], gEqChunk[(in + 2) % 3], out, m, coefficients[k],
+        RunSectionTriple(chunk[in], chunk[(in + 1) % 3], chunk[(in + 2) % 3], out, y, m, coefficients[k],
                          coefficients[k + 1], coefficients[k + 2], *h[k], *h[k + 1], *h[k + 2]);
       } else if (run == 2) {
-        RunSectionPair(gEqChunk[in], gEqChunk[(in + 1) % 3], out, m, coefficients[k], coefficients[k + 1], *h[k],
+        RunSectionPair(chunk[in], chunk[(in + 1) % 3], out, y, m, coefficients[k], coefficients[k + 1], *h[k],
                        *h[k + 1]);
       } else {
-        RunSection(gEqChunk[in], out, gEqChunkY[0], m, coefficients[k], *h[k]);
+        RunSection(chunk[in], out, y, m, coefficients[k], *h[k]);
       }
       k += run;
       in = next;

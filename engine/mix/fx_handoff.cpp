@@ -11,6 +11,7 @@ namespace {
 void PublishBlockFormat(HostRecord& h) {
   h.blockStartSample = static_cast<int32_t>(gSampleTime);
   h.bufferBytes = static_cast<int32_t>(gStageBytes);
+  h.channelsPerFrame = 2;
   h.bytesPerSample = 4;
 }
 
@@ -36,7 +37,8 @@ void RunChannelPatch(int mixer, FxPatch& patch, const int32_t& bypass) {
   if (StageIdle() || gHostRecord == nullptr) return;
   if (patch.started == 0) return;  // a patch without a started effect needs no lock
   EnterCriticalSection(&gFxPatchLock);
-  if (!StageIdle() && patch.started != 0 && bypass == 0) {
+  // The plug-ins may have been unloaded while the lock was awaited.
+  if (!StageIdle() && patch.started != 0 && bypass == 0 && gHostRecord != nullptr) {
     HostRecord& h = *gHostRecord;
     PublishBlockFormat(h);
     for (FxSlot& slot : patch.slot) {
@@ -72,7 +74,7 @@ void RunSoloFxPatch(int bus) {
   FxSoloPatch& patch = gFxSoloPatches[bus];
   if (patch.started == 0) return;
   EnterCriticalSection(&gFxPatchLock);
-  if (!StageIdle() && patch.started != 0) {
+  if (!StageIdle() && patch.started != 0 && gHostRecord != nullptr) {
     HostRecord& h = *gHostRecord;
     PublishBlockFormat(h);
     for (FxSoloSlot& slot : patch.slot) {

@@ -145,21 +145,114 @@ void AdvanceLinkPositions();
 void CopyInputSource(StereoFrame* dst, int mixer, int input, uint32_t frames, uint32_t bytes);
 
 // =============================================================================================
+// Mixing threads: the mix thread and its workers, each with a context of its own
+// =============================================================================================
+constexpr int MIX_MAX_THREADS = 16;
+// Buses that several threads feed in one pass: each thread adds into a partial block of its
+// own, and the partials are added into the bus in thread order (the sums wrap, so the order
+// does not change a bit). FOH aux buses 0-5, FOH output buses 6-29, solo buses 30-31, device
+// buses 32-55.
+constexpr int PARTIAL_FOH_AUX = 0;
+constexpr int PARTIAL_FOH_OUT = PARTIAL_FOH_AUX + ENGINE_AUX_MASTERS;
+constexpr int PARTIAL_SOLO = PARTIAL_FOH_OUT + ENGINE_OUTPUTS;
+constexpr int PARTIAL_DEVICE = PARTIAL_SOLO + 2;
+constexpr int PARTIAL_BUSES = PARTIAL_DEVICE + SERVED_OUT_DEVICES;
+
+enum StageTimer : int32_t { ST_EQ, ST_DYNAMICS, ST_SENDS, ST_TAPS, ST_METERS, ST_OUTPUT, ST_COUNT };
+
+struct MixContext {
+  StereoFrame* workBuffer;       // the block the chains process in place (null: gWorkBuffer)
+  StereoFrame* keyBuffer;        // the dynamics key (null: gDynKeyBuf)
+  int32_t* grPoints;             // gain-reduction points: 4 lists of grCapacity
+  uint32_t grCapacity;
+  uint32_t grPointCount;         // points of the last dynamics call
+  int32_t grCountdownLeft;       // its meter countdown at the end
+  int32_t* eqChunk;              // equaliser scratch: 3 sample chunks
+  double* eqChunkY;              // and 3 chunks of y doubles
+  StereoFrame* partial;          // PARTIAL_BUSES blocks of MAX_BLOCK_FRAMES frames
+  int32_t partialUsed[PARTIAL_BUSES];
+  int32_t partialShared;         // solo and device buses go to the partials
+  int32_t partialFoh;            // and the FOH aux and output buses
+  uint64_t stageTicks[ST_COUNT]; // stage timing: time-stamp counter ticks per family
+};
+extern MixContext gMixContexts[MIX_MAX_THREADS];
+// The calling thread's context; null on every thread but the workers (they use context 0).
+extern MIX_THREAD_LOCAL MixContext* gMixContext;
+inline MixContext& ThisMixContext() {
+  MixContext* c = gMixContext;
+  return c != nullptr ? *c : gMixContexts[0];
+}
+inline StereoFrame* MixWorkBuffer() {
+  MixContext* c = gMixContext;
+  return c != nullptr ? c->workBuffer : gWorkBuffer;
+}
+inline StereoFrame* MixKeyBuffer() {
+  MixContext* c = gMixContext;
+  return c != nullptr ? c->keyBuffer : gDynKeyBuf;
+}
+constexpr uint32_t EQ_CHUNK_FRAMES = 256;
+constexpr uint32_t EQ_CHUNK_WORDS = 2 * (EQ_CHUNK_FRAMES + 2);
+
+// The pool. gMixThreadsRequested: 0 = as many threads as the processors allow, n = exactly n
+// (tests and benchmarks); Force Single CPU always runs the pass on the mix thread alone.
+extern int32_t gMixThreadsRequested;
+extern int32_t gMixThreads;          // threads of the pool running (1: no workers)
+extern int32_t gMixPassesParallel;   // passes run on the pool since the engine started
+// The number of threads a pool would use now (1 = the pass runs serially).
+int32_t MixThreadsWanted();
+// Processors the workers may use: the engine's side of the machine, off the processors of the
+// UI thread, the mix thread and the CPU-blocking threads (0: none).
+uint64_t MixWorkerAffinityMask();
+// Started with the engine, ended with it (UI thread): false when a worker did not start (the
+// pass stays serial).
+bool StartMixWorkers();
+void StopMixWorkers();
+void SetMixWorkerAffinities();
+void FreeMixContexts();
+// Whether this pass goes to the pool: workers running, no recorder-link bus destination in
+// use, and a load worth the hand-out on which the pool has been faster than the serial pass
+// (unless the thread count is requested).
+bool MixPassParallel();
+void ResetMixPassChoice();
+// RunMixPass's steps from the inputs to the device outputs: in their order on the calling
+// thread, or on the pool (RunMixPassOnPool) when MixPassParallel says so.
+void RunMixPassChains();
+void RunMixPassOnPool();
+// Adds the partial blocks [first, last) of the first `contexts` contexts into their buses.
+void MergePartialBuses(int first, int last, int contexts);
+// The work of one pass, as the serial pass and the pool run it.
+void PrepareInputPass();
+void RunFohInputRange(int first, int last);
+void RunMonInputs(int mixer);
+void RunMixerAuxMasters(int mixer);
+void RunMonReturns(int mixer);
+void RunMixerOutputs(int mixer, bool subs);
+// Waits of a pool pass (nothing in a serial pass): a tap is read only after it is written.
+extern int32_t gMixPoolPass;  // 1 while a pass runs on the pool
+void MarkFohInputPassed(int input);
+void MarkMon1InputPassed(int input);
+void WaitForFohInput(int input);
+void WaitForMon1Input(int input);
+void WaitForReturnTaps(int tap);
+
+// =============================================================================================
 // Stage timing (benchmarks): exclusive time per stage family while gStageTimingOn is set
 // =============================================================================================
-enum StageTimer : int32_t { ST_EQ, ST_DYNAMICS, ST_SENDS, ST_TAPS, ST_METERS, ST_OUTPUT, ST_COUNT };
 extern int32_t gStageTimingOn;
-extern uint64_t gStageTicks[ST_COUNT];  // time-stamp counter ticks
-extern int32_t gStageTimerCurrent;      // -1 outside every timed stage
-extern uint64_t gStageTimerStart;
+extern MIX_THREAD_LOCAL int32_t gStageTimerCurrent;  // -1 outside every timed stage
+extern MIX_THREAD_LOCAL uint64_t gStageTimerStart;
 inline uint64_t StageClock() { return __builtin_ia32_rdtsc(); }
+// Ticks of a family summed over every context.
+uint64_t StageTicks(int timer);
+void ClearStageTicks();
 // Charges the time inside a stage to it, and not to an enclosing timed stage.
 class StageTimerScope {
  public:
   explicit StageTimerScope(StageTimer t) {
     if (!gStageTimingOn) return;
     const uint64_t now = StageClock();
-    if (gStageTimerCurrent >= 0) gStageTicks[gStageTimerCurrent] += now - gStageTimerStart;
+    uint64_t* ticks = ThisMixContext().stageTicks;
+    if (gStageTimerCurrent >= 0) ticks[gStageTimerCurrent] += now - gStageTimerStart;
     outer_ = gStageTimerCurrent;
     gStageTimerCurrent = t;
     gStageTimerStart = now;
@@ -168,7 +261,7 @@ class StageTimerScope {
   ~StageTimerScope() {
     if (!active_) return;
     const uint64_t now = StageClock();
-    gStageTicks[gStageTimerCurrent] += now - gStageTimerStart;
+    ThisMixContext().stageTicks[gStageTimerCurrent] += now - gStageTimerStart;
     gStageTimerCurrent = outer_;
     gStageTimerStart = now;
   }

@@ -20,7 +20,7 @@ bool LoadOutputBus(int mixer, int o) {
   if (!BusTakeCycle(bus)) return false;
   gStageFrames = gFramesPerBlock;
   gStageBytes = gBytesPerBlock;
-  gStageBuffer = gWorkBuffer;
+  gStageBuffer = MixWorkBuffer();
   if (gStageFrames == 0) return false;
   CopyFrames(gStageBuffer, BusAt(bus, bus.readPos), gStageFrames);
   return true;
@@ -46,7 +46,9 @@ void FinishOutput(int mixer, int o) {
   bus.readPos = AdvanceRingPos(bus.readPos, gStageBytes, BusBytes(bus));
 }
 
-void RunOutputs(int mixer, bool subs) {
+}  // namespace
+
+void RunMixerOutputs(int mixer, bool subs) {
   for (int i = 0; i < ENGINE_OUTPUTS && gOutputList[mixer][i] != -1; ++i) {
     const int o = gOutputList[mixer][i];
     if (o < 0 || o >= ENGINE_OUTPUTS || (o >= ENGINE_MAIN_OUTPUTS) != subs) continue;
@@ -65,9 +67,11 @@ void RunOutputs(int mixer, bool subs) {
   }
 }
 
+namespace {
+
 void RunOutputsOfMonMixers(bool subs) {
   for (int m = 1; m < ENGINE_MIXERS; ++m) {
-    RunOutputs(m, subs);
+    RunMixerOutputs(m, subs);
     if (gStopReason) return;
   }
 }
@@ -92,7 +96,7 @@ void RouteMainOutput(int mixer, int output) {
 
 void ProcessFohSubOutputs() {
   StageTimerScope timer(ST_OUTPUT);
-  RunOutputs(0, true);
+  RunMixerOutputs(0, true);
 }
 void ProcessMonSubOutputs() {
   StageTimerScope timer(ST_OUTPUT);
@@ -100,7 +104,7 @@ void ProcessMonSubOutputs() {
 }
 void ProcessFohMainOutputs() {
   StageTimerScope timer(ST_OUTPUT);
-  RunOutputs(0, false);
+  RunMixerOutputs(0, false);
 }
 void ProcessMonMainOutputs() {
   StageTimerScope timer(ST_OUTPUT);

@@ -115,8 +115,9 @@ void MoveLoop(HWND hwnd, POINT start) {
   RECT r;
   if (!WindowRectInParent(hwnd, r)) return;
   DragLoop(hwnd, r, [&](POINT p) {
-    SetWindowPos(hwnd, nullptr, r.left + p.x - start.x, r.top + p.y - start.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT n{r.left + p.x - start.x, r.top + p.y - start.y, r.right + p.x - start.x, r.bottom + p.y - start.y};
+    SendMessage(hwnd, WM_MOVING, 0, (LPARAM)&n);
+    SetWindowPos(hwnd, nullptr, n.left, n.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   });
 }
 
@@ -143,6 +144,8 @@ void SizeLoop(HWND hwnd, int hit, POINT start) {
     if (right) n.right = n.left + std::clamp<long>((r.right + dx) - r.left, minW, maxW);
     if (top) n.top = n.bottom - std::clamp<long>(r.bottom - (r.top + dy), minH, maxH);
     if (bottom) n.bottom = n.top + std::clamp<long>((r.bottom + dy) - r.top, minH, maxH);
+    // The window may rewrite the proposed rectangle (snap its size).
+    SendMessage(hwnd, WM_SIZING, (WPARAM)(hit - HTLEFT + 1), (LPARAM)&n);
     SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER | SWP_NOACTIVATE);
   };
   DragLoop(hwnd, r, apply);

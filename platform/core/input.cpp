@@ -4,6 +4,7 @@
 //
 // Sections: KEY STATE - KEYBOARD LAYOUT - ROUTING AND INJECTION - RETRIEVAL AND HOOKS -
 // CAPTURE AND CURSOR
+#include <atomic>
 #include <algorithm>
 #include <cstdlib>
 
@@ -685,3 +686,10 @@ BOOL SetDoubleClickTime(UINT ms) {
   W().doubleClickTime = ms ? ms : 500;
   return TRUE;
 }
+
+// The cursor's display counter (per process): the program hides the cursor while it puts it on
+// a knob and shows it again; the count says whether it is shown.
+namespace {
+std::atomic<int> sCursorShowCount{0};
+}
+int ShowCursor(BOOL show) { return show ? ++sCursorShowCount : --sCursorShowCount; }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
 
 #include "win32.h"
 
@@ -85,40 +87,84 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
   return rename(existingName, newName) == 0 ? TRUE : FailWithErrno(errno);
 }
 
+// ---- Whole-file replacement ----
+static std::atomic<int> gFailNextReplace{KUV_REPLACE_FAIL_NONE};
+
+void KuvFailNextFileReplace(int stage) { gFailNextReplace.store(stage); }
+
+// The injected failure of this stage, once.
+static bool Injected(int stage, int* stageTaken) {
+  if (*stageTaken == KUV_REPLACE_FAIL_NONE || *stageTaken != stage) return false;
+  *stageTaken = KUV_REPLACE_FAIL_NONE;
+  return true;
+}
+
+// A failure after the temporary file exists: full disk or a write fault.
+static BOOL FailWriting(int error) {
+  SetLastError(error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
+// Opens a temporary file of this writer's own beside path: "<path>.<pid>-<n>.tmp~", created
+// exclusively (a name in use is skipped, never truncated).
+static int CreateTemporary(const char* path, char* temp, size_t size) {
+  static std::atomic<uint32_t> counter{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    const uint32_t n = counter.fetch_add(1);
+    if (snprintf(temp, size, "%s.%ld-%u.tmp~", path, static_cast<long>(getpid()), n) >= static_cast<int>(size)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Flushes the folder holding path, so the rename itself survives a power loss. Best effort: some
+// file systems cannot flush a folder, and the new file is in place either way.
+static void SyncFolderOf(const char* path) {
+  std::string folder(path);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes) {
-  if (path == nullptr || (data == nullptr && bytes != 0)) {
+  if (IsEmpty(path) || (data == nullptr && bytes != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  int fail = gFailNextReplace.exchange(KUV_REPLACE_FAIL_NONE);
   char temp[4096];
-  if (snprintf(temp, sizeof temp, "%s.tmp~", path) >= static_cast<int>(sizeof temp)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return FailWithErrno(errno);
+  const int fd = CreateTemporary(path, temp, sizeof temp);
+  if (fd < 0) return errno == ENAMETOOLONG ? (SetLastError(ERROR_FILENAME_EXCED_RANGE), FALSE) : FailWithErrno(errno);
+  auto abandon = [&](int error, bool open) {
+    if (open) close(fd);
+    unlink(temp);
+    return FailWriting(error);
+  };
+  // The new file keeps the old one's permissions; a new file gets the usual ones (0666 less umask).
+  struct stat old;
+  if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < bytes) {
+    if (Injected(KUV_REPLACE_FAIL_WRITE, &fail)) return abandon(ENOSPC, true);
     const ssize_t n = write(fd, p + done, bytes - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(temp);
-      return FailWithErrno(error);
-    }
+    if (n <= 0) return abandon(n < 0 ? errno : EIO, true);
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    const int error = errno;
-    unlink(temp);
-    return FailWithErrno(error);
-  }
-  if (rename(temp, path) != 0) {
-    const int error = errno;
-    unlink(temp);
-    return FailWithErrno(error);
-  }
+  if (Injected(KUV_REPLACE_FAIL_SYNC, &fail)) return abandon(EIO, true);
+  if (fsync(fd) != 0) return abandon(errno, true);
+  if (Injected(KUV_REPLACE_FAIL_CLOSE, &fail)) return abandon(EIO, true);
+  if (close(fd) != 0) return abandon(errno, false);
+  if (Injected(KUV_REPLACE_FAIL_RENAME, &fail)) return abandon(EIO, false);
+  if (rename(temp, path) != 0) return abandon(errno, false);
+  SyncFolderOf(path);
   return TRUE;
 }

@@ -71,11 +71,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedBitmap& out) {
   size_t pos = info + hsize;
   uint32_t masks[3];
   if (bitfields) {
+    // The three masks follow a 40-byte header, or lie inside a header of 52 bytes or more; a
+    // header between the two sizes holds only a part of them.
     const uint8_t* m = h + 40;
     if (hsize == 40) {
       if (size - pos < 12) return false;
       m = data + pos;
       pos += 12;
+    } else if (hsize < 52) {
+      return false;
     }
     for (int i = 0; i < 3; i++) masks[i] = Rd32(m + 4 * i);
   } else if (bpp == 16) {

@@ -15,3 +15,4 @@
 #include "win32_dialogs.h"
 #include "win32_audio.h"
 #include "win32_ipc.h"
+#include "win32_midi.h"

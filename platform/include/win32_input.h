@@ -137,6 +137,8 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(LPRECT rect);
+// The cursor's display counter: shown while it is 0 or above; the new count.
+int ShowCursor(BOOL show);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 

@@ -11,6 +11,8 @@
 #define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_DIR_NOT_EMPTY 145L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_DISK_FULL 112L
 
 // ---- Processors and memory ----
 
@@ -99,7 +101,20 @@ inline BOOL MoveFileEx(LPCSTR existingName, LPCSTR newName, DWORD flags) {
   return MoveFileExA(existingName, newName, flags);
 }
 
-// Replaces a file whole: the data goes to a temporary file in the same folder, is flushed to the
-// disk and renamed over the old file. On failure the old file is left intact and the temporary
-// file removed; FALSE with the reason in GetLastError.
+// Replaces a file whole: the data goes to a temporary file of its own, created exclusively in the
+// same folder (so saves of one file running at once never share it), is flushed to the disk,
+// takes the old file's permissions and is renamed over the old file; the folder is flushed after
+// the rename. Readers see the old file or the new one, never a part. On failure the old file is
+// left intact and the temporary file removed; FALSE with the reason in GetLastError: a failure to
+// create the temporary file keeps the system's reason (ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND,
+// ...), a failure after that is ERROR_DISK_FULL when the disk is full, else ERROR_WRITE_FAULT.
 BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes);
+
+// Tests: the next whole-file replacement fails at this stage as a full disk (write) or an I/O
+// error (sync, close, rename) would. One shot; KUV_REPLACE_FAIL_NONE clears it.
+#define KUV_REPLACE_FAIL_NONE 0
+#define KUV_REPLACE_FAIL_WRITE 1
+#define KUV_REPLACE_FAIL_SYNC 2
+#define KUV_REPLACE_FAIL_CLOSE 3
+#define KUV_REPLACE_FAIL_RENAME 4
+void KuvFailNextFileReplace(int stage);

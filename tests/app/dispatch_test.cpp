@@ -86,7 +86,9 @@ TEST_F(DispatchTest, EachCommandReachesItsOperationAndUnknownIdsDoNothing) {
   sRan.clear();
   for (int id : {40000, 40014, 40437, 0, 65535}) DispatchMenuCommand(id);
   EXPECT_TRUE(sRan.empty());
-  CloseAudioDeviceSetup();  // the one setup window the commands left open
+  // The setup windows the commands left open.
+  CloseAudioDeviceSetup();
+  ClosePathSetup();
 }
 
 TEST_F(DispatchTest, AViewShownWithAFullRenderPendingIsRenderedWholeFirst) {

@@ -220,23 +220,26 @@ TEST_F(MenuStateTest, GreyingRules) {
   gLinkActive = 0;
   gProcessAffinityMask = 1;
   InitMenuChecks();
-  for (UINT id : {40375u, 40163u, 40277u, 40040u, 40041u, 40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
-  EXPECT_FALSE(Greyed(40042));
+  for (UINT id : {40375u, 40163u, 40277u, 40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
+  for (UINT id : {40040u, 40041u, 40042u, 40043u}) EXPECT_FALSE(Greyed(id)) << id;
   // Once their conditions no longer hold, a refresh enables the link and ASIO items again.
   gLinkActive = 1;
   gPrefs.asioProtocol = 1;
   gProcessAffinityMask = 3;
   RefreshMenuChecks();
   for (UINT id : {40375u, 40163u, 40277u}) EXPECT_FALSE(Greyed(id)) << id;
-  for (UINT id : {40040u, 40041u, 40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
+  for (UINT id : {40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
 
   const UINT engineItems[] = {40360, 40359, 40361, 40362, 40366, 40363, 40364, 40365, 40408,
                               40011, 40035, 40219, 40048, 40270, 40049, 40266, 40277};
   GreyEngineMenus();
   for (UINT id : engineItems) EXPECT_TRUE(Greyed(id)) << id;
+  // Opening a preferences file waits for the engine to stop; saving one does not.
+  EXPECT_TRUE(Greyed(40040));
+  EXPECT_FALSE(Greyed(40041));
   EnableEngineMenus();
   for (UINT id : engineItems) EXPECT_FALSE(Greyed(id)) << id;
-  EXPECT_TRUE(Greyed(40040));
+  EXPECT_FALSE(Greyed(40040));
   // Without ASIO as the driver model its control panel stays greyed after the engine stops.
   gPrefs.asioProtocol = 0;
   GreyEngineMenus();

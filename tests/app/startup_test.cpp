@@ -98,7 +98,8 @@ TEST_F(StartUpTest, MakesTheProgramFoldersAndShowsTheMainMenu) {
                            "VST_Presets", "Shades"})
     EXPECT_TRUE(std::filesystem::is_directory(folder_.Dir() / name)) << name;
   EXPECT_EQ(std::string(gNativePlugInFolder), (folder_.Dir() / "Native_PlugIns/").string());
-  EXPECT_EQ(std::string(gSessionDialogFolder), (folder_.Dir() / "Mix").string());
+  // The preferences' session folder (the program's "Mix" by default) starts the session dialogs.
+  EXPECT_EQ(std::string(gSessionDialogFolder), (folder_.Dir() / "Mix/").string());
   char text[64];
   EXPECT_GT(GetMenuString(gMainMenu, 40001, text, sizeof(text), MF_BYCOMMAND), 0);
   EXPECT_STREQ(text, "E&xit");

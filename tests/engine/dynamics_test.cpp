@@ -232,10 +232,12 @@ TEST_F(DynamicsTest, KeyFromALiveInputReadsItsRingAtTheReadPosition) {
   Run(f);
   EXPECT_EQ(f[15].left, 0);  // not live: the key is silence and the gate stays shut
   gInputLive[4] = 1;
+  gInputBlockPos[4] = ring.readPos;  // the pass takes each input's block before its chains
   Prepare();
   Frames g(16, StereoFrame{SMALL, SMALL});
   Run(g);
   gInputLive[4] = 0;
+  gInputBlockPos[4] = INPUT_BLOCK_NONE;
   EXPECT_EQ(g[0].left, 0);      // the first trigger frame still has the closed gain
   EXPECT_EQ(g[15].left, SMALL);  // opened by the other input's key
 }

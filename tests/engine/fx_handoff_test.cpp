@@ -75,7 +75,9 @@ class FxHandoffTest : public EngineTest {
 
 TEST_F(FxHandoffTest, SlotsRunInOrderWithTheBlockFormatPublished) {
   Frames f(16, StereoFrame{10, -10});
+  gHostRecord->channelsPerFrame = 1;  // whatever an effect left there, a block is stereo
   Run(f);
+  EXPECT_EQ(gHostRecord->channelsPerFrame, 2);
   ASSERT_EQ(gCalls.size(), 2u);
   EXPECT_EQ(gCalls[0].instance, 7);
   EXPECT_EQ(gCalls[0].bufferBytes, 128);
@@ -141,9 +143,11 @@ TEST_F(FxHandoffTest, SideChainCarriesALiveInputsSourceOrSilence) {
     Run(f);
   }
   gInputLive[3] = 1;
+  gInputBlockPos[3] = ring.readPos;  // the pass takes each input's block before its chains
   gEngineParams[M][3][CP_IN_MODE] = 3;  // left on both sides
   Run(f);
   gInputLive[3] = 0;
+  gInputBlockPos[3] = INPUT_BLOCK_NONE;
   gEngineParams[M][3][CP_IN_MODE] = 0;
   ASSERT_EQ(gCalls.size(), 6u);
   EXPECT_EQ(gCalls[0].sideChain, (StereoFrame{0, 0}));  // not an input

@@ -32,7 +32,7 @@ class LinkTest : public EngineTest {
     if (h) CloseHandle(h);
     return static_cast<char*>(v);
   }
-  static LinkHeader* H() { return gLinkHeader; }
+  static LinkHeader* H() { return gLinkHeader.load(); }
   static inline std::string sName;  // the mapping's name: test processes run side by side
   // One block as the device side runs it: the input conversion (link play copies), then the mix.
   static void Cycle() {
@@ -46,7 +46,7 @@ TEST_F(LinkTest, CreateAnswersBySupportedChannelCountAndLaysOutTheAreas) {
   EXPECT_EQ(HandleLinkCommand(LINK_IS_ACTIVE, 0), 0);
   EXPECT_EQ(HandleLinkCommand(LINK_GET_VERSION, 0), 0);  // inactive: nothing
   EXPECT_EQ(HandleLinkCommand(LINK_CREATE, 60), -1);
-  EXPECT_EQ(gLinkActive, 0);
+  EXPECT_EQ(gLinkActive.load(), 0);
   struct {
     int32_t n;
     uint32_t areas, linkIn, linkOut;
@@ -65,8 +65,8 @@ TEST_F(LinkTest, CreateAnswersBySupportedChannelCountAndLaysOutTheAreas) {
     EXPECT_EQ(H()->playPos, 0u);
   }
   HandleLinkCommand(LINK_CLOSE, 0);
-  EXPECT_EQ(gLinkActive, 0);
-  EXPECT_EQ(gLinkHeader, nullptr);
+  EXPECT_EQ(gLinkActive.load(), 0);
+  EXPECT_EQ(gLinkHeader.load(), nullptr);
   EXPECT_EQ(HandleLinkCommand(LINK_EXPORT_MIXER, 0), 0);  // inactive: ignored
 }
 
@@ -167,7 +167,7 @@ TEST_F(LinkTest, APriorityChangeIsToldToTheRecorder) {
   wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
     static const UINT link = RegisterWindowMessage("KuvExecuteFunction");
     if (m != link) return DefWindowProc(w, m, wp, lp);
-    told.push_back({wp, gLinkHeader->result0});
+    told.push_back({wp, gLinkHeader.load()->result0});
     return 0;
   };
   wc.lpszClassName = "KuvLinkPriorityTest";
@@ -265,11 +265,11 @@ TEST_F(LinkTest, HostileHeaderWordsAreCheckedBeforeUse) {
 TEST_F(LinkTest, ARecorderThatNeverAnswersLosesTheLinkAndTheConsoleGoesOn) {
   ASSERT_EQ(HandleLinkCommand(LINK_CREATE, 24), 0);
   EXPECT_EQ(SendLinkCommand(LINK_NOP, 0), -1);  // no window written yet
-  EXPECT_EQ(gLinkActive, 1);
+  EXPECT_EQ(gLinkActive.load(), 1);
   // A window handle nobody owns: the link is lost at once.
   H()->linkedWindow = 0xFFC01234u;
   EXPECT_EQ(SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0), -1);
-  EXPECT_EQ(gLinkActive, 0);
+  EXPECT_EQ(gLinkActive.load(), 0);
 
   // A recorder that hangs: the send gives up after the link's timeout.
   ASSERT_EQ(HandleLinkCommand(LINK_CREATE, 24), 0);
@@ -290,7 +290,7 @@ TEST_F(LinkTest, ARecorderThatNeverAnswersLosesTheLinkAndTheConsoleGoesOn) {
   // gives up varies with the machine's load).
   EXPECT_GE(took, std::chrono::milliseconds(LINK_SEND_TIMEOUT_MS / 2));
   EXPECT_LT(took, std::chrono::milliseconds(LINK_SEND_TIMEOUT_MS + 2000));
-  EXPECT_EQ(gLinkActive, 0);
+  EXPECT_EQ(gLinkActive.load(), 0);
   EXPECT_EQ(HandleLinkCommand(LINK_IS_ACTIVE, 0), 0);
   TerminateProcess(pi.hProcess, 0);
   WaitForSingleObject(pi.hProcess, 5000);

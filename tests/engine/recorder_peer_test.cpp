@@ -99,10 +99,10 @@ TEST_F(RecorderPeerTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClos
     ConvertDeviceInputs();
     VirtualRunBlock();
     if (!closed && !gSceneAsked.empty() && gLinkActive) {
-      if (SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0) == 0) inputs = gLinkHeader->result0;
-      if (SendLinkCommand(LINK_QUERY_OUTPUT_CHANNELS, 0) == 0) outputs = gLinkHeader->result0;
-      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 2) == 0) inputName = gLinkHeader->text;
-      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 8) == 0) missingName = gLinkHeader->text;
+      if (SendLinkCommand(LINK_QUERY_INPUT_CHANNELS, 0) == 0) inputs = gLinkHeader.load()->result0;
+      if (SendLinkCommand(LINK_QUERY_OUTPUT_CHANNELS, 0) == 0) outputs = gLinkHeader.load()->result0;
+      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 2) == 0) inputName = gLinkHeader.load()->text;
+      if (SendLinkCommand(LINK_QUERY_INPUT_NAME, 8) == 0) missingName = gLinkHeader.load()->text;
       CloseRecorderLink();
       closed = true;
     }
@@ -145,9 +145,75 @@ TEST_F(RecorderPeerTest, ARecorderProcessLinksExchangesTheMixerAndAToneAndIsClos
   EXPECT_EQ(outputs, 4);
   EXPECT_EQ(inputName, "Rec In 3");
   EXPECT_EQ(missingName, "");
-  EXPECT_EQ(gLinkActive, 0);
-  EXPECT_EQ(gLinkHeader, nullptr);
+  EXPECT_EQ(gLinkActive.load(), 0);
+  EXPECT_EQ(gLinkHeader.load(), nullptr);
   EXPECT_EQ(gEngineRunState, ENG_RUNNING);
 }
 
 }  // namespace
+
+namespace {
+
+// The same console on its real engine threads, clocked by the virtual devices, with small blocks.
+class RecorderStressTest : public RecorderPeerTest {
+ public:
+  void SetUp() override {
+    RecorderPeerTest::SetUp();
+    VirtualAudioSetStepped(FALSE);
+    ASSERT_EQ(CreateThreadsAndLocks(), 0);
+    StartEngineThreadsFirstPass();
+    for (int i = 0; i < 1000 && gStopReported != 1; ++i) Sleep(1);
+    gStopReported = 0;
+    gPostMainWindowHook = nullptr;
+  }
+  void TearDown() override {
+    if (gEngineRunState == ENG_RUNNING) {
+      RequestEngineStop(ENGSTOP_REQUESTED);
+      for (int i = 0; i < 2000 && gStopReported == 0; ++i) Sleep(1);
+      HandleEngineStop();
+    }
+    StopThreadsAndLocks();
+    VirtualAudioSetStepped(TRUE);
+    RecorderPeerTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// A recorder that quits and restarts mid-recording, hundreds of times, while the engine plays
+// every FOH input from the link and records each one: the console never loses its mapping under
+// a copy, and keeps answering.
+TEST_F(RecorderStressTest, ClosingAndRecreatingTheLinkWhileTheEngineRecordsAndPlaysIsSafe) {
+  for (int ch = 0; ch < FIRST_RETURN; ++ch) {
+    Set(0, ch, CP_IN_SOURCE, ch < 60 ? 0x1001 + ch % 36 : 0x2001 + ch % 12);
+    Set(0, ch, CP_IN_ASSIGN_OUT1, 1);
+  }
+  Set(0, FIRST_OUTPUT, CP_OUT_DEST, 1);
+  Set(0, FIRST_OUTPUT + 1, CP_OUT_DEST, 61);  // record bus 1 as well
+  gPrefs.outBufferSize = gPrefs.inBufferSize = 32;
+  gEngineBits = 24;
+  Start();
+
+  const std::string line = std::string("\"") + KUV_RECORDER_PEER + "\" churn " + std::to_string((uintptr_t)console) +
+                           " 3000 \"" + report.string() + "\" " + mapping;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  ASSERT_TRUE(CreateProcess(nullptr, const_cast<char*>(line.c_str()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    Sleep(0);
+  }
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 1000), (DWORD)WAIT_OBJECT_0) << Report();
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 0u) << Report();
+  const std::string r = Report();
+  ASSERT_EQ(r.rfind("cycles ", 0), 0u) << r;
+  EXPECT_GT(std::stoi(r.substr(7)), 100) << r;
+  EXPECT_EQ(gLinkActive.load(), 0);
+  EXPECT_EQ(gEngineRunState, ENG_RUNNING);
+  EXPECT_GT(gSampleTime, 44100u);  // the engine ran through it all
+}

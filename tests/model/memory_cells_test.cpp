@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fxhost/fx_kit.h"
 #include "ops_fixture.h"
 
 namespace {
@@ -18,28 +19,31 @@ class MemoryCellTest : public OpsTest {
                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     std::snprintf(gChannelTemplateDialogFolder, sizeof(gChannelTemplateDialogFolder), "%s", dir_.c_str());
-    gFxChoiceCount = 2;
+    fxkit::Install(2);
     std::strcpy(gFxChoiceNames[0], "Echo");
     std::strcpy(gFxChoiceNames[1], "Eq Six");
-    gGetFxStateHook = [](int32_t choice, void* buffer, int32_t) -> int32_t {
-      std::memset(buffer, 0x40 + choice, 10 + choice);
-      return 10 + choice;
-    };
-    gSetFxStateHook = [](int32_t choice, const void* data, int32_t size, int32_t) -> int32_t {
-      gHandedState.push_back({choice, size, static_cast<const uint8_t*>(data)[0]});
-      return 0;
-    };
+    // Each effect's state is 10 + choice bytes of 0x40 + choice; states handed back are noted.
+    for (int c = 0; c < 2; ++c)
+      fxkit::action[c] = [c](int32_t code, HostRecord& h) {
+        if (code == FXCMD_CREATE) h.newInstance = fxkit::nextInstance[c]++;
+        if (code == FXCMD_GET_STATE) {
+          std::memset(FxPointer<void>(h.dataPtr), 0x40 + c, 10 + c);
+          h.cmdArg1 = 10 + c;
+        }
+        if (code == FXCMD_SET_STATE) {
+          gHandedState.push_back({c, h.cmdArg1, FxPointer<const uint8_t>(h.dataPtr)[0]});
+          h.cmdArg2 = 0;
+        }
+      };
     gHandedState.clear();
     gBoxAnswers.clear();
   }
   void TearDown() override {
-    gGetFxStateHook = nullptr;
-    gSetFxStateHook = nullptr;
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       ClearPrePatch(0, c, 1);
       ClearPostPatch(0, c, 1);
     }
-    gFxChoiceCount = 0;
+    fxkit::Remove();
     fs::remove_all(dir_);
     gChannelTemplateDialogFolder[0] = '\0';
     OpsTest::TearDown();
@@ -212,6 +216,34 @@ TEST_F(MemoryCellTest, DamagedTemplatesChangeNothingAndSaySo) {
     out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
   }
   EXPECT_EQ(LoadMemoryCellFile(6, 1, 0), 0);
+}
+
+TEST_F(MemoryCellTest, AFailedSaveKeepsTheOldTemplateAndSaysWhy) {
+  StoreToMemoryCell(6, 0, MS_ALL);
+  ASSERT_EQ(SaveMemoryCellFile(6, 0, 0), 0);
+  const fs::path file = dir_ / "Input 07.cht";
+  const auto size = fs::file_size(file);
+  gMemoryCells[0].params[CP_IN_FADER] = 77;
+  for (int stage : {KUV_REPLACE_FAIL_WRITE, KUV_REPLACE_FAIL_SYNC, KUV_REPLACE_FAIL_CLOSE, KUV_REPLACE_FAIL_RENAME}) {
+    gBoxTexts.clear();
+    KuvFailNextFileReplace(stage);
+    EXPECT_EQ(SaveMemoryCellFile(6, 0, 0), 2) << stage;
+    ASSERT_EQ(gBoxTexts.size(), 1u) << stage;
+    EXPECT_EQ(gBoxTexts[0], "Trouble Writing File!") << stage;
+    EXPECT_EQ(fs::file_size(file), size) << stage;
+    ResetMemoryCells();
+    ASSERT_EQ(LoadMemoryCellFile(6, 1, 0), 0) << stage;
+    EXPECT_NE(gMemoryCells[1].params[CP_IN_FADER], 77) << stage;  // the old template, whole
+    gMemoryCells[0].params[CP_IN_FADER] = 77;
+    gMemoryCells[0].kind = CK_INPUT;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
+  // A folder the file cannot be created in.
+  std::snprintf(gChannelTemplateDialogFolder, sizeof(gChannelTemplateDialogFolder), "%s", (dir_ / "gone").c_str());
+  gBoxTexts.clear();
+  EXPECT_EQ(SaveMemoryCellFile(6, 0, 0), 2);
+  ASSERT_EQ(gBoxTexts.size(), 1u);
+  EXPECT_EQ(gBoxTexts[0].rfind("Trouble Creating Or Opening File", 0), 0u) << gBoxTexts[0];
 }
 
 TEST_F(MemoryCellTest, MissingFileWithoutDialogFailsQuietly) {

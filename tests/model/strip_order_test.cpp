@@ -41,8 +41,12 @@ TEST_F(StripOrderTest, DropShiftsTheRowBetweenGrabAndDrop) {
     EndStripReorderDrag();
     EXPECT_EQ(Row(0, 2, 6), c.expected) << c.grab << " -> " << c.drop;
     EXPECT_EQ(gSessionModified, 1);  // a drop on its own place still counts as a change
-    ASSERT_EQ(gRecorded.size(), 1u);
-    EXPECT_EQ(gRecorded[0].type, NM_SET_CHANNEL_ORDER);
+    // The controller's strips follow through control-out; the network gets the one order.
+    std::vector<ServiceCall> sends;
+    for (const ServiceCall& r : gRecorded)
+      if (r.kind == ServiceCall::NET_SEND) sends.push_back(r);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].type, NM_SET_CHANNEL_ORDER);
   }
 }
 

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/gdi/bitmap_decode.h"
 #include "win32.h"
 #include "win32_testing.h"
 
@@ -279,6 +283,68 @@ TEST(Resources, DamagedBitmapsAreRefused) {
   HANDLE ok = LoadImage(nullptr, (dir.path / "x.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
   EXPECT_NE(ok, nullptr);
   DeleteObject(ok);
+}
+
+// Bytes placed at the very end of readable memory, followed by a page that faults when read, so
+// a decoder reading past them crashes the test.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(const std::string& data) {
+    page_ = (size_t)sysconf(_SC_PAGESIZE);
+    span_ = (data.size() + page_ - 1) / page_ * page_ + page_;
+    base_ = static_cast<uint8_t*>(mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(base_ + span_ - page_, page_, PROT_NONE);
+    bytes_ = base_ + span_ - page_ - data.size();
+    memcpy(bytes_, data.data(), data.size());
+  }
+  ~GuardedBytes() { munmap(base_, span_); }
+  const uint8_t* data() const { return bytes_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  uint8_t* bytes_ = nullptr;
+  size_t page_ = 0, span_ = 0;
+};
+
+// One 32-bit pixel 0x00332211 with BI_BITFIELDS masks that swap red and blue: the masks follow
+// a 40-byte header and lie inside a header of 52 bytes or more; a header in between holds a part
+// of them and is refused, whether the file ends after its header or goes on.
+TEST(Resources, BitFieldMasksAreReadOnlyFromBytesTheHeaderCovers) {
+  for (uint32_t hsize = 40; hsize <= 56; ++hsize) {
+    const size_t maskBytes = hsize == 40 ? 12 : 0;
+    std::string dib(hsize + maskBytes, '\0');
+    Put32(dib, 0, hsize);
+    Put32(dib, 4, 1);
+    Put32(dib, 8, 1);
+    Put16(dib, 12, 1);
+    Put16(dib, 14, 32);
+    Put32(dib, 16, BI_BITFIELDS);
+    if (hsize == 40 || hsize >= 52) {
+      Put32(dib, 40, 0x000000FF);
+      Put32(dib, 44, 0x0000FF00);
+      Put32(dib, 48, 0x00FF0000);
+    }
+    std::string file(14, '\0');
+    file[0] = 'B', file[1] = 'M';
+    Put32(file, 10, (uint32_t)(14 + dib.size()));
+    const bool valid = hsize == 40 || hsize >= 52;
+    for (const std::string& image : {dib, file + dib}) {
+      const char* form = image[0] == 'B' ? "file" : "packed";
+      {
+        kuv::gdi::DecodedBitmap out;
+        GuardedBytes header(image);  // ends right after the header and its masks
+        EXPECT_FALSE(kuv::gdi::DecodeBmp(header.data(), image.size(), out)) << hsize << " " << form;
+      }
+      std::string whole = image;
+      whole += std::string("\x11\x22\x33\x00", 4);
+      kuv::gdi::DecodedBitmap out;
+      GuardedBytes guarded(whole);
+      ASSERT_EQ(kuv::gdi::DecodeBmp(guarded.data(), whole.size(), out), valid) << hsize << " " << form;
+      if (valid) {
+        EXPECT_EQ(out.pixels.at(0), 0x112233u) << hsize << " " << form;
+      }
+    }
+  }
 }
 
 TEST(Resources, CursorsStockAndFromResources) {

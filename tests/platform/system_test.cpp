@@ -5,6 +5,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <atomic>
 
 #include "win32.h"
 
@@ -153,9 +156,70 @@ TEST_F(Folders, FilesAreReplacedWholeOrNotAtAll) {
   const std::string folder = Path("sub");
   ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr));
   EXPECT_FALSE(KuvWriteFileReplacing(folder.c_str(), "x", 1));
-  EXPECT_FALSE(fs::exists(folder + ".tmp~"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 2);
   // A missing folder fails with its reason and touches nothing.
   EXPECT_FALSE(KuvWriteFileReplacing(Path("missing/data.bin").c_str(), "x", 1));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(contents(), "second");
+}
+
+TEST_F(Folders, SavesOfOneFileAtOnceNeverPublishAPartOfOne) {
+  ASSERT_TRUE(CreateDirectory(Path("").c_str(), nullptr));
+  const std::string file = Path("mix.bin");
+  const std::string a(200000, 'a'), b(150000, 'b');
+  ASSERT_TRUE(KuvWriteFileReplacing(file.c_str(), a.data(), a.size()));
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0}, reads{0};
+  std::string bad;
+  std::thread reader([&] {
+    while (!done) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string got(std::istreambuf_iterator<char>(in), {});
+      ++reads;
+      if (got != a && got != b && failures++ == 0) bad = std::to_string(got.size()) + " bytes";
+    }
+  });
+  auto writer = [&](const std::string& data) {
+    for (int i = 0; i < 150; ++i)
+      if (!KuvWriteFileReplacing(file.c_str(), data.data(), data.size())) ++failures;
+  };
+  std::thread w1(writer, a), w2(writer, b);
+  w1.join();
+  w2.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failures.load(), 0) << bad;
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 1);  // no temporary left
+}
+
+TEST_F(Folders, AFailedReplacementKeepsTheOldFileAndItsMode) {
+  ASSERT_TRUE(CreateDirectory(Path("").c_str(), nullptr));
+  const std::string file = Path("prefs.bin");
+  ASSERT_TRUE(KuvWriteFileReplacing(file.c_str(), "old", 3));
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    int stage;
+    DWORD error;
+  } cases[] = {{KUV_REPLACE_FAIL_WRITE, ERROR_DISK_FULL},
+               {KUV_REPLACE_FAIL_SYNC, ERROR_WRITE_FAULT},
+               {KUV_REPLACE_FAIL_CLOSE, ERROR_WRITE_FAULT},
+               {KUV_REPLACE_FAIL_RENAME, ERROR_WRITE_FAULT}};
+  for (const Case& c : cases) {
+    KuvFailNextFileReplace(c.stage);
+    EXPECT_FALSE(KuvWriteFileReplacing(file.c_str(), "new data", 8)) << c.stage;
+    EXPECT_EQ(GetLastError(), c.error) << c.stage;
+    EXPECT_EQ(contents(), "old") << c.stage;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 1) << c.stage;
+  }
+  // The injection is one shot; the saved file keeps the old one's permissions.
+  ASSERT_TRUE(KuvWriteFileReplacing(file.c_str(), "new data", 8));
+  EXPECT_EQ(contents(), "new data");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

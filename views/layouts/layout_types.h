@@ -60,9 +60,9 @@ enum LayoutValueNames : int32_t {
   VN_RTN_EVEN,
   VN_RTN_MON_SOURCE,   // "Virtual", "Pre Fdr", "Pst Fdr", "Pre Fdr M", "Pst Fdr M"
   VN_OUT_PAIRS,        // "Off", "01-02" ... (main output destinations)
-  VN_IOIH,             // I/O-interface gain texts
+  VN_IOIH_GAINS,             // I/O-interface gain texts
   VN_XY_LEVELS,        // the 321 level pairs of an XY pad
-  VN_COUNT
+  VN_LIST_COUNT
 };
 
 // What the generator draws under a row's rectangle.

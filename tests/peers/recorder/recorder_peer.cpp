@@ -4,6 +4,8 @@
 //   kuv_recorder_peer echo MAPPING   answers "KuvIpcTest" in a window whose handle it writes
 //   kuv_recorder_peer hang MAPPING   writes its window handle, then never serves its queue
 //   kuv_recorder_peer link CONSOLE-HWND REPORT-FILE [MAPPING]   the recorder (see RunRecorder)
+//   kuv_recorder_peer churn CONSOLE-HWND MS REPORT-FILE [MAPPING]   a recorder that closes and
+//                                    re-creates the link while it records and plays (RunChurn)
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -73,11 +75,13 @@ int RunIpcPeer(const char* mapping, bool hang) {
 }  // namespace
 
 int RunRecorder(int argc, char** argv);
+int RunChurn(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "echo") == 0) return RunIpcPeer(argv[2], false);
   if (argc >= 3 && strcmp(argv[1], "hang") == 0) return RunIpcPeer(argv[2], true);
   if (argc >= 2 && strcmp(argv[1], "link") == 0) return RunRecorder(argc, argv);
+  if (argc >= 5 && strcmp(argv[1], "churn") == 0) return RunChurn(argc, argv);
   return 2;
 }
 
@@ -324,6 +328,57 @@ int RunRecorder(int argc, char** argv) {
   gHeader = nullptr;
   UnmapViewOfFile(gBase);
   CloseHandle(section);
+  fclose(gReport);
+  return gFailures == 0 ? 0 : 1;
+}
+
+// A recorder that quits and restarts mid-recording, over and over for MS milliseconds: create the
+// link, map it, record every record area and play every link area, wait a moment, close. The
+// console's engine copies all the while. Reports the number of cycles; exit code 0 when every
+// create and close was answered.
+int RunChurn(int argc, char** argv) {
+  gReport = fopen(argv[4], "w");
+  if (!gReport) return 3;
+  gConsole = (HWND)(uintptr_t)strtoull(argv[2], nullptr, 0);
+  const DWORD ms = (DWORD)strtoul(argv[3], nullptr, 0);
+  const char* name = argc >= 6 ? argv[5] : "KuvSharedMemMapName";
+  gLinkMessage = RegisterWindowMessage("KuvExecuteFunction");
+  HWND self = MakeWindow("KuvRecorderPeer", RecorderProc);
+  const DWORD start = GetTickCount();
+  uint32_t seed = 12345;
+  int cycles = 0;
+  while (GetTickCount() - start < ms && gFailures == 0) {
+    if (Send(CMD_CREATE, kChannels) != 0) {
+      Fail("create refused");
+      break;
+    }
+    HANDLE section = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
+    gBase = section ? static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (!gBase) {
+      Fail("mapping");
+      break;
+    }
+    gHeader = reinterpret_cast<SharedHeader*>(gBase);
+    Store(gHeader->linkedWindow, (uint64_t)(uintptr_t)self);
+    for (int i = 0; i < 128; ++i) {
+      gHeader->recordMap[i] = i % 24;
+      gHeader->linkInputMap[i] = i % 36;
+      gHeader->linkOutputMap[i] = i % 12;
+    }
+    Store(gHeader->playFillPos, 0xFFFFFFF0u);  // never reached: the console plays every block
+    Store(gHeader->recording, 1u);
+    Store(gHeader->playing, 1u);
+    seed = seed * 1664525u + 1013904223u;
+    const DWORD hold = (seed >> 24) % 3;  // 0-2 ms with the engine copying
+    const DWORD held = GetTickCount();
+    do Pump(); while (GetTickCount() - held < hold);
+    if (Send(CMD_CLOSE, 0) != 0) Fail("close refused");
+    gHeader = nullptr;
+    UnmapViewOfFile(gBase);
+    CloseHandle(section);
+    ++cycles;
+  }
+  Report("cycles %d", cycles);
   fclose(gReport);
   return gFailures == 0 ? 0 : 1;
 }

@@ -1,0 +1,4 @@
+// The recall busy counter.
+#include "files/files.h"
+
+int32_t gRecallBusy = 0;
