@@ -172,6 +172,9 @@ BOOL KuvWriteResourceArchive(LPCSTR path, const KUV_ARCHIVE_ITEM* items, int cou
 // Adds the program's own resources (an archive image, copied) to GetModuleHandle(NULL);
 // later registrations win over earlier ones for the same type and name.
 BOOL KuvRegisterProgramResources(const void* archive, size_t size);
+// A native code library's own resources: an archive image it carries, attached to its module
+// (found through GetModuleHandleEx from an address); they go with the library.
+BOOL KuvRegisterModuleResources(HMODULE module, const void* archive, size_t size);
 BOOL KuvRegisterProgramResourceTable(const KUV_ARCHIVE_ITEM* items, int count);
 
 // ---- Cursors and icons as the display backend sees them ----

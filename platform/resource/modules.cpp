@@ -151,7 +151,7 @@ std::shared_ptr<const std::vector<Entry>> EntriesOf(HMODULE h) {
   std::lock_guard<std::mutex> g(gModuleLock);
   if (!h) h = HandleOf(1);
   Slot* s = SlotOf(h);
-  if (!s || s->module->kind == MOD_CODE) return nullptr;
+  if (!s) return nullptr;
   // Shared, so that a FreeLibrary on another thread cannot pull the entries away mid-use.
   return s->module->entries;
 }
@@ -393,6 +393,24 @@ BOOL KuvRegisterProgramResources(const void* archive, size_t size) {
   auto merged = std::make_shared<std::vector<Entry>>(*s->module->entries);
   merged->insert(merged->end(), entries.begin(), entries.end());
   s->module->entries = merged;
+  return TRUE;
+}
+
+BOOL KuvRegisterModuleResources(HMODULE module, const void* archive, size_t size) {
+  if (!archive) return FALSE;
+  auto blob = std::make_shared<std::vector<uint8_t>>((const uint8_t*)archive, (const uint8_t*)archive + size);
+  auto entries = std::make_shared<std::vector<Entry>>();
+  if (!ParseArchive(blob, *entries)) {
+    SetLastError(ERROR_BAD_FORMAT);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> g(gModuleLock);
+  Slot* s = SlotOf(module);
+  if (!s || s->module->kind != MOD_CODE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  s->module->entries = entries;
   return TRUE;
 }
 

@@ -59,3 +59,4 @@ const PluginEffect gEffect = {
 };
 
 const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Echo.prf", "TARNEL ECHO PREF STRUCT", 200, 32, 128, 160, 180};
+const PluginEditorInfo gEditorInfo = {"FXECHO", "FXECHOMSG", "EchoBit", "EchoLatchBit", "EchoTapLiteBit", nullptr, nullptr};

@@ -45,3 +45,4 @@ const PluginEffect gEffect = {
 };
 
 const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Eq64.prf", "TARNEL EQ PREF STRUCT", 584, 32, 260, 544, 564};
+const PluginEditorInfo gEditorInfo = {"FXEQ", "FXEQMSG", "EQBit", "EQLatchBit", nullptr, nullptr, nullptr};

@@ -166,6 +166,35 @@ extern uint8_t gPrefsRecord[584];
 char* PresetFolder();
 int32_t PresetFolderChars();
 
+// What each library supplies for its windows.
+struct PluginEditorInfo {
+  const char* editorClass;     // "FXEQ" / "FXECHO"
+  const char* messageClass;    // "FXEQMSG" / "FXECHOMSG"
+  const char* faceBitmap;      // the editor background; its size is the editor size
+  const char* latchBitmap;     // pressed-button images
+  const char* tapLightBitmap;  // or null
+  WNDPROC editorProc;          // null: the face only
+  WNDPROC messageProc;         // null: the default procedure
+};
+extern const PluginEditorInfo gEditorInfo;
+
+constexpr COLORREF PLUGIN_LABEL_COLOUR = 0x89F6FF;
+struct PluginUiResources {
+  HBITMAP face, latch, tapLight;
+  int32_t faceWidth, faceHeight;
+  HBRUSH blackBrush, greyBrush;
+  HPEN handlePens[2], whitePen;
+};
+extern PluginUiResources gUi;
+extern HMODULE gPluginModule;  // the library's own module, whose resources hold the pictures
+
+void InitPluginUi();
+void ShutdownPluginUi();
+// Copies the rect (right and bottom edges included) of a bitmap to the same place in the DC.
+void BlitBitmapRect(const RECT& rect, HBITMAP bitmap, HDC dc);
+void PaintEditorFace(HDC dc);
+HDC EditorDc();  // the editor's own DC while it is open
+
 void InitPluginFramework();
 void ShutdownPlugin();
 void OpenEditorWindow(HWND parent);

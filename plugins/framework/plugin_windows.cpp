@@ -1,6 +1,5 @@
 // The window-less side of the plug-in frame: set-up and tear-down, the library's folder and
 // preferences, the editor's bookkeeping, channel following, the preset dialogs and preset files.
-// The editor window itself, its drawing and the worker thread belong to the effect editors.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -66,6 +65,7 @@ void InitPluginFramework() {
   if (gTransferBuffer == nullptr) gTransferBuffer = new (std::nothrow) uint8_t[PLUGIN_TRANSFER_BYTES];
   FindModuleFolder();
   LoadPluginPrefs();
+  InitPluginUi();
   gEditorWindow = nullptr;
   gShownInstance = -1;
 }
@@ -75,6 +75,7 @@ void ShutdownPlugin() {
   gEffect.shutdown();
   delete[] gTransferBuffer;
   gTransferBuffer = nullptr;
+  ShutdownPluginUi();
 }
 
 // =============================================================================================
@@ -99,29 +100,8 @@ void LoadPluginPrefs() {
 }
 
 // =============================================================================================
-// Editor bookkeeping (the window arrives with the effect editors)
+// Channel following
 // =============================================================================================
-void OpenEditorWindow(HWND) {
-  if (gEditorWindow != nullptr) RepaintEditorWindow();
-}
-
-void CloseEditorWindow() {
-  if (gEditorWindow != nullptr) {
-    RECT r;
-    if (GetWindowRect(gEditorWindow, &r)) gEditorRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    DestroyWindow(gEditorWindow);
-    gEditorWindow = nullptr;
-  }
-  gShownInstance = -1;
-}
-
-void RepaintEditorWindow() {
-  if (gEditorWindow != nullptr) {
-    InvalidateRect(gEditorWindow, nullptr, FALSE);
-    UpdateWindow(gEditorWindow);
-  }
-}
-
 // The editor follows the console's selected channel on the current mixer.
 void FollowHostChannel() {
   if (gEditorWindow == nullptr || ReadLe32(gPrefsRecord + gPrefsInfo.autoTrackingOffset) == 0) return;

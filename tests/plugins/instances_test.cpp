@@ -107,7 +107,9 @@ TEST_P(PluginInstances, EditorOnAnUnknownInstanceRecreatesIt) {
   lib.host.cmdArg1 = 12;
   lib.host.ownerMixer = 2;
   lib.Command(FXCMD_OPEN_EDITOR);
-  ASSERT_EQ(lib.requests.size(), 1u);
+  // The warning, then the editor's first placement.
+  ASSERT_EQ(lib.requests.size(), 2u);
+  EXPECT_EQ(lib.requests[1].code, FXREQ_PLACE_WINDOW);
   EXPECT_EQ(lib.requests[0].text, "Corrupted Data Settings For This PlugIn\nPlease Reset Parameters!");
   EXPECT_EQ(lib.requests[0].args[1], 0x42030);
   std::vector<uint8_t> blob = lib.GetState(-1);

@@ -18,6 +18,7 @@ struct PluginRequest {
   std::string text;     // message boxes: the message
   std::string caption;  // message boxes: the caption
   int32_t args[8];      // reqArg0-7 as sent
+  int32_t placeX = 0, placeY = 0;  // FXREQ_PLACE_WINDOW: the proposed position
 };
 
 class PluginHarness {
@@ -136,8 +137,19 @@ class PluginHarness {
     return n;
   }
 
+  // FXCMD_OPEN_EDITOR for an instance with the given parent window.
+  void OpenEditor(int32_t instance, int32_t channel, HWND parent = nullptr) {
+    host.cmdArg0 = instance;
+    host.cmdArg1 = channel;
+    host.parentWindow = reinterpret_cast<uintptr_t>(parent);
+    main_(FXCMD_OPEN_EDITOR);
+  }
+  HMODULE Module() const { return module_; }
+  HWND RequestWindow() const { return window_; }
+
   HostRecord host;
   std::vector<PluginRequest> requests;
+  bool moveProposal = false;  // answer FXREQ_PLACE_WINDOW by moving the proposal by (7, 9)
 
  private:
   static LRESULT RequestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -152,6 +164,13 @@ class PluginHarness {
         r.text = reinterpret_cast<const char*>(static_cast<uintptr_t>(h->host.reqText));
         r.caption = reinterpret_cast<const char*>(static_cast<uintptr_t>(h->host.reqCaption));
         h->host.reqArg3 = 1;  // OK
+      }
+      if (r.code == FXREQ_PLACE_WINDOW) {
+        int32_t* x = reinterpret_cast<int32_t*>(static_cast<uintptr_t>(h->host.reqCaption));
+        int32_t* y = reinterpret_cast<int32_t*>(static_cast<uintptr_t>(h->host.reqHint));
+        r.placeX = *x;
+        r.placeY = *y;
+        if (h->moveProposal) *x += 7, *y += 9;
       }
       h->requests.push_back(r);
       return 0;
