@@ -575,7 +575,7 @@ extern int32_t gFullMeterActive;   // meters on in the Full and Monitor F views
 extern int32_t gOtherMeterActive;  // meters on in the Exploded, Zoom, Wide and Touch views
 // Who can see a meter besides the current mixer: the channel the open Monitor F view shows
 // (-1 closed), and the mixers viewed by identified remote consoles (bit per mixer).
-extern int32_t gMonFMeterChannel;
+extern int32_t gMonFChannel;  // the Monitor F view's channel: its meters are measured in every mixer
 extern uint32_t gRemoteMeterMixers;
 uint32_t ShortMeterHeight(uint32_t peak);
 uint32_t TallMeterHeight(uint32_t peak);

@@ -198,6 +198,10 @@ constexpr int32_t NM_SET_SOLO_LEVEL_REQ = 30282;
 constexpr int32_t NM_SET_OUTPUT_SOLO_TAP_REQ = 30284;
 constexpr int32_t NM_SET_SOLO_BUS_DEVICE_REQ = 30286;
 constexpr int32_t NM_SET_SOLO_CHASE_REQ = 30288;
+constexpr int32_t NM_SET_LABEL = 40406;          // A mixer, B channel, C slot offset, S2 label, D colour
+constexpr int32_t NM_SET_LABEL_REQ = 30406;      // remote to host, same fields
+constexpr int32_t NM_REDRAW_LABELS = 40409;      // no payload
+constexpr int32_t NM_REDRAW_LABELS_REQ = 30409;
 
 // The host's device slots as a remote received them; a remote's device menus list these.
 constexpr int HOST_DEVICE_SLOTS = 60;

@@ -99,7 +99,7 @@ void RefreshViewsAfterOrderChange() {
   if (gEpldView.visible) SetEpldMixerChannel(gStripOrder[m][gViewStrips[VN_EPLD].currentStrip % CHANNEL_COUNT]);
   RefreshTouchMixer(0, 1);
   DrawTouchMixerHotMarker(gHotStrip);
-  gViewStrips[VN_MONF].shownChannel = gStripOrder[m][gHotStrip];
+  gMonFChannel = gStripOrder[m][gHotStrip];
   RefreshMonFMixer(1);
   RefreshIoihMixer(1);
   if (gFxPrePatchesWindow != nullptr || gFxPostPatchesWindow != nullptr) RefreshFxPatchLists(gStripOrder[m][gHotStrip]);
@@ -212,7 +212,7 @@ void SelectHotChannel(int channel, int scrollToFirst, int sourceView) {
     followed = true;
   }
   if (sourceView == VIEW_NONE || sourceView == VN_MONF || gViewStrips[VN_MONF].lock == 0) {
-    gViewStrips[VN_MONF].shownChannel = channel;
+    gMonFChannel = channel;
     RefreshMonFMixer(1);
     followed = true;
   }

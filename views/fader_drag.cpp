@@ -48,6 +48,10 @@ bool HitGeometry(KnobGeometry& g) {
     g = {&gFullView, (gEditStrip - gFullView.firstStrip) * gFullView.stripWidth, false};
     return true;
   }
+  if (gHitView == gMonFView.window) {
+    g = {&gMonFView, (gEditMixer - gMonFView.firstStrip) * gMonFView.stripWidth, false};
+    return true;
+  }
   return false;
 }
 

@@ -94,8 +94,13 @@ void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   }
   gModuleDragArmed = 0;
   ClipCursorToRect(nullptr);
-  if (GetCapture() == hwnd) ReleaseCapture();
+  // The drag is read before the capture goes: losing the capture ends the drag.
   DragState& d = gDragState;
+  const int dragMode = d.mode, polledMode = d.polledMode;
+  d.mode = d.polledMode = 0;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  d.mode = dragMode;
+  d.polledMode = polledMode;
   if (d.mode != 0) {
     const int xy = d.mode == 2;
     d.mode = 0;

@@ -65,6 +65,7 @@ void InvertViewStripHighlight(int view, int strip) {
 
 void DrawViewNameStrip(int view) {
   Note(VIEW_DRAW_NAME_STRIP, view);
+  if (view == VN_MONF) RepaintMonFMixerNameStrips();
   if (view != VN_FULL || gFullView.windowDc == nullptr || !gFullView.visible) return;
   DrawFullMixerNameStripBack(gFullView.windowDc);
   DrawFullMixerChannelNames();
@@ -74,6 +75,7 @@ void DrawViewNameStrip(int view) {
 void RedrawViewLabels(int view) {
   Note(VIEW_REDRAW_LABELS, view);
   if (view == VN_FULL) RedrawFullMixerLabels();
+  if (view == VN_MONF) RedrawMonFMixerLabels();
 }
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {

@@ -38,7 +38,6 @@ void DestroyWideMixerWindow() { DestroyView(gWideView); }
 void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
 void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
-void DestroyMonFMixerWindow() { DestroyView(gMonFView); }
 
 LRESULT ZoomMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT EpldMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -46,7 +45,6 @@ LRESULT WideMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindo
 LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT MonFMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchPanelWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchPanelLrgWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT PopupFaderWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -64,7 +62,6 @@ static void NoteRefresh(int view, int redrawAll, int invalidate) {
 void RefreshZoomMixer(int redrawAll, int invalidate) { NoteRefresh(1, redrawAll, invalidate); }
 void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
 void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
-void RefreshMonFMixer(int invalidate) { NoteRefresh(7, 1, invalidate); }
 
 void TrackZoomMixerGrabScroll() {}
 void TrackZoomMixerGrabFlick() {}
@@ -72,7 +69,6 @@ void TrackTouchMixerGrabScroll() {}
 void TrackTouchMixerGrabFlick() {}
 void TrackEpldMixerGrabScroll() {}
 void TrackWideMixerGrabScroll() {}
-void TrackMonFMixerGrabScroll() {}
 
 void BlinkTouchPanelLatches(int) {}
 void ReleaseTouchPanelLatchButton(int button) {

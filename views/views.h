@@ -394,9 +394,79 @@ struct HitSnapshot {
 };
 void SaveHitContext(HitSnapshot* snapshot);
 void RestoreHitContext(const HitSnapshot* snapshot);
-// Stand-ins for later handlers: they hand the click back.
+// Snap to default at the end of a drag with Ctrl: part 0 both halves of an XY value, 2 the x
+// half, 3 the y half.
 void SnapControlToDefault();
-void SnapSplitControlToDefault(int direct);
+void SnapIoihControlToDefault();
+void SnapSplitControlToDefault(int part);
+
+// =============================================================================================
+// Switch and solo handlers
+// =============================================================================================
+void ToggleControlSwitch();
+void ToggleSoloSwitch();
+void PressEqResetSwitch();
+void ToggleIoihSwitch();
+void StepIoihValue();
+// The hit channel's solo and its gang's set to value (0/1), each counted once; Ctrl clears all.
+void SoloTo(int32_t value, int ctrl);
+// The mixer target of a mute of (mixer, channel): MIXER_ALL with Ctrl or an FOH latch,
+// MIXER_ALL_MON for a MON 1 latch, else the mixer itself.
+int MuteScopeOf(int mixer, int channel, int ctrl);
+int MuteThruParamOf(int channel);
+struct EqResetEntry {
+  int32_t kind;  // -1 ends the table
+  int32_t param;
+  int32_t value;
+};
+constexpr int EQ_RESET_TABLE_SIZE = 15;
+extern const EqResetEntry EqResetTable[EQ_RESET_TABLE_SIZE];
+extern int32_t gEqResetHoldMs;  // how long the EQ reset switch stays lit (100)
+// Strip menus and label prompts.
+void PromptChannelLabel();
+void PromptMixerLabel();
+void ShowMeterPeakMenu();
+void ShowSoloOffsetMenu();
+void ToggleMuteThruLatch();
+void ShowIoihValueMenu();
+// Observation seam of the label prompts: answers in place of the prompt window (text holds the
+// preloaded label and takes the answer; the result is a PromptResult).
+extern int (*gLabelPromptHook)(const char* caption, char* text, int maxLength);
+void OpenPopupFader(int x, int y);
+extern void (*gOpenPopupFaderHook)(int x, int y);  // observation seam of the popup fader's opening
+
+// =============================================================================================
+// Monitor F view: its strips are the mixers showing one channel
+// =============================================================================================
+constexpr int MONF_MAX_COLUMNS = 24;
+extern int32_t gMonFChannel;   // the channel slot every column shows (the meter painter's too)
+extern int32_t gMonFHotMixer;  // the hot mixer column, -1 none
+void HideMonFMixerWindow();
+void LayoutMonFMixer(const RECT* proposed);
+void RebuildMonFMixerBuffer();
+void RedrawMonFMixerLabels();
+void LocateMonFMixerCursor();
+int DispatchMonFMixerClick();
+int DispatchMonFMixerDoubleClick();
+int DispatchMonFMixerRightClick();
+void DrawMonFMixerStrip(int mixer);
+void DrawMonFMixerTitle(int repaintBar);
+void DrawMonFMixerNameStripBack(HDC dc);
+void DrawMonFMixerChannelNames();
+void RepaintMonFMixerNameStrips();
+// The header text: the channel's long name, a line break, its label in the hot mixer.
+void FormatMonFMixerHeader(char* text, int size);
+void DrawMonFMixerHotMarker(int mixer);
+void EraseMonFMixerHotMarker();
+void SelectMonFMixerStrip(int mixer, int scroll);
+void StepMonFMixerHotStrip(int right, int page);
+void StepMonFMixerChannel(int next);
+void SetMonFMixerFirstStrip(int mixer);
+void ShowMonFMixerChannelMenu(int leftAligned);
+void ScrollMonFMixerStripRight(int moveCursor);
+void ScrollMonFMixerStripLeft(int moveCursor);
+void ToggleMonFMixerLock();
+extern int (*gMonFChannelMenuHook)(HMENU menu);  // observation seam: answers in place of the tracking
 
 // =============================================================================================
 // Full view frame

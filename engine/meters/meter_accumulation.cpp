@@ -12,7 +12,7 @@ uint32_t gShortMeterFall = 4;
 uint32_t gTallMeterFall = 8;
 int32_t gFullMeterActive = 1;
 int32_t gOtherMeterActive = 1;
-int32_t gMonFMeterChannel = -1;
+int32_t gMonFChannel = -1;
 uint32_t gRemoteMeterMixers = 0;
 
 const int32_t gShortMeterScale[SHORT_METER_ENTRIES] = {
@@ -82,7 +82,7 @@ uint32_t Fall(uint32_t stored, uint32_t fresh, uint32_t fall) {
 
 bool MeterVisible(int mixer, int meterIndex) {
   if (mixer == gCurrentMixer) return true;
-  if (gMonFMeterChannel >= 0 && meterIndex == gMonFMeterChannel) return true;
+  if (gMonFChannel >= 0 && meterIndex == gMonFChannel) return true;
   return (gRemoteMeterMixers >> mixer & 1u) != 0;
 }
 

@@ -83,7 +83,7 @@ bool PlaceMeterElement(int view, MeterElement element, int mixer, int channel, i
       break;
     case MV_MONF:
       // The strips of this view are mixers.
-      if (channel != gMonFMeterChannel || !InRange(mixer, shown.firstStrip, shown.visibleCount)) return false;
+      if (channel != gMonFChannel || !InRange(mixer, shown.firstStrip, shown.visibleCount)) return false;
       x = (mixer - shown.firstStrip) * v.stripWidth + v.leftMargin;
       break;
     case MV_EPLD:

@@ -420,7 +420,7 @@ TEST_F(FullViewTest, ADisabledInputIsCrossedInEveryMixer) {
 // whatever moved meanwhile; held it becomes a grab scroll.
 TEST_F(FullViewTest, TheHoldTestTellsAClickFromAGrabAndKeepsThePressedRow) {
   const MixerViewState& v = gFullView;
-  const ControlRow& peaks = FullRightClickRows[9];  // the meter area: a handler that hands back
+  const ControlRow& peaks = FullRightClickRows[10];  // beside the meter: a handler that hands back
   const int strip = v.firstStrip + 3;
   POINT press{3 * v.stripWidth + peaks.hitRect.left + 2, v.moduleTop + 500 - v.scrollY};
   POINT elsewhere{6 * v.stripWidth + 5, v.moduleTop + 20 - v.scrollY};

@@ -169,9 +169,9 @@ TEST_F(MeterTest, MetersNobodySeesAreNotMeasured) {
   Feed(Frames(2048, StereoFrame{1000, 1000}), other);
   gRemoteMeterMixers = 0;
   EXPECT_EQ(R(other).writeOffset, 64u);
-  gMonFMeterChannel = CH;
+  gMonFChannel = CH;
   Feed(Frames(1024, StereoFrame{1000, 1000}), other);
-  gMonFMeterChannel = -1;
+  gMonFChannel = -1;
   EXPECT_EQ(R(other).writeOffset, 96u);
   gFullMeterActive = gOtherMeterActive = 0;
   Feed(Frames(1024, StereoFrame{1000, 1000}));

@@ -126,7 +126,7 @@ class MeterDisplay : public ::testing::Test {
     gStopReason = 0;
     gPeakHoldMode = PEAK_HOLD_SLOW;
     gFullMeterActive = gOtherMeterActive = 1;
-    gMonFMeterChannel = -1;
+    gMonFChannel = -1;
     gNetworkMode = NET_MODE_OFF;
     gNetConnected = 0;
     gQuietMeterReset = 0;
