@@ -826,6 +826,46 @@ void RightPress(HWND hwnd, LPARAM lParam) {
   if (!DispatchMonFMixerRightClick()) ShowMonFMixerChannelMenu(1);
 }
 
+// A touch contact's down: as a left press without arming the module drag; the column under
+// the finger does not become hot.
+void TouchDown(int contact, LPARAM lParam) {
+  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+  if (contact < 0 || contact > 9) return;
+  gLastPressConsumed = 0;
+  gActiveContact = contact;
+  StorePosition(lParam);
+  if (contact == 0) PressActivation();
+  if (AboveModules()) TitleClick();
+  else if (!DispatchMonFMixerClick()) {
+    const RECT& c = V().clientRect;
+    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollMonFMixerStripRight(0);
+    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollMonFMixerStripLeft(0);
+  }
+  gActiveContact = -1;
+}
+
+void TouchMove(int contact, LPARAM lParam) {
+  if (V().grabActive || contact < 0 || contact > 9) return;
+  gActiveContact = contact;
+  StorePosition(lParam);
+  if (gContactDragMode[contact] != 0) {
+    RestoreTouchDragState(contact);
+    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
+  }
+  gActiveContact = -1;
+}
+
+void TouchUp(HWND hwnd, int contact) {
+  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
+  const int xy = gContactDragMode[contact] == 2;
+  gContactDragMode[contact] = 0;
+  if (IsKeyDown(VK_CONTROL)) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    RestoreTouchDragState(contact);
+    Snap(xy);
+  }
+}
+
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
   const int step = ctrl ? 2 : shift ? 1 : 0;
@@ -980,6 +1020,25 @@ LRESULT MonFMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
+    case WMU_TOUCH_DOWN:
+      TouchDown(static_cast<int>(wParam), lParam);
+      return 0;
+    case WMU_TOUCH_UP:
+      TouchUp(hwnd, static_cast<int>(wParam));
+      return 0;
+    case WMU_TOUCH_MOVE:
+      TouchMove(static_cast<int>(wParam), lParam);
+      return 0;
+    case WMU_TOUCH_PRIMARY_MOVE:
+      gActiveContact = static_cast<int32_t>(wParam);
+      MouseMove(lParam);
+      gActiveContact = -1;
+      return 0;
+    case WMU_TOUCH_HOLD:
+      StorePosition(lParam);
+      if (gLastPressConsumed) LeftPress(hwnd, 0, lParam);
+      else if (!AboveModules()) DispatchMonFMixerDoubleClick();
+      return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepMonFMixerHotStrip(0, 1);
       return 0;
