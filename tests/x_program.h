@@ -247,6 +247,11 @@ class XProgram {
     }
     return false;
   }
+  // A menu command that opens no window: taken once the menu has closed.
+  bool MenuItem(const std::string& open, const std::string& keys) {
+    const int before = ShownWindows();
+    return MenuCommand(open, keys, [&] { return ShownWindows() <= before; });
+  }
 
  private:
   std::filesystem::path dir_;

@@ -131,11 +131,7 @@ TEST_F(PrefsOnXTest, SaveThenOpenBringsTheSettingsBackAndPathSetupReachesThePref
   // tried again when a loaded server lost its keys.
   int32_t rate = 0;
   for (int attempt = 0; attempt < 3 && rate != 48000; ++attempt) {
-    const int before = x_->ShownWindows();
-    ASSERT_TRUE(x_->Opens("key alt+m"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x_->Run("xdotool key --delay 150 Right Down Return");
-    x_->WaitFor([&] { return x_->ShownWindows() <= before; }, 30);
+    ASSERT_TRUE(x_->MenuItem("key alt+m", "Right Down Return"));
     rate = SaveDefaultAndRead(offsetof(PrefsRecord, sampleRate));
   }
   EXPECT_EQ(rate, 48000);
