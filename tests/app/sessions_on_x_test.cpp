@@ -39,7 +39,7 @@ class SessionsOnXTest : public ::testing::Test {
   // returns once the dialog and the menu are gone.
   void FileDialogCommand(const std::string& keys, const fs::path& path) {
     const int before = x_->ShownWindows();
-    ASSERT_TRUE(x_->MenuCommand(FileTitleClick(), keys, [&] { return !DialogWindow().empty(); }, 4)) << "no file dialog";
+    ASSERT_TRUE(x_->MenuCommand(FileTitleClick(), keys, [&] { return !DialogWindow().empty(); })) << "no file dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(x_->Run("xdotool key --delay 30 ctrl+a BackSpace"), 0);
     ASSERT_EQ(x_->Run("xdotool type --delay 20 '" + path.string() + "'"), 0);
