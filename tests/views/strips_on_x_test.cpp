@@ -60,19 +60,28 @@ class StripsOnXTest : public ::testing::Test {
     FreeSkin();
     std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s", savedFolder_);
   }
+  // A shown window's rectangle by its exact name; false until it shows.
+  bool Geometry(const std::string& name, RECT& r) {
+    const std::string id = x_.WindowNamed(name, true);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (id.empty() || !x_.Geometry(id, x, y, w, h)) return false;
+    r = RECT{x, y, x + w, y + h};
+    return true;
+  }
   // Chooses a View menu item by its mnemonic (which also raises a shown view) until the named
   // window shows.
   bool OpenView(char key, const char* name, RECT& r) {
-    bool sent = false;
-    return XProgram::WaitFor([&] {
-      if (sent && x_.Geometry(name, r)) return true;
-      sent = true;
-      x_.Run("xdotool key alt+v");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      x_.Run(std::string("xdotool key ") + key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      return x_.Geometry(name, r);
-    }, 40);
+    return x_.MenuCommand("key alt+v", std::string(1, key), [&] { return Geometry(name, r); });
+  }
+  XProgram::Shot Capture(const RECT& r) { return x_.Capture(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+  // Every place (screen coordinates) where the w x h patch lies in the shot.
+  static std::vector<POINT> Find(const XProgram::Shot& shot, const std::vector<DWORD>& patch, int w, int h) {
+    std::vector<POINT> hits;
+    const std::vector<uint32_t> p(patch.begin(), patch.end());
+    for (int y = 0; y + h <= shot.height; ++y)
+      for (int x = 0; x + w <= shot.width; ++x)
+        if (shot.Holds(p, w, h, x, y)) hits.push_back(POINT{shot.left + x, shot.top + y});
+    return hits;
   }
   // Hides a view with its close button (the menu, the main window's, is active again after).
   void CloseView(const RECT& r) {
@@ -82,19 +91,20 @@ class StripsOnXTest : public ::testing::Test {
     Pause(500);
   }
   std::vector<POINT> Hits(const RECT& where, const std::vector<DWORD>& patch, int w, int h) {
-    const XImage32 shot = x_.Capture(KUV_XSHOT, where);
-    return shot.pixels.empty() ? std::vector<POINT>{} : XProgram::Find(shot, patch, w, h);
+    const XProgram::Shot shot = Capture(where);
+    return shot.pixels.empty() ? std::vector<POINT>{} : Find(shot, patch, w, h);
   }
   void Move(int x, int y) { x_.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
   void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  XProgram x_{"strips_on_x", 4};
+  XProgram x_{"kuv_strips_on_x"};
   char savedFolder_[MAX_PATH] = "";
 };
 
 TEST_F(StripsOnXTest, MutesLatchesSnapsAndLabelsInTheFullAndMonitorFViews) {
-  const std::string missing = XProgram::Missing({"Xvfb", "xdotool", "xwininfo"});
+  const std::string missing = XProgram::MissingTool();
   ASSERT_TRUE(missing.empty()) << missing << " is missing";
-  ASSERT_TRUE(x_.Start(KUV_PROGRAM_DIR)) << "the server or the main window did not come up";
+  ASSERT_TRUE(x_.StartServer("1600x1200x24")) << "the virtual X server did not start";
+  ASSERT_TRUE(x_.StartProgram()) << "the main window never showed";
   Pause(500);
   RECT full{};
   ASSERT_TRUE(OpenView('f', "F Mixer", full)) << "View / Full Mixer did not open the Full view";
@@ -214,14 +224,14 @@ TEST_F(StripsOnXTest, MutesLatchesSnapsAndLabelsInTheFullAndMonitorFViews) {
   const DisplayRow& labelRow = DisplayOf(CK_INPUT, CP_IN_LABEL);
   const RECT cell{origin.x + 2 * stripWidth + labelRow.drawRect.left, origin.y + labelRow.drawRect.top,
                   origin.x + 2 * stripWidth + labelRow.drawRect.right + 1, origin.y + labelRow.drawRect.bottom + 1};
-  const XImage32 before = x_.Capture(KUV_XSHOT, cell);
+  const XProgram::Shot before = Capture(cell);
   ASSERT_FALSE(before.pixels.empty());
   click(at(2, ClickOf(FullClickRows, CK_INPUT, CP_IN_FADER, PromptChannelLabel).hitRect), 1, "shift");
   Pause(800);
   x_.Run("xdotool type --delay 50 Lead");
   x_.Run("xdotool key Return");
   EXPECT_TRUE(XProgram::WaitFor([&] {
-    const XImage32 now = x_.Capture(KUV_XSHOT, cell);
+    const XProgram::Shot now = Capture(cell);
     return !now.pixels.empty() && now.pixels != before.pixels;
   }, 50)) << "the label cell did not change";
 }
