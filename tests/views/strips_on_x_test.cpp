@@ -2,7 +2,8 @@
 // lights its lamp; with the mute-thru latch chosen from the mute's right-click menu an FOH mute
 // lights the lamp in every column of the Monitor F view; a fader released with Ctrl held snaps
 // back to the 0 dB position; a label typed after Shift+click on a label cell shows in the Full
-// view's cell and the Monitor F header. Fails, never skips, when a tool or a window is missing.
+// view's cell; the wheel over the Monitor F header steps its channel. Fails, never skips, when a
+// tool or a window is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,16 @@ TEST_F(StripsOnXTest, MutesLatchesSnapsAndLabelsInTheFullAndMonitorFViews) {
   }
   EXPECT_EQ(columns.size(), 24u);
   EXPECT_EQ(rows.size(), 1u);
+  // A plain click on a label cell makes its column hot; then the wheel over the channel header
+  // steps to the next channel, which no mixer mutes.
+  const int frame = (monf.right - monf.left - 24 * stripWidth) / 2;
+  const int monfModuleTop = gTitleBarHeight + SkinInfo(SB_Z_CLIENT).bmHeight + SkinInfo(SB_F_CLIENT).bmHeight;
+  click(POINT{monf.left + frame + 3 * stripWidth + stripWidth / 2, monf.top + frame + monfModuleTop + 250}, 1);
+  Move(monf.left + frame + 40, monf.top + frame + gTitleBarHeight + 6);
+  Pause(100);
+  x_.Run("xdotool click 5");
+  EXPECT_TRUE(XProgram::WaitFor([&] { return Hits(monf, lamp, mw, mh).empty(); }, 50))
+      << "the channel step left lamps lit";
 
   // Back to the Full view: a fader dragged down and released with Ctrl snaps to 0 dB.
   CloseView(monf);
