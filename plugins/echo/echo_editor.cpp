@@ -288,7 +288,8 @@ void ShowDelayMenu() {
       items[count].value = v;
       if (delay)
         std::snprintf(items[count].text, sizeof items[count].text, meters ? "%u ms - {%.1f M}" : "%u ms - {%.1f Ft}",
-                      static_cast<unsigned>(v), meters ? v * 0.343 : v * 1.125);
+                      static_cast<unsigned>(v),
+                      static_cast<double>(static_cast<float>(v) * (meters ? 0.343f : 1.125f)));
       else
         std::snprintf(items[count].text, sizeof items[count].text, "%u", static_cast<unsigned>(v));
       int32_t s = step;
