@@ -95,6 +95,7 @@ void ApplyRoutedOutputMask(int32_t slot, uint32_t mask) {
     if (s.ownerSoloPatch || channel < 0 || channel >= VST_FIRST_RETURN) {
       // No input channel to take it: the output stays unused.
       s.routed[i] = 0;
+      if (s.stereoPair[i]) s.routed[i + 1] = 0;
       continue;
     }
     if (s.stereoPair[i]) s.routed[i + 1] = 1;
