@@ -3,6 +3,4 @@ void OpenVstEditorWindow(int32_t, int32_t, HWND) {}
 void CloseVstEditorWindow(int32_t) {}
 void DestroyVstEditorWindow(int32_t) {}
 void DrawVstBypassButton(int32_t, int) {}
-void SetVstState(int32_t, int32_t, int32_t, const void*) {}
-void GetVstState(int32_t, int32_t, void*) {}
 LRESULT VstPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
