@@ -28,6 +28,7 @@ constexpr int kSbClient = SkinSlot("Mixer_DirX_PropPage_Client_Y");
 constexpr int kSbFace = SkinSlot("Mixer_DirX_PropPage_Btn_Bar_Y");
 constexpr int kSbBypass = SkinSlot("Mixer_DirX_PropPage_Bypass");
 constexpr int32_t kEditorLimit = 4096;  // a plug-in's editor rectangle beyond is not believed
+constexpr int32_t kGetFxStateRequest = 30418;  // the remote's request for an instance's state
 
 void Warn(const char* text) { ShowMessageBox(nullptr, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
 
@@ -69,6 +70,11 @@ POINT CursorPlus(int d) {
 }  // namespace
 
 int (*gVstTrackMenu)(HMENU menu, int x, int y, HWND owner) = TrackMenu;
+
+bool VstEditorLeftOutOfTopmost(HWND window) {
+  const int32_t slot = SlotOf(window);
+  return slot >= 0 && gVstInstances[slot].notTopmost != 0;
+}
 
 // ============================================================================================
 // Frame: open, close, layout
@@ -133,6 +139,15 @@ void OpenVstEditorWindow(int32_t choice, int32_t slot, HWND parent) {
   ShowWindow(s.frame, SW_SHOW);
   UpdateWindow(s.frame);
   SetTimer(s.frame, static_cast<UINT_PTR>(slot), 50, nullptr);
+  // A remote asks its host for the instance's state as the host has it.
+  if (gNetworkMode == NET_MODE_REMOTE) {
+    const int32_t host = MapLocalFxToHost(choice);
+    if (host >= 0) {
+      gNetArgs.A = host;
+      gNetArgs.B = slot;
+      SendToHost(kGetFxStateRequest);
+    }
+  }
 }
 
 void CloseVstEditorWindow(int32_t slot) {

@@ -196,6 +196,8 @@ void ScanVstFolder() {
 }
 
 void InitVstHost() {
+  // A second start (the plug-ins reloaded) first lets go of what the first one holds.
+  if (gVstHostEnabled) ReleaseVstHost();
   for (VstEntry& e : gVstChoiceEntry) e = nullptr;
   for (VstInstance& s : gVstInstances) ClearSlot(s);
   gVstInstanceCount = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "links/links.h"
 #include "vst_fixture.h"
 
 namespace {
@@ -202,6 +203,64 @@ TEST_F(VstEditorTest, MultiOutMenuListsGroupsWithTheirChannels) {
   // Near the last input channel, groups that would land on returns are not offered.
   const int32_t late = Create(Choice("synthmono"), 117);
   EXPECT_EQ(Items(BuildVstMultiOutMenu(late)).size(), 2u + 3);
+}
+
+}  // namespace
+
+namespace {
+
+using vsttest::VstTest;
+
+std::vector<std::pair<int32_t, int32_t>> sHostRequests;
+
+class VstEditorBandTest : public VstEditorTest {};
+
+TEST_F(VstEditorBandTest, CancellingAlwaysOnTopKeepsTheFrameOutOfTheBand) {
+  Add("gain", "gain.so");
+  InitVstHost();
+  const int32_t g = Choice("gain");
+  const int32_t slot = Create(g);
+  OpenFxEditor(g, slot, 0, nullptr, 0);
+  HWND frame = gVstInstances[slot].frame;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  gVstTrackMenu = [](HMENU, int, int, HWND) { return 17610; };
+  ShowVstEditorMenu(slot, 380, 20);
+  EXPECT_EQ(gVstInstances[slot].notTopmost, 1);
+  EXPECT_EQ(GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  DropPopupsTopmost();
+  RestorePopupsTopmost();
+  EXPECT_EQ(GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  ShowVstEditorMenu(slot, 380, 20);
+  EXPECT_EQ(gVstInstances[slot].notTopmost, 0);
+  EXPECT_NE(GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  gVstTrackMenu = [](HMENU, int, int, HWND) { return 17612; };
+  ShowVstEditorMenu(slot, 380, 20);
+  EXPECT_EQ(gVstInstances[slot].synthDisabled, 1);
+  gVstTrackMenu = [](HMENU, int, int, HWND) { return 0; };
+}
+
+TEST_F(VstEditorBandTest, ARemoteAsksItsHostForTheStateWhenTheEditorOpens) {
+  Add("gain", "gain.so");
+  InitVstHost();
+  const int32_t g = Choice("gain");
+  const int32_t slot = Create(g);
+  sHostRequests.clear();
+  gSendToHostHook = [](int32_t type, const NetMessageArgs& args) {
+    if (type == 30418) sHostRequests.push_back({args.A, args.B});
+  };
+  // The host lists the plug-in as its choice 0 too.
+  gFxOwnChoiceCount = gFxChoiceCount;
+  for (int c = 0; c < gFxChoiceCount; ++c) {
+    gFxOwnChoiceKind[c] = gFxChoiceKind[c];
+    std::memcpy(gFxOwnChoiceNames[c], gFxChoiceNames[c], FX_NAME_CHARS);
+  }
+  gNetworkMode = NET_MODE_REMOTE;
+  OpenVstEditorWindow(g, slot, nullptr);
+  gNetworkMode = NET_MODE_OFF;
+  gSendToHostHook = nullptr;
+  gFxOwnChoiceCount = 0;
+  EXPECT_EQ(sHostRequests, (std::vector<std::pair<int32_t, int32_t>>{{g, slot}}));
 }
 
 }  // namespace
