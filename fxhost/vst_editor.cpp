@@ -216,7 +216,8 @@ void PaintFrame(int32_t slot, HDC dc) {
   DrawText(dc, text, -1, &count, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   FormatFxPatchLabel(text, sizeof(text), s.ownerMixer, s.channel, s.ownerSoloPatch);
   RECT label = shifted(kFxStripLabel);
-  DrawText(dc, text, -1, &label, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  // The label may be wider than its box: centred on it, it may reach past its edges.
+  DrawText(dc, text, -1, &label, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOCLIP);
   if (s.bypassShown) DrawVstBypassButton(slot, 1);
   if (s.synthDisabled) DrawRedCross(dc, &kFxStripMenu, s.faceOffset, 0);
 }
