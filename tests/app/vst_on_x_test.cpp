@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,13 +20,10 @@
 #include "fxhost/vst_host.h"
 #include "model/model.h"
 #include "ui_fixture.h"
+#include "x_program.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-bool OnPath(const char* program) {
-  return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 constexpr DWORD kEditorBack = 0x141478;  // RGB(20, 20, 120), the test editor's background
 constexpr DWORD kEditorBar = 0xF0C800;   // RGB(240, 200, 0), its gain bar
@@ -40,34 +38,18 @@ class VstOnXTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("kuv_vst_on_x_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "VST_PlugIns");
-    display_ = ":" + std::to_string(100 + (getpid() % 800) * 10 + 5);
+    x_ = std::make_unique<XProgram>("kuv_vst_on_x");
+    fs::create_directories(x_->Dir() / "VST_PlugIns");
   }
   void TearDown() override {
-    if (program_ > 0) kill(program_, SIGKILL);
-    if (server_ > 0) kill(server_, SIGTERM);
-    fs::remove_all(dir_);
+    x_.reset();
     SetDefaultPreferences();
     UiTest::TearDown();
   }
-  pid_t Spawn(const std::string& command) {
-    const std::string pidFile = (dir_ / "pid").string();
-    const std::string line = "cd '" + dir_.string() + "' && DISPLAY=" + display_ + " " + command +
-                             " > /dev/null 2>&1 & echo $! > '" + pidFile + "'";
-    if (std::system(line.c_str()) != 0) return -1;
-    pid_t pid = -1;
-    std::ifstream(pidFile) >> pid;
-    return pid;
-  }
-  int Run(const std::string& command) {
-    return std::system(("DISPLAY=" + display_ + " " + command + " > /dev/null 2>&1").c_str());
-  }
   Screen Capture() {
     Screen s{1280, 1024, {}};
-    const std::string file = (dir_ / "shot.raw").string();
-    if (Run(std::string("'") + KUV_XSHOT + "' 0 0 1280 1024 '" + file + "'") != 0) return {};
+    const std::string file = (x_->Dir() / "shot.raw").string();
+    if (x_->Run(std::string("'") + KUV_XSHOT + "' 0 0 1280 1024 '" + file + "'") != 0) return {};
     std::ifstream in(file, std::ios::binary);
     s.pixels.resize(static_cast<size_t>(s.width) * s.height);
     in.read(reinterpret_cast<char*>(s.pixels.data()), static_cast<std::streamsize>(s.pixels.size() * 4));
@@ -92,7 +74,7 @@ class VstOnXTest : public UiTest {
   // The session: the gain plug-in in input 1's pre patch, its editor open at (frameX, frameY).
   void WriteSession(int frameX, int frameY) {
     InitConsoleModel();
-    std::snprintf(gVstPlugInFolder, sizeof(gVstPlugInFolder), "%s/VST_PlugIns/", dir_.c_str());
+    std::snprintf(gVstPlugInFolder, sizeof(gVstPlugInFolder), "%s/VST_PlugIns/", x_->Dir().c_str());
     WNDCLASSA wc{};
     wc.lpfnWndProc = VstPropertyPageWindowProc;
     wc.cbWndExtra = 8;
@@ -114,7 +96,7 @@ class VstOnXTest : public UiTest {
     GetWindowRect(gVstInstances[slot].frame, &r);
     MoveWindow(gVstInstances[slot].frame, frameX, frameY, r.right - r.left, r.bottom - r.top, FALSE);
     std::vector<uint8_t> bytes;
-    const std::string path = (dir_ / "vst.mxs").string();
+    const std::string path = (x_->Dir() / "vst.mxs").string();
     BuildMixFile(MFK_SESSION, path.c_str(), bytes);
     ASSERT_EQ(WriteMixFile(path.c_str(), bytes), 0);
     ClearAllFxPatches();
@@ -124,36 +106,29 @@ class VstOnXTest : public UiTest {
     FreeHostRecord();
     UnregisterClass("Tarnel_VstPropertyPage", nullptr);
   }
-  fs::path dir_;
-  std::string display_;
-  pid_t program_ = -1, server_ = -1;
+  std::unique_ptr<XProgram> x_;
 };
 
 TEST_F(VstOnXTest, TheSessionOpensThePlugInsEditorAndADragChangesItsGain) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-  for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, dir_ / name);
-  fs::copy_file(std::string(KUV_TEST_VST_DIR) + "/test_vst_gain.so", dir_ / "VST_PlugIns" / "Test Gain.so");
+  const std::string missing = XProgram::MissingTool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+  for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, x_->Dir() / name);
+  fs::copy_file(std::string(KUV_TEST_VST_DIR) + "/test_vst_gain.so", x_->Dir() / "VST_PlugIns" / "Test Gain.so");
   WriteSession(300, 400);
   if (HasFatalFailure()) return;
-
-  server_ = Spawn("Xvfb " + display_ + " -screen 0 1280x1024x24 -nolisten tcp");
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    up = Run("xwininfo -root") == 0;
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(up) << "the virtual X server did not start";
-  program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64 '" + (dir_ / "vst.mxs").string() + "'");
-  ASSERT_GT(program_, 0);
+  ASSERT_TRUE(x_->StartServer()) << "the virtual X server did not start";
+  ASSERT_GT(x_->Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64 '" + (x_->Dir() / "vst.mxs").string() + "'"), 0);
 
   RECT editor{};
   int bar = -1;
-  for (int tries = 0; tries < 300 && bar != 75; ++tries) {  // a loaded machine may take many seconds
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Screen s = Capture();
-    if (!s.pixels.empty() && FindEditor(s, &editor)) bar = BarLength(s, editor);
-  }
+  // A loaded machine may take many seconds.
+  x_->WaitFor(
+      [&] {
+        const Screen s = Capture();
+        if (!s.pixels.empty() && FindEditor(s, &editor)) bar = BarLength(s, editor);
+        return bar == 75;
+      },
+      300);
   ASSERT_EQ(bar, 75) << "the editor with a quarter gain never showed";
   EXPECT_EQ(editor.right - editor.left, 300);
   EXPECT_EQ(editor.bottom - editor.top, 200);
@@ -161,17 +136,19 @@ TEST_F(VstOnXTest, TheSessionOpensThePlugInsEditorAndADragChangesItsGain) {
   EXPECT_EQ(editor.top, 400 + by + std::abs(SkinInfo(SkinSlot("Mixer_DirX_PropPage_Btn_Bar_Y")).bmHeight));
   EXPECT_GE(editor.left, 300 + bx);
 
-  const int y = editor.top + 100;
-  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(editor.left + 30) + " " + std::to_string(y) + " mousedown 1"), 0);
+  const std::string y = std::to_string(editor.top + 100);
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(editor.left + 30) + " " + y + " mousedown 1"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(editor.left + 150) + " " + std::to_string(y)), 0);
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(editor.left + 150) + " " + y), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(editor.left + 270) + " " + std::to_string(y) + " mouseup 1"), 0);
-  for (int tries = 0; tries < 100 && bar != 270; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Screen s = Capture();
-    if (!s.pixels.empty()) bar = BarLength(s, editor);
-  }
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(editor.left + 270) + " " + y + " mouseup 1"), 0);
+  x_->WaitFor(
+      [&] {
+        const Screen s = Capture();
+        if (!s.pixels.empty()) bar = BarLength(s, editor);
+        return bar == 270;
+      },
+      100);
   EXPECT_EQ(bar, 270) << "the drag did not change the gain";
 }
 
