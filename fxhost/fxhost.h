@@ -138,6 +138,8 @@ void ProcessVstBlock(int32_t instance, void* block);
 int32_t IsVstInstrument(int32_t choice, int32_t instance);
 // An editor frame whose "Always OnTop" status was cancelled: the topmost band leaves it out.
 bool VstEditorLeftOutOfTopmost(HWND window);
+// Every open VST editor frame paints again (the skin or the title size changed).
+void InvalidateVstEditorWindows();
 
 // =============================================================================================
 // Effect patches

@@ -71,6 +71,11 @@ POINT CursorPlus(int d) {
 
 int (*gVstTrackMenu)(HMENU menu, int x, int y, HWND owner) = TrackMenu;
 
+void InvalidateVstEditorWindows() {
+  for (const VstInstance& s : gVstInstances)
+    if (s.frame != nullptr) InvalidateRect(s.frame, nullptr, FALSE);
+}
+
 bool VstEditorLeftOutOfTopmost(HWND window) {
   const int32_t slot = SlotOf(window);
   return slot >= 0 && gVstInstances[slot].notTopmost != 0;
