@@ -107,9 +107,11 @@ void AssembleMtcQuarterFrame(DWORD_PTR message, DWORD_PTR) {
     d.lastRateCode = rateCode;
     d.detectedFormat = FormatOfRateCode(rateCode);
   }
-  d.mtcFrames = (q[1] & 0x0F) << 4 | (q[0] & 0x0F);
-  d.mtcSeconds = (q[3] & 0x0F) << 4 | (q[2] & 0x0F);
-  d.mtcMinutes = (q[5] & 0x0F) << 4 | (q[4] & 0x0F);
+  // The high pieces' reserved bits (always 0 from a sound source) are left out, so that no
+  // field of a damaged time goes past its width: frames 5 bits, seconds and minutes 6.
+  d.mtcFrames = (q[1] & 0x01) << 4 | (q[0] & 0x0F);
+  d.mtcSeconds = (q[3] & 0x03) << 4 | (q[2] & 0x0F);
+  d.mtcMinutes = (q[5] & 0x03) << 4 | (q[4] & 0x0F);
   d.mtcHours = (q[7] & 0x01) << 4 | (q[6] & 0x0F);
   // The time of the eight pieces was current when they started: two frames ago.
   AddFrames(d, MTC_TRANSPORT_FRAMES);
