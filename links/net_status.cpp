@@ -11,5 +11,3 @@ char gLocalAddress[64] = "";
 
 void ShowConnectedRemotesMenu() {}
 void ShowRemoteSessionMenu() {}
-void ToggleSyncFromLamp(int) {}
-void StopMtcTriggerAndChase() {}
