@@ -196,3 +196,62 @@ TEST_F(NetHostTest, ARemoteThatStopsReadingIsClosedAndTheOthersGetEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a solo bus mode a remote's solo counts in its own rights group; only a remote of the host's
+// own group changes the host's switches, and clearing solos clears only the asker's group.
+TEST_F(NetHostTest, SolosOfRemotesCountInTheirRightsGroups) {
+  gSoloMode = 1;
+  const std::string solo = std::to_string(CP_IN_SOLO);
+  const std::string join = "ints 30700\nexpect 40700\nints 30302\n";
+  const int foh = StartPeer(Admit("stage-left") + join + "ints 30400 2 5 " + solo + " 1\ndrain 1500\n");
+  ASSERT_TRUE(PumpUntil([] { return gChannelParams[2][5][CP_IN_SOLO] == 1; })) << ReportOf(foh);
+  EXPECT_EQ(gSoloCounters[SOLO_GROUP_FOH][2][5], 1);
+  const int mon = StartPeer(Admit("monitor-desk") + join + "ints 30400 2 4 " + solo + " 1\ndrain 500\n" +
+                            "ints 30402\ndrain 500\n");
+  ASSERT_TRUE(PumpUntil([] { return gSoloCounters[SOLO_GROUP_MON][2][4] == 1; })) << ReportOf(mon);
+  EXPECT_EQ(gSoloTotals[SOLO_GROUP_MON][SOLO_CLASS_INPUTS], 1);
+  EXPECT_EQ(gChannelParams[2][4][CP_IN_SOLO], 0) << "a MON solo changed the FOH host's switches";
+  ASSERT_TRUE(PeerDone(mon)) << ReportOf(mon);
+  EXPECT_TRUE(PumpUntil([] { return gSoloCounters[SOLO_GROUP_MON][2][4] == 0; }));
+  EXPECT_EQ(gSoloTotals[SOLO_GROUP_MON][SOLO_CLASS_INPUTS], 0);
+  EXPECT_EQ(gChannelParams[2][5][CP_IN_SOLO], 1) << "the MON clear took the FOH solo";
+  ASSERT_TRUE(PeerDone(foh)) << ReportOf(foh);
+  // The FOH remote heard nothing of the MON group's solo or clear.
+  EXPECT_EQ(ReportOf(foh).find("frame 40400 16 02000000" "04000000"), std::string::npos) << ReportOf(foh);
+  EXPECT_EQ(ReportOf(foh).find("frame 40402"), std::string::npos) << ReportOf(foh);
+  ExpectQuiet();
+}
+
+// The rights menu: a new right for a connected remote's entry reaches it at once with its solos;
+// the host's own entry cannot be given NO ACCESS.
+TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
+  const int peer = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nexpect 40700\nexpect 40730\n");
+  ASSERT_TRUE(ReportHas(peer, "got 40700")) << ReportOf(peer);
+  ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].userRights == UR_MON; }));
+  static std::vector<UINT> picks;
+  picks = {10003 + 1, 10000 + 3, 10003 + 0, 10000 + UR_NO_ACCESS, 0};  // entry 1 -> PER MON-3; entry 0 -> NO ACCESS
+  gOptionPopupHook = [](HMENU) -> UINT {
+    const UINT pick = picks.empty() ? 0 : picks.front();
+    if (!picks.empty()) picks.erase(picks.begin());
+    return pick;
+  };
+  ShowUserRightsMenu();
+  gOptionPopupHook = nullptr;
+  EXPECT_EQ(gUserRightsList.rights[1], 3);
+  EXPECT_EQ(gUserRightsList.rights[0], UR_FOH) << "the host's own right became NO ACCESS";
+  EXPECT_EQ(gRemoteSlots[1].userRights, 3);
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_NE(ReportOf(peer).find("got 40700 4 03000000"), std::string::npos) << ReportOf(peer);
+  EXPECT_NE(ReportOf(peer).find("got 40730 16 000000000000000000000000FFFFFFFF"), std::string::npos) << ReportOf(peer);
+  // The list was saved and reads back the same.
+  UserRightsList back;
+  std::ifstream in(dir_ / "Configuration" / "ComputerUR-List.ini", std::ios::binary);
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_TRUE(ParseUserRightsImage(image.data(), static_cast<int32_t>(image.size()), back));
+  EXPECT_EQ(back.rights[1], 3);
+  ExpectQuiet();
+}
+
+}  // namespace
