@@ -187,9 +187,10 @@ void OnAcceptRemote(LPARAM event) {
   }
   const BOOL on = TRUE;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-  Notice("TCP/IP Connection Established");
+  // Connected before the notice: its loop already serves the new remote's first frames.
   gNetConnected = 1;
   DrawNetworkStatus();
+  Notice("TCP/IP Connection Established");
 }
 
 // =============================================================================================
