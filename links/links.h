@@ -104,7 +104,6 @@ constexpr int32_t UR_FOH = 100;
 constexpr int32_t UR_MON = 101;
 constexpr int32_t UR_MON_FOH = 102;
 extern int32_t gOwnRights;  // host: its own entry; remote: granted; standalone: UR_FOH
-inline int32_t& gLocalRights = gOwnRights;  // the former name, for code not yet renamed
 // 0 when allowed; otherwise shows the rights message and returns 1.
 int32_t CheckUserRights(int foh, int mon, int perMon);
 
