@@ -63,8 +63,8 @@ void SendLabel(int mixer, int channel, int offset) {
   gNetArgs.A = mixer;
   gNetArgs.B = channel;
   gNetArgs.C = offset;
-  gNetArgs.D = channel < LABEL_COLOR_CHANNELS ? gLabelColors[mixer][channel] : -1;
-  gNetArgs.S2 = gChannelLabels[mixer][channel + offset];
+  gNetArgs.V = channel < LABEL_COLOR_CHANNELS ? gLabelColors[mixer][channel] : -1;
+  gNetArgs.S = gChannelLabels[mixer][channel + offset];
   if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) SendToHost(NM_SET_LABEL_REQ);
   else if (gNetworkMode == NET_MODE_HOST) SendToRemotes(NM_SET_LABEL, 0, NET_DEST_ALL, 0);
 }
