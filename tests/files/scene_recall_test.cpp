@@ -293,7 +293,7 @@ TEST_F(SceneRecallTest, RecallsThatChangeNothing) {
   gNetworkMode = NET_MODE_REMOTE;
   EXPECT_EQ(RecallScene(1, 1, 1), 0);
   ASSERT_EQ(gHostSends.size(), 1u);
-  EXPECT_EQ(gHostSends[0].type, NM_RECALL_SCENE_REQ);
+  EXPECT_EQ(gHostSends[0].type, 30120) << "a scene recall request";
   EXPECT_EQ(gHostSends[0].args.A, 1);
   EXPECT_EQ(gHostSends[0].args.B, 1);
   EXPECT_EQ(gHostSends[0].args.C, 1);
