@@ -548,7 +548,7 @@ void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
     // The plug-in gets the whole room a state may take; what it reports beyond is not kept.
     out.resize(countAt + 4 + static_cast<size_t>(gMaxFxStateBytes));
     int32_t n = gFileGetFxState ? gFileGetFxState(choice, out.data() + countAt + 4, -1, statePath)
-                                : GetFxState(choice, out.data() + countAt + 4, -1, statePath);
+                                : GetFxState(choice, out.data() + countAt + 4, -1, statePath, gMaxFxStateBytes);
     if (n < 0 || n > gMaxFxStateBytes) n = 0;
     out.resize(countAt + 4 + static_cast<size_t>(n));
     PutAt(out, countAt, n);

@@ -369,7 +369,7 @@ void PutFxHalf(std::vector<uint8_t>& out, int kind, int mixer, int channel, cons
     Put32(out, 0);
     out.resize(countAt + 4 + static_cast<size_t>(gMaxFxStateBytes));
     int32_t bytes = gFileGetFxState ? gFileGetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr)
-                                    : GetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr);
+                                    : GetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr, gMaxFxStateBytes);
     if (bytes < 0 || bytes > gMaxFxStateBytes) bytes = 0;
     out.resize(countAt + 4 + static_cast<size_t>(bytes));
     PutAt(out, countAt, bytes);
