@@ -21,13 +21,6 @@
 // Rule tables: what each parameter of each channel kind does in a recall
 // =============================================================================================
 namespace {
-// Network messages of a recall (the host's layouts give their fields).
-constexpr int32_t NM_SET_LABEL = 40406;         // A mixer, B channel, C slot offset, S label, V colour
-constexpr int32_t NM_SET_LABEL_COLOR = 40298;   // A mixer, B channel, C colour
-constexpr int32_t NM_REDRAW_LABELS = 40409;
-constexpr int32_t NM_SELECT_CHANNELS = 40130;   // the selection of every mixer, to one remote
-constexpr int32_t NM_RECALL_SCENE_REQ = 30120;  // A position, B immediate, C select partials, S2 name
-
 constexpr int16_t NO_FLAG = -1;
 constexpr RecallRule R(int first, int last, int flag, RecallClass cls, uint8_t effects = 0, int alsoRedraw = -1,
                        int altFlag = NO_FLAG) {

@@ -296,7 +296,7 @@ TEST_F(SceneRecallTest, RecallsThatChangeNothing) {
   gNetworkMode = NET_MODE_REMOTE;
   EXPECT_EQ(RecallScene(1, 1, 1), 0);
   ASSERT_EQ(gHostSends.size(), 1u);
-  EXPECT_EQ(gHostSends[0].type, 30120) << "a scene recall request";
+  EXPECT_EQ(gHostSends[0].type, NM_RECALL_SCENE_REQ);
   EXPECT_EQ(gHostSends[0].args.A, 1);
   EXPECT_EQ(gHostSends[0].args.B, 1);
   EXPECT_EQ(gHostSends[0].args.C, 1);
@@ -327,13 +327,13 @@ TEST_F(SceneRecallTest, AHostSendsTheRecallsChanges) {
   auto count = [](int32_t type) {
     return std::count_if(sent.begin(), sent.end(), [&](const auto& s) { return s.first == type; });
   };
-  EXPECT_EQ(count(40406), 3) << "the input's, the aux master's and the output's labels";
-  EXPECT_EQ(count(40298), 2) << "the colours of the input and the aux master, not the output's";
-  EXPECT_EQ(count(40409), 1) << "one redraw of the labels";
+  EXPECT_EQ(count(NM_SET_LABEL), 3) << "the input's, the aux master's and the output's labels";
+  EXPECT_EQ(count(NM_SET_LABEL_COLOR), 2) << "the colours of the input and the aux master, not the output's";
+  EXPECT_EQ(count(NM_REDRAW_LABELS), 1) << "one redraw of the labels";
   EXPECT_EQ(count(NM_SET_CHANNEL_ORDER), 1);
   EXPECT_EQ(count(NM_FX_STATE), 1);
-  ASSERT_EQ(count(40130), 1);
-  EXPECT_EQ(std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == 40130; })->second, 77)
+  ASSERT_EQ(count(NM_SELECT_CHANNELS), 1);
+  EXPECT_EQ(std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == NM_SELECT_CHANNELS; })->second, 77)
       << "the selection goes to the requester only";
 }
 
