@@ -123,7 +123,7 @@ int ParseGroups(FileCursor& cur, const char (&tag)[TAG_BYTES], bool converting, 
   const int kept = converting ? std::min<int>(size, CHANNEL_COUNT) : size;
   for (int g = 0; g < count; ++g)
     for (int i = 0; i < size; ++i) {
-      int32_t v;
+      int32_t v = 0;
       cur.I32(v);
       if (i < kept) flags[g][i] = ClampTo(v, 0, maxFlag);
     }
@@ -131,7 +131,7 @@ int ParseGroups(FileCursor& cur, const char (&tag)[TAG_BYTES], bool converting, 
     cur.Take(names[g], GROUP_NAME);
     names[g][GROUP_NAME - 1] = '\0';
   }
-  int32_t end;
+  int32_t end = 0;
   cur.I32(end);
   return end == SECTION_END ? FMSG_NONE : FMSG_FORMAT;
 }
@@ -350,7 +350,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   if (int r = ExpectFileTag(cur, kTagFlow)) return r;
   if (!cur.Has(static_cast<uint64_t>(inputs) * 8)) return FMSG_READ;
   for (int i = 0; i < inputs; ++i) {
-    int32_t pre, dyn;
+    int32_t pre = 0, dyn = 0;
     cur.I32(pre);
     cur.I32(dyn);
     if (i >= SIGNAL_FLOW_INPUTS) continue;
@@ -383,7 +383,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
     if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
     for (int m = 0; m < MIXER_COUNT; ++m)
       for (int fc = 0; fc < channels; ++fc) {
-        int32_t v;
+        int32_t v = -1;
         cur.I32(v);
         const int c = MapFileChannel(fc, inputs);
         if (c >= 0) im.colors[m][c] = v < -1 || v > 15 ? -1 : v;
@@ -548,7 +548,7 @@ void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
     // The plug-in gets the whole room a state may take; what it reports beyond is not kept.
     out.resize(countAt + 4 + static_cast<size_t>(gMaxFxStateBytes));
     int32_t n = gFileGetFxState ? gFileGetFxState(choice, out.data() + countAt + 4, -1, statePath)
-                                : GetFxState(choice, out.data() + countAt + 4, -1, statePath);
+                                : GetFxState(choice, out.data() + countAt + 4, -1, statePath, gMaxFxStateBytes);
     if (n < 0 || n > gMaxFxStateBytes) n = 0;
     out.resize(countAt + 4 + static_cast<size_t>(n));
     PutAt(out, countAt, n);

@@ -305,8 +305,8 @@ struct SceneImage {
   int32_t fxRead;                                 // the plug-in block was read whole
   std::vector<SceneFxList> fx;                    // lists that hold entries or states
 };
-// Parses and checks a whole scene file (headerOnly: up to the partial channels). Nothing of the
-// console is read but the live label colours are not needed here: FMSG_NONE when complete.
+// Parses and checks a whole scene file (headerOnly: up to the partial channels) without
+// touching the console: FMSG_NONE when the image is complete.
 int ParseSceneFile(const uint8_t* data, size_t size, SceneImage& image, int headerOnly);
 // Builds a whole scene file from the console and gScenePropertiesScope.
 void BuildSceneFile(std::vector<uint8_t>& out);

@@ -369,7 +369,7 @@ void PutFxHalf(std::vector<uint8_t>& out, int kind, int mixer, int channel, cons
     Put32(out, 0);
     out.resize(countAt + 4 + static_cast<size_t>(gMaxFxStateBytes));
     int32_t bytes = gFileGetFxState ? gFileGetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr)
-                                    : GetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr);
+                                    : GetFxState(choices[k], out.data() + countAt + 4, instances[k], nullptr, gMaxFxStateBytes);
     if (bytes < 0 || bytes > gMaxFxStateBytes) bytes = 0;
     out.resize(countAt + 4 + static_cast<size_t>(bytes));
     PutAt(out, countAt, bytes);
@@ -518,6 +518,40 @@ void FillPropertyRows(int32_t partialCount, int32_t version) {
 }
 }  // namespace
 
+namespace {
+// Files below version 13 keep their partial set in the "MIXER SEL CHAN " section after the
+// template: the section is rebuilt from gScenePartials, its count goes to offset 100, and the
+// labels' offset follows what moved.
+void RewriteSelectionSection(std::vector<uint8_t>& bytes, const DimensionBlock& d) {
+  const size_t at = SCENE_OLD_BODY + TAG_BYTES + static_cast<size_t>(d.templateBytes);
+  int32_t oldCount = 0;
+  std::memcpy(&oldCount, bytes.data() + 100, 4);
+  // The parse checked the section (a file below version 12 may end before it).
+  const size_t oldEnd = bytes.size() > at ? at + TAG_BYTES + static_cast<size_t>(oldCount) * 8 + 8 : at;
+  std::vector<uint8_t> section(kTagSelection, kTagSelection + TAG_BYTES);
+  int32_t count = 0;
+  for (int m = 0; m < MIXER_COUNT; ++m)
+    for (int fc = 0; fc < d.channelCount; ++fc) {
+      const int c = MapFileChannel(fc, d.inputCount);
+      if (c < 0 || !gScenePartials[m][c]) continue;
+      const int32_t pair[2] = {m, fc};
+      Put(section, pair, sizeof(pair));
+      ++count;
+    }
+  section.resize(section.size() + 8, 0);
+  std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  out.insert(out.end(), section.begin(), section.end());
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(oldEnd), bytes.end());
+  PutAt(out, 100, count);
+  int32_t version = 0, labels = 0;
+  std::memcpy(&version, out.data() + 64, 4);
+  std::memcpy(&labels, out.data() + 104, 4);
+  const int64_t moved = static_cast<int64_t>(section.size()) - static_cast<int64_t>(oldEnd - at);
+  if (version >= 12 && static_cast<uint64_t>(labels) >= oldEnd) PutAt(out, 104, static_cast<int32_t>(labels + moved));
+  bytes.swap(out);
+}
+}  // namespace
+
 int32_t ReadSceneHeader(int keepScope) {
   char path[MAX_PATH];
   if (!SelectedScenePath(path)) return 1;
@@ -561,7 +595,7 @@ void WriteSceneHeader() {
   const int32_t version = image->mix.version;
   const int inputs = image->mix.dims.inputCount, channels = image->mix.dims.channelCount;
   WriteScope(bytes.data(), gScenePropertiesScope);
-  // Files below version 13 keep their partial set in a section of their own, left as it is.
+  if (gScenePartialsChanged && version < 13) RewriteSelectionSection(bytes, image->mix.dims);
   if (gScenePartialsChanged && version >= 13) {
     int32_t count = 0;
     for (int m = 0; m < MIXER_COUNT; ++m)

@@ -81,15 +81,15 @@ class XProgram {
 #endif
 
   // Copies the program and its graphics library into the working folder and starts it there
-  // with the environment given; waits until its main window shows.
-  bool StartProgram(const std::string& environment = "KUV_VIRTUAL_DEVICES=2") {
+  // with the environment (and command line) given; waits until its main window shows.
+  bool StartProgram(const std::string& environment = "KUV_VIRTUAL_DEVICES=2", const std::string& arguments = "") {
     for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) {
       std::error_code error;
       std::filesystem::copy_file(std::filesystem::path(KUV_PROGRAM_DIR) / name, dir_ / name,
                                  std::filesystem::copy_options::overwrite_existing, error);
       if (error) return false;
     }
-    program_ = Spawn("env KUV_DISPLAY=x11 " + environment + " ./KUV64");
+    program_ = Spawn("env KUV_DISPLAY=x11 " + environment + " ./KUV64" + (arguments.empty() ? "" : " " + arguments));
     return program_ > 0 && WaitFor([&] { return !WindowNamed("KUV", true).empty(); });
   }
 

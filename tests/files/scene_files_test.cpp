@@ -353,6 +353,20 @@ TEST_F(SceneFileTest, TheHeaderGivesThePropertiesRowsAndARewriteTouchesOnlyItsBy
   EXPECT_EQ(gSceneVersion, 12);
   lines.assign(gScenePropertyRows.line, gScenePropertyRows.line + gScenePropertyRows.count);
   EXPECT_EQ(lines, (std::vector<std::string>{"Partial", "MON Mixer 02 - Chan Rtn 02"}));
+  // Its rewrite stores a changed partial set in that section; the labels behind it still read.
+  old.label = [](int, int fl) { return "L" + std::to_string(fl); };
+  WriteBytes(ScenePath("Verse"), old.Build());
+  ASSERT_EQ(ReadSceneHeader(0), 0);
+  gScenePartials[2][121] = 0;
+  gScenePartials[0][4] = gScenePartials[9][FIRST_OUTPUT] = gScenePartials[9][FIRST_OUTPUT + 1] = 1;
+  gScenePartialsChanged = 1;
+  WriteSceneHeader();
+  ASSERT_EQ(ReadSceneFile(ScenePath("Verse").c_str()), 0);
+  EXPECT_EQ(gScenePartialCount, 3);
+  EXPECT_EQ(gScenePartials[2][121], 0);
+  EXPECT_EQ(gScenePartials[0][4], 1);
+  EXPECT_EQ(gScenePartials[9][FIRST_OUTPUT + 1], 1);
+  EXPECT_STREQ(gSceneLabels[0][7], "L7");
 }
 
 // Scene files sit beside the current session, not in a folder a copy was saved into.

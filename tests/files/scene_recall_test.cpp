@@ -39,6 +39,9 @@ class SceneRecallTest : public MixFileTest {
   }
   void TearDown() override {
     gSendToHostHook = nullptr;
+    gSendToRemotesHook = nullptr;
+    gNetConnected = 0;
+    gExecutingRequest = 0;
     gNetworkMode = NET_MODE_OFF;
     gSoloFollow = 0;
     ClearSelection();
@@ -299,6 +302,39 @@ TEST_F(SceneRecallTest, RecallsThatChangeNothing) {
   EXPECT_EQ(gHostSends[0].args.C, 1);
   EXPECT_EQ(gHostSends[0].text, "B");
   EXPECT_TRUE(ConsoleSnapshot::Take() == before);
+}
+
+// A host tells its remotes what the recall changed; a remote's request gets its selection back.
+TEST_F(SceneRecallTest, AHostSendsTheRecallsChanges) {
+  static std::vector<std::pair<int32_t, int64_t>> sent;
+  sent.clear();
+  gSendToRemotesHook = [](int32_t type, int64_t destination, int32_t, const NetMessageArgs&) {
+    sent.push_back({type, destination});
+  };
+  gNetworkMode = NET_MODE_HOST;
+  gNetConnected = 1;
+  Place(0, 0, 8, 0, 1, 4);
+  SceneFixture f = LiveScene({RECALL_MIXER_FIRST, 194, 203, 204, 210, 132});
+  f.label = [](int, int fl) { return "L" + std::to_string(fl); };
+  f.partialCount = 1;
+  f.partials = {{0, 8}, {0, FIRST_RETURN}, {0, FIRST_OUTPUT}};
+  f.fx = {{0, 0, 8, 0, 1, 4, "Tarnel_FX_Echo64", "st"}};
+  WriteScene("A", f);
+  gExecutingRequest = 1;
+  gRequesterSocket = 77;
+  ASSERT_EQ(RecallScene(0, 0, 1), 0);
+  gExecutingRequest = 0;
+  auto count = [](int32_t type) {
+    return std::count_if(sent.begin(), sent.end(), [&](const auto& s) { return s.first == type; });
+  };
+  EXPECT_EQ(count(NM_SET_LABEL), 3) << "the input's, the aux master's and the output's labels";
+  EXPECT_EQ(count(NM_SET_LABEL_COLOR), 2) << "the colours of the input and the aux master, not the output's";
+  EXPECT_EQ(count(NM_REDRAW_LABELS), 1) << "one redraw of the labels";
+  EXPECT_EQ(count(NM_SET_CHANNEL_ORDER), 1);
+  EXPECT_EQ(count(NM_FX_STATE), 1);
+  ASSERT_EQ(count(NM_SELECT_CHANNELS), 1);
+  EXPECT_EQ(std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == NM_SELECT_CHANNELS; })->second, 77)
+      << "the selection goes to the requester only";
 }
 
 }  // namespace
