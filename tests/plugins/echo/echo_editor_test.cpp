@@ -283,3 +283,23 @@ TEST_F(EchoEditor, SavedPreferencesAre184BytesWithTheDistanceReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Golden images of the face with its controls at the defaults and at changed values.
+TEST_F(EchoEditor, FaceImagesAtDefaultAndChangedValues) {
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "echo default"), 0x7a0516f14f480936ull);
+  struct {
+    int32_t p, v;
+  } changes[] = {{ECHOP_BYPASS, 1}, {ECHOP_SOURCE_VOLUME, 60}, {ECHOP_DELAY_LEFT, 437}, {ECHOP_DELAY_RIGHT, 5000},
+                 {ECHOP_FEEDBACK_LEFT, 35}, {ECHOP_LEVEL_RIGHT, 100}, {ECHOP_MODE, 1}};
+  for (auto c : changes) SetCurrentParam(instance, c.p, c.v);
+  gTapState = 3;
+  RepaintEditorWindow();
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "echo changed"), 0xc1a1188bd70aef1bull);
+  gTapState = 0;
+}
+
+}  // namespace

@@ -443,3 +443,22 @@ TEST_F(EqEditor, ClosingWhileTheWorkerWaitsOnARequestEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Golden images of the face with its controls at the defaults and at changed values.
+TEST_F(EqEditor, FaceImagesAtDefaultAndChangedValues) {
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "eq default"), 0xba6627082a0473cdull);
+  struct {
+    int32_t p, v;
+  } changes[] = {{EQP_BYPASS, 1}, {EQP_INPUT_GAIN, 80}, {EQP_BAND1_GAIN, 5}, {EQP_BAND1_GAIN + 6, 94},
+                 {EQP_BAND1_FREQ + 2, 200}, {EQP_BAND1_WIDTH + 4, 29}, {EQP_BAND1_ON + 3, 0}, {EQP_LOWPASS_ON, 1},
+                 {EQP_HIGHPASS_ON, 0}};
+  for (auto c : changes) SetCurrentParam(instance, c.p, c.v);
+  RepaintEditorWindow();
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "eq changed"), 0xa10c39e64c905172ull);
+}
+
+}  // namespace
