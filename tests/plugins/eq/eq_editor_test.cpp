@@ -61,7 +61,7 @@ TEST_F(EqEditor, HoldDragStepsAtTheRateOfTheOffset) {
     requests.clear();
     KuvInjectKey(VK_SHIFT, c.shift);
     Hold(55, FIELD_MIDDLE);
-    ASSERT_EQ(gValueEdit.active, 1);
+    ASSERT_EQ(gValueEdit.active.load(), 1);
     POINT cursor;
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, origin.x + BAND1_FREQ.right);  // put on the field's right edge
