@@ -303,3 +303,26 @@ TEST_F(EchoEditor, FaceImagesAtDefaultAndChangedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EchoEditor, ALinkedChoiceGoesToTheChosenSideFirst) {
+  host.paramRequests = 1;
+  host.networkMode = 1;
+  gValueEdit.parameter = ECHOP_FEEDBACK_RIGHT;
+  gValueEdit.value = 45;
+  gValueEdit.linkBoth = 1;
+  ApplyValueFieldChange();
+  std::vector<int32_t> order;
+  for (const EditorRequest& r : requests)
+    if (r.code == FXREQ_PARAM_EDITED || r.code == FXREQ_PARAM_CHANGED)
+      order.push_back(r.code == FXREQ_PARAM_EDITED ? r.args[3] : 100 + r.args[2]);
+  EXPECT_EQ(order, (std::vector<int32_t>{ECHOP_FEEDBACK_RIGHT, 100 + ECHOP_FEEDBACK_RIGHT, ECHOP_FEEDBACK_LEFT,
+                                         100 + ECHOP_FEEDBACK_LEFT}));
+  EXPECT_EQ(Param(ECHOP_FEEDBACK_LEFT), 45);
+  EXPECT_EQ(Count(FXREQ_SESSION_MODIFIED), 0);
+  gValueEdit.parameter = 0;
+  gValueEdit.linkBoth = 0;
+}
+
+}  // namespace

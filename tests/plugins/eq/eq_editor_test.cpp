@@ -462,3 +462,31 @@ TEST_F(EqEditor, FaceImagesAtDefaultAndChangedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter fields: "Off" (0) switches the filter off, a frequency switches it on; the low-pass
+// keeps its frequency when switched off, the high-pass stores index 0.
+TEST_F(EqEditor, FilterFieldChoicesSwitchTheirFilters) {
+  struct Case {
+    int32_t param, onParam, startFreq, startOn, value, wantFreq, wantOn;
+  } cases[] = {
+      {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 1, 0, 150, 0},   {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 0, 60, 60, 1},
+      {EQP_HIGHPASS_FREQ, EQP_HIGHPASS_ON, 40, 1, 0, 0, 0},    {EQP_HIGHPASS_FREQ, EQP_HIGHPASS_ON, 40, 0, 20, 20, 1},
+      {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 1, 100, 100, 1},
+  };
+  for (const Case& c : cases) {
+    SetCurrentParam(instance, c.param, c.startFreq);
+    SetCurrentParam(instance, c.onParam, c.startOn);
+    gValueEdit.parameter = c.param;
+    gValueEdit.value = c.value;
+    ApplyValueFieldChange();
+    EXPECT_EQ(Param(c.param), c.wantFreq) << c.param << " " << c.value;
+    EXPECT_EQ(Param(c.onParam), c.wantOn) << c.param << " " << c.value;
+    std::atomic<int32_t>& on = c.param == EQP_LOWPASS_FREQ ? gEqDsp.lowPassOn[instance] : gEqDsp.highPassOn[instance];
+    EXPECT_EQ(on.load(), c.wantOn);
+  }
+  gValueEdit.parameter = 0;
+}
+
+}  // namespace
