@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +71,15 @@ class XProgram {
         200);
   }
 
+#ifdef KUV_WM
+  // Starts the window manager peer and waits until it says so on the root window.
+  bool StartWindowManager() {
+    return Spawn(std::string("'") + KUV_WM + "' run") > 0 &&
+           WaitFor([&] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+                   100);
+  }
+#endif
+
   // Copies the program and its graphics library into the working folder and starts it there
   // with the environment given; waits until its main window shows.
   bool StartProgram(const std::string& environment = "KUV_VIRTUAL_DEVICES=2") {
@@ -128,12 +139,29 @@ class XProgram {
   bool WaitWindow(const std::string& name, bool shown, int tenths = 300) {
     return WaitFor([&] { return WindowNamed(name, true).empty() != shown; }, tenths);
   }
-  // The program's windows shown on the server (a menu, a popup or a box adds one).
-  int ShownWindows() {
+  // The program's windows shown on the server (a menu, a popup or a box adds one; each menu
+  // opened is a new window).
+  std::vector<std::string> ShownIds() {
     const std::string text = Output("xdotool search --onlyvisible --class kuv64");
-    int count = 0;
-    for (char c : text) count += c == '\n';
-    return count;
+    std::vector<std::string> ids;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      ids.push_back(text.substr(at, end - at));
+    return ids;
+  }
+  int ShownWindows() { return static_cast<int>(ShownIds().size()); }
+  // Whether a window shows that did not show when the last menu opened (a popup or a box that
+  // a menu item opened, the menu itself gone or not).
+  bool ShowsNewSinceMenu() {
+    for (const std::string& id : ShownIds())
+      if (std::find(menuShown_.begin(), menuShown_.end(), id) == menuShown_.end()) return true;
+    return false;
+  }
+  // Runs xdotool with the arguments given (keys or a click) and waits until a window more
+  // shows: a menu or a popup opened.
+  bool Opens(const std::string& xdotool, int tenths = 50) {
+    const int before = ShownWindows();
+    if (Run("xdotool " + xdotool) != 0) return false;
+    return WaitFor([&] { return ShownWindows() > before; }, tenths);
   }
   // Place and size of a shown window.
   bool Geometry(const std::string& id, int& x, int& y, int& w, int& h) {
@@ -152,10 +180,57 @@ class XProgram {
     h = field("Height:");
     return w > 0 && h > 0;
   }
+  // What xprop (the properties named) and xwininfo say about the first window of that exact
+  // name; empty when none shows up.
+  std::string Describe(const std::string& name, const std::string& properties) {
+    std::string text;
+    WaitFor([&] {
+      const std::string id = WindowNamed(name);
+      if (!id.empty()) text = Output("sh -c 'xprop -id " + id + " " + properties + "; xwininfo -id " + id + "'");
+      return !text.empty();
+    });
+    return text;
+  }
+  // Top-left corner of a window on the screen.
+  bool Origin(const std::string& id, int& x, int& y) {
+    const std::string text = Output("xdotool getwindowgeometry " + id);
+    const size_t at = text.find("Position: ");
+    return at != std::string::npos && std::sscanf(text.c_str() + at, "Position: %d,%d", &x, &y) == 2;
+  }
 
-  // Opens a menu with the opening keys, waits until it shows and walks it with the keys given,
-  // then waits for `took`. A loaded server may lose keys sent to a menu that has only just shown:
-  // the menus are then closed and the whole walk tried again.
+  // A rectangle of the screen, 32-bit pixels row by row.
+  struct Shot {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Whether the patch (w x h, row by row) lies in the shot at (x, y) of the shot.
+    bool Holds(const std::vector<uint32_t>& patch, int w, int h, int x, int y) const {
+      if (x < 0 || y < 0 || x + w > width || y + h > height) return false;
+      for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+          if (At(x + col, y + row) != patch[static_cast<size_t>(row) * w + col]) return false;
+      return true;
+    }
+  };
+#ifdef KUV_XSHOT
+  // What the server shows in that rectangle, read with the screen-reading peer; empty on failure.
+  Shot Capture(int left, int top, int width, int height) {
+    Shot shot{left, top, width, height, {}};
+    const std::string file = (dir_ / "shot.raw").string();
+    if (Run(std::string("'") + KUV_XSHOT + "' " + std::to_string(left) + " " + std::to_string(top) + " " +
+            std::to_string(width) + " " + std::to_string(height) + " '" + file + "'") != 0)
+      return {};
+    std::ifstream in(file, std::ios::binary);
+    shot.pixels.resize(static_cast<size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(shot.pixels.data()), static_cast<std::streamsize>(shot.pixels.size() * 4));
+    return in ? shot : Shot{};
+  }
+#endif
+
+  // Opens a menu with xdotool's arguments `open` (keys, or a click on the menu bar), waits until
+  // it shows and walks it with the keys given, then waits for `took`. A loaded server may lose
+  // keys sent to a menu that has only just shown: the menus are then closed and the whole walk
+  // tried again.
   bool MenuCommand(const std::string& open, const std::string& keys, const std::function<bool()>& took,
                    int attempts = 4) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -164,13 +239,18 @@ class XProgram {
         WaitFor([&] { return ShownWindows() <= base_; }, 30);
       }
       base_ = ShownWindows();
-      if (Run("xdotool key " + open) != 0) continue;
-      if (!WaitFor([&] { return ShownWindows() > base_; }, 50)) continue;
+      if (!Opens(open)) continue;
+      menuShown_ = ShownIds();
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       Run("xdotool key --delay 150 " + keys);
       if (WaitFor(took, 80)) return true;
     }
     return false;
+  }
+  // A menu command that opens no window: taken once the menu has closed.
+  bool MenuItem(const std::string& open, const std::string& keys) {
+    const int before = ShownWindows();
+    return MenuCommand(open, keys, [&] { return ShownWindows() <= before; });
   }
 
  private:
@@ -179,4 +259,5 @@ class XProgram {
   pid_t server_ = -1, program_ = -1;
   std::vector<pid_t> spawned_;
   int base_ = 0;
+  std::vector<std::string> menuShown_;
 };

@@ -44,7 +44,7 @@ class PrefsOnXTest : public UiTest {
     // session's state, which would move a count from the top.
     std::string keys = "Up Up Up Right";
     for (int i = 0; i < item; ++i) keys += " Down";
-    return x_->MenuCommand("alt+f", keys + " Return", [&] { return !x_->WindowNamed(opens, true).empty(); });
+    return x_->MenuCommand("key alt+f", keys + " Return", [&] { return !x_->WindowNamed(opens, true).empty(); });
   }
   // Types a path into the file dialog of that title and accepts it.
   bool ChooseInDialog(const std::string& title, const std::string& path) {
@@ -61,7 +61,7 @@ class PrefsOnXTest : public UiTest {
     fs::remove(file);
     const int before = x_->ShownWindows();
     // The question box asks first; its Ok writes the file.
-    if (!x_->MenuCommand("alt+f", "Up Up Up Right Down Down Return", [&] { return x_->ShownWindows() > before; }))
+    if (!x_->MenuCommand("key alt+f", "Up Up Up Right Down Down Return", [&] { return x_->ShownWindows() > before; }))
       return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int tries = 0; tries < 300 && !fs::exists(file); ++tries) {
@@ -94,19 +94,12 @@ TEST_F(PrefsOnXTest, SaveThenOpenBringsTheSettingsBackAndPathSetupReachesThePref
   EXPECT_EQ(fs::file_size(saved), sizeof(PrefsRecord));
 
   // Options > File Path Setup: a folder typed into the session field and Ok.
-  ASSERT_TRUE(x_->MenuCommand("alt+o", "Down Down Down Return",
+  ASSERT_TRUE(x_->MenuCommand("key alt+o", "Down Down Down Return",
                               [&] { return !x_->WindowNamed("Default File Path Setup", true).empty(); }))
       << "the path setup window did not open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int x = -1, y = -1;
-  {
-    const std::string id = x_->WindowNamed("Default File Path Setup", true);
-    const std::string geometry = x_->Output("xwininfo -id " + id);
-    const size_t at = geometry.find("-geometry ");
-    int w = 0, h = 0;
-    ASSERT_TRUE(at != std::string::npos && std::sscanf(geometry.c_str() + at, "-geometry %dx%d+%d+%d", &w, &h, &x, &y) == 4)
-        << geometry;
-  }
+  ASSERT_TRUE(x_->Origin(x_->WindowNamed("Default File Path Setup", true), x, y));
   HBITMAP plate = LoadSkinPiece("OBU_BkPlate_01");
   const SIZE plateSize = plate != nullptr ? BitmapSize(plate) : SIZE{180, 26};
   if (plate != nullptr) DeleteObject(plate);
@@ -138,12 +131,7 @@ TEST_F(PrefsOnXTest, SaveThenOpenBringsTheSettingsBackAndPathSetupReachesThePref
   // tried again when a loaded server lost its keys.
   int32_t rate = 0;
   for (int attempt = 0; attempt < 3 && rate != 48000; ++attempt) {
-    const int before = x_->ShownWindows();
-    ASSERT_EQ(x_->Run("xdotool key alt+m"), 0);
-    ASSERT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() > before; }, 50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x_->Run("xdotool key --delay 150 Right Down Return");
-    x_->WaitFor([&] { return x_->ShownWindows() <= before; }, 30);
+    ASSERT_TRUE(x_->MenuItem("key alt+m", "Right Down Return"));
     rate = SaveDefaultAndRead(offsetof(PrefsRecord, sampleRate));
   }
   EXPECT_EQ(rate, 48000);
