@@ -107,6 +107,7 @@ struct DcObj : GdiObject {
   COLORREF bkColor = RGB(255, 255, 255);
   int bkMode = OPAQUE;
   UINT textAlign = TA_LEFT | TA_TOP;
+  int rop2 = R2_COPYPEN;      // how pen lines combine with the pixels under them
 };
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> obj);

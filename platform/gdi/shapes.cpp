@@ -38,10 +38,16 @@ struct Drawing {
     for (int y = rc.top; y < rc.bottom; y++) StoreRow(s(), rc.left, y, n, row.data());
     s().MarkDirty(rc);
   }
-  void Plot(int x, int y, uint32_t pixel) {
+  void Plot(int x, int y, uint32_t pixel, int rop2 = R2_COPYPEN) {
     x += t.ox;
     y += t.oy;
     if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return;
+    if (rop2 == R2_XORPEN || rop2 == R2_NOT) {
+      uint32_t under = 0;
+      LoadRow(s(), x, y, 1, &under);
+      pixel = rop2 == R2_NOT ? ~under : under ^ pixel;
+      pixel &= s().bpp == 1 ? 1u : 0xFFFFFFu;
+    }
     StoreRow(s(), x, y, 1, &pixel);
     s().MarkDirty({x, y, x + 1, y + 1});
   }
@@ -83,7 +89,7 @@ void DrawLine(Drawing& d, int x0, int y0, int x1, int y1) {
     if (w > 1) {
       d.Fill(x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w, color);
     } else if (on == 0 || step % (on + off) < on) {
-      d.Plot(x, y, color);
+      d.Plot(x, y, color, d.dc->rop2);
     } else if (opaqueGaps) {
       d.Plot(x, y, gap);
     }
@@ -96,6 +102,22 @@ void DrawLine(Drawing& d, int x0, int y0, int x1, int y1) {
 }
 
 }  // namespace
+
+int SetROP2(HDC hdc, int mode) {
+  auto dc = FindDc(hdc);
+  if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
+  std::lock_guard<std::mutex> g(dc->lock);
+  int old = dc->rop2;
+  dc->rop2 = mode;
+  return old;
+}
+
+int GetROP2(HDC hdc) {
+  auto dc = FindDc(hdc);
+  if (!dc) return 0;
+  std::lock_guard<std::mutex> g(dc->lock);
+  return dc->rop2;
+}
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
   auto dc = FindDc(hdc);

@@ -347,6 +347,17 @@ HBRUSH GetSysColorBrush(int index);
 
 // ---- Lines, shapes and pixels ----
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
+// How one-pixel pen lines combine with the pixels under them: R2_COPYPEN (the default) draws
+// the pen's colour, R2_XORPEN the pixel XOR the pen's colour (drawing twice restores it), R2_NOT
+// the pixel inverted; the other modes draw as R2_COPYPEN. The previous mode, 0 for a bad DC or
+// mode.
+#define R2_BLACK 1
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_COPYPEN 13
+#define R2_WHITE 16
+int SetROP2(HDC hdc, int mode);
+int GetROP2(HDC hdc);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);

@@ -491,23 +491,107 @@ LRESULT CALLBACK EchoEditorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 }  // namespace
 
-// Delay marks in the console's views: this console leaves both views disabled, so the marks are
-// only asked for when a view is enabled.
+// =============================================================================================
+// Delay marks in the console's views A and B: XOR lines, so drawing a line again erases it
+// =============================================================================================
 namespace {
+
+struct MarkView {
+  bool enabled;
+  HWND window;
+  int32_t lane[2];  // y of the left and right lanes
+};
+
+struct DrawnMark {
+  int32_t x, top, bottom;  // x -1: none
+};
+
 bool gMarksInUse = false;
+int32_t gMarkHalf[2] = {0, 0};
+DrawnMark gDrawnMarks[2][2] = {{{-1, 0, 0}, {-1, 0, 0}}, {{-1, 0, 0}, {-1, 0, 0}}};
+
+MarkView View(int32_t v) {
+  const HostRecord& h = *gHost;
+  if (v == 0)
+    return {h.markerAEnabled != 0, reinterpret_cast<HWND>(static_cast<uintptr_t>(h.markerAWindow)),
+            {h.markerALeftLane, h.markerARightLane}};
+  return {h.markerBEnabled != 0, reinterpret_cast<HWND>(static_cast<uintptr_t>(h.markerBWindow)),
+          {h.markerBLeftLane, h.markerBRightLane}};
 }
+
+// The x of a mark d milliseconds after the view's cursor, in unsigned 32-bit arithmetic; false
+// when the view's scale is unset (a zero divisor).
+bool MarkX(int32_t v, uint32_t d, int32_t& x) {
+  const HostRecord& h = *gHost;
+  if (v == 0) {
+    uint32_t s = d * static_cast<uint32_t>(h.markerARate) / 1000 + static_cast<uint32_t>(h.markerACursor) -
+                 static_cast<uint32_t>(h.markerAViewStart);
+    if (h.markerAPixelsPerSample != 0) {
+      x = static_cast<int32_t>(s * static_cast<uint32_t>(h.markerAPixelsPerSample) + static_cast<uint32_t>(h.markerALeft));
+      return true;
+    }
+    if (h.markerASamplesPerPixel == 0) return false;
+    x = static_cast<int32_t>(s / static_cast<uint32_t>(h.markerASamplesPerPixel) + static_cast<uint32_t>(h.markerALeft));
+    return true;
+  }
+  if (h.markerBSamplesPerPixel == 0) return false;
+  uint32_t s = d * static_cast<uint32_t>(h.sampleRate) / 1000 + static_cast<uint32_t>(h.markerBCursor) -
+               static_cast<uint32_t>(h.markerBViewStart);
+  x = static_cast<int32_t>(s / static_cast<uint32_t>(h.markerBSamplesPerPixel) + static_cast<uint32_t>(h.markerBLeft));
+  return true;
+}
+
+void XorLine(HWND window, const DrawnMark& m) {
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  HGDIOBJ oldPen = SelectObject(dc, gUi.whitePen);
+  int oldMode = SetROP2(dc, R2_XORPEN);
+  MoveToEx(dc, m.x, m.top, nullptr);
+  LineTo(dc, m.x, m.bottom);
+  SetROP2(dc, oldMode);
+  SelectObject(dc, oldPen);
+  ReleaseDC(window, dc);
+}
+
+}  // namespace
 
 void DrawDelayMarkers() {
   int32_t p = gValueEdit.parameter;
-  if (p != ECHOP_DELAY_LEFT && p != ECHOP_DELAY_RIGHT) return;
-  if (gHost->markerAEnabled == 0 && gHost->markerBEnabled == 0) return;
+  if ((p != ECHOP_DELAY_LEFT && p != ECHOP_DELAY_RIGHT) || !IsAssigned(Shown())) return;
+  if (!View(0).enabled && !View(1).enabled) return;
   if (!gMarksInUse) {
     gMarksInUse = true;
     SendHostRequest(FXREQ_REFRESH, 1);
+    for (int32_t v = 0; v < 2; v++) {
+      MarkView view = View(v);
+      if (!view.enabled) continue;
+      gMarkHalf[v] = view.lane[1] != view.lane[0] ? (view.lane[1] - view.lane[0]) / 2 : view.lane[0] / 2;
+    }
+  }
+  int32_t side = p - ECHOP_DELAY_LEFT;
+  int32_t delay = Current(p);
+  for (int32_t v = 0; v < 2; v++) {
+    MarkView view = View(v);
+    int32_t x = 0;
+    if (!view.enabled || view.window == nullptr || !MarkX(v, static_cast<uint32_t>(delay < 0 ? 0 : delay), x)) continue;
+    DrawnMark& old = gDrawnMarks[v][side];
+    if (old.x >= 0) XorLine(view.window, old);
+    old = {x, view.lane[side] - gMarkHalf[v], view.lane[side] + gMarkHalf[v]};
+    XorLine(view.window, old);
   }
 }
 
-void EraseDelayMarkers() { gMarksInUse = false; }
+void EraseDelayMarkers() {
+  if (!gMarksInUse) return;
+  gMarksInUse = false;
+  for (int32_t v = 0; v < 2; v++) {
+    MarkView view = View(v);
+    for (DrawnMark& m : gDrawnMarks[v]) {
+      if (m.x >= 0 && view.window != nullptr) XorLine(view.window, m);
+      m.x = -1;
+    }
+  }
+}
 
 const PluginEditorInfo gEditorInfo = {"FXECHO",
                                       "FXECHOMSG",

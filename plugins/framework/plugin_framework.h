@@ -253,7 +253,7 @@ struct ValueFieldEdit {
   RECT fieldRect;                  // the field in editor client coordinates
   const char (*labels)[8];         // label cells indexed by value (the EQ's value menu)
   int32_t referenceY;              // the field's middle, where a hold-drag put the cursor
-  int32_t active;                  // 1 while a hold-drag runs
+  std::atomic<int32_t> active;     // 1 while a hold-drag runs (the worker reads it)
   int32_t step;                    // the echo's menu step
   const char (*nameList)[8];       // the echo's mode names, or null
   int32_t linkBoth;                // the echo: left and right twins together

@@ -232,6 +232,30 @@ TEST(GdiPen, LinesLeaveOutTheEndPoint) {
   }
 }
 
+TEST(GdiPen, XorLinesDrawnTwiceRestoreThePixels) {
+  Canvas c(6, 2, RGB(0x10, 0x80, 0xF0));
+  HPEN pen = CreatePen(PS_SOLID, 1, kWhite);
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  EXPECT_EQ(GetROP2(c.dc), R2_COPYPEN);
+  EXPECT_EQ(SetROP2(c.dc, R2_XORPEN), R2_COPYPEN);
+  MoveToEx(c.dc, 1, 0, nullptr);
+  LineTo(c.dc, 1, 2);
+  EXPECT_EQ(c.At(1, 0), RGB(0xEF, 0x7F, 0x0F));
+  EXPECT_EQ(c.At(1, 1), RGB(0xEF, 0x7F, 0x0F));
+  EXPECT_EQ(c.At(2, 0), RGB(0x10, 0x80, 0xF0));
+  MoveToEx(c.dc, 1, 0, nullptr);
+  LineTo(c.dc, 1, 2);
+  EXPECT_EQ(c.At(1, 0), RGB(0x10, 0x80, 0xF0));
+  SetROP2(c.dc, R2_NOT);
+  MoveToEx(c.dc, 3, 0, nullptr);
+  LineTo(c.dc, 3, 1);
+  EXPECT_EQ(c.At(3, 0), RGB(0xEF, 0x7F, 0x0F));
+  EXPECT_EQ(SetROP2(c.dc, 0), 0);  // not a mode
+  EXPECT_EQ(SetROP2(c.dc, R2_COPYPEN), R2_NOT);
+  SelectObject(c.dc, old);
+  DeleteObject(pen);
+}
+
 TEST(GdiPen, WidePenCoversBothEnds) {
   Canvas c(6, 6, kWhite);
   HPEN pen = CreatePen(PS_SOLID, 2, kRed);

@@ -251,3 +251,39 @@ TEST_F(InputFixture, ACaptionDragMovesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// One WM_MOUSELEAVE when the cursor leaves the tracked window (its children count as inside),
+// at once when it is already outside, none after a cancel.
+TEST_F(InputFixture, TrackMouseEventSendsOneLeave) {
+  auto leaves = [&] {
+    int n = 0;
+    PumpAll();
+    for (auto& r : dbl.Take()) n += r.msg == WM_MOUSELEAVE;
+    return n;
+  };
+  KuvInjectMouse(WM_MOUSEMOVE, 120, 120, 0, 0);
+  TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, top, 0};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  KuvInjectMouse(WM_MOUSEMOVE, 170, 180, 0, 0);  // into the child: still inside
+  EXPECT_EQ(leaves(), 0);
+  KuvInjectMouse(WM_MOUSEMOVE, 700, 700, 0, 0);
+  KuvInjectMouse(WM_MOUSEMOVE, 710, 700, 0, 0);
+  EXPECT_EQ(leaves(), 1);
+  KuvInjectMouse(WM_MOUSEMOVE, 120, 120, 0, 0);
+  KuvInjectMouse(WM_MOUSEMOVE, 700, 700, 0, 0);
+  EXPECT_EQ(leaves(), 0);  // the tracking ended with its message
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  EXPECT_EQ(leaves(), 1);  // already outside
+  KuvInjectMouse(WM_MOUSEMOVE, 120, 120, 0, 0);
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  t.dwFlags = TME_LEAVE | TME_CANCEL;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  KuvInjectMouse(WM_MOUSEMOVE, 700, 700, 0, 0);
+  EXPECT_EQ(leaves(), 0);
+  TRACKMOUSEEVENT bad = {0, TME_LEAVE, top, 0};
+  EXPECT_FALSE(TrackMouseEvent(&bad));
+}
+
+}  // namespace

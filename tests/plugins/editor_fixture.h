@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,3 +188,30 @@ class EditorFixture : public ::testing::Test {
   }
   static inline EditorFixture* sCurrent = nullptr;
 };
+
+// The editor's pixels reduced to one FNV-1a hash, for golden images: with KUV_GOLDEN_PRINT set
+// the fresh value is printed for review and pasting back.
+#include "win32_gdi_testing.h"
+inline uint64_t EditorPixelsHash(HWND editor, const char* name) {
+  std::vector<DWORD> pixels;
+  int w = 0, h = 0;
+  HDC dc = GetDC(editor);
+  bool ok = KuvReadDcPixels(dc, nullptr, pixels, w, h);
+  ReleaseDC(editor, dc);
+  if (!ok) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  for (DWORD p : pixels)
+    for (int k = 0; k < 3; k++) hash = (hash ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  if (const char* dir = std::getenv("KUV_GOLDEN_DIR")) {  // the image itself, for review
+    std::vector<BYTE> bmp;
+    if (KuvEncodeBmp(pixels.data(), w, h, bmp)) {
+      std::string path = std::string(dir) + "/" + name + ".bmp";
+      for (char& c : path)
+        if (c == ' ') c = '_';
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    }
+  }
+  if (std::getenv("KUV_GOLDEN_PRINT") != nullptr)
+    std::printf("golden %s: 0x%016llxull (%dx%d)\n", name, static_cast<unsigned long long>(hash), w, h);
+  return hash;
+}

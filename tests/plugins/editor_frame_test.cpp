@@ -10,6 +10,7 @@
 
 #include "plugin_harness.h"
 #include "win32_gdi_testing.h"
+#include "win32_testing.h"
 
 namespace {
 
@@ -164,8 +165,22 @@ TEST_P(EditorFrame, UnloadingLeavesNoWindowOrClassAndAReloadRegistersAfresh) {
   ASSERT_NE(Editor(), nullptr);
   WNDCLASSA wc;
   EXPECT_TRUE(GetClassInfo(nullptr, lib.editorClass, &wc));
+  // The channel list is open too: a click on the channel label, at the face's lower right.
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(Editor(), &r));
+  const POINT label = {r.left + lib.width - 45, r.top + lib.height - 20};
+  KuvInjectMouse(WM_MOUSEMOVE, label.x, label.y, 0, 0);
+  KuvInjectMouse(WM_LBUTTONDOWN, label.x, label.y, 0, 0);
+  KuvInjectMouse(WM_LBUTTONUP, label.x, label.y, 0, 0);
+  for (int k = 0; k < 200 && FindWindow(lib.messageClass, nullptr) == nullptr; k++) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    Sleep(5);
+  }
+  EXPECT_NE(FindWindow(lib.messageClass, nullptr), nullptr);
   h.Unload();
   EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(FindWindow(lib.messageClass, nullptr), nullptr);
   EXPECT_FALSE(GetClassInfo(nullptr, lib.editorClass, &wc));
   EXPECT_FALSE(GetClassInfo(nullptr, lib.messageClass, &wc));
   h.Load(lib.file);

@@ -85,11 +85,13 @@ TEST(EditorsOnX, AHoldDragOnTheEchoDelayFieldChangesTheDelay) {
   EXPECT_EQ(before.w, 404);
   EXPECT_EQ(before.h, 199);
   // The left delay field (29, 30, 116, 51): held in its right half, then the cursor 8 pixels
-  // above the middle raises the delay at every poll of the worker thread.
+  // above the middle raises the delay at every poll of the worker thread (moved twice, should a
+  // loaded host start the drag, which puts the cursor on the middle, after the first move).
   const int fieldX = before.x + 100, middle = before.y + 30 + 10, right = before.x + 116;
   ASSERT_EQ(x.Run("xdotool mousemove " + std::to_string(fieldX) + " " + std::to_string(middle) +
                   " sleep 0.2 mousedown 1 sleep 0.6 mousemove " + std::to_string(right) + " " +
-                  std::to_string(middle - 8) + " sleep 1.0 mouseup 1"),
+                  std::to_string(middle - 8) + " sleep 0.8 mousemove " + std::to_string(right) + " " +
+                  std::to_string(middle - 9) + " sleep 1.0 mouseup 1"),
             0);
   HostState after;
   EXPECT_TRUE(XProgram::WaitFor([&] {

@@ -32,7 +32,14 @@ bool Draw(const char* name, int width, int height, Painter paint, std::vector<Pi
   if (dc == nullptr || bitmap == nullptr) return false;
   HGDIOBJ old = SelectObject(dc, bitmap);
   SetBkMode(dc, TRANSPARENT);
+  // The face's own lettering is smaller than the values the editor draws over it.
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+  HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
   paint(dc, width, height);
+  if (font != nullptr) {
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  }
   std::vector<DWORD> pixels;
   int w = 0, h = 0;
   Picture p{name, {}};
@@ -63,11 +70,6 @@ void Frame(HDC dc, int l, int t, int r, int b, COLORREF light, COLORREF dark) {
   SelectObject(dc, old);
   DeleteObject(a);
   DeleteObject(d);
-}
-
-void Label(HDC dc, int x, int y, const char* text, COLORREF colour = FACE_TEXT) {
-  SetTextColor(dc, colour);
-  TextOutA(dc, x, y, text, static_cast<int>(std::string(text).size()));
 }
 
 void Centred(HDC dc, int l, int t, int r, int b, const char* text, COLORREF colour = FACE_TEXT) {
@@ -109,7 +111,7 @@ void PaintPanel(HDC dc, int w, int h) {
 // low-pass and high-pass fields, the input slider, the buttons and the channel label.
 void PaintEqFace(HDC dc, int w, int h) {
   PaintPanel(dc, w, h);
-  Label(dc, 8, 2, "Graphic Equalizer");
+  Centred(dc, 362, 2, 478, 14, "Graphic Equalizer");
   static const int left[7] = {25, 76, 127, 178, 229, 280, 331}, right[7] = {47, 99, 150, 201, 252, 303, 354};
   for (int b = 0; b < 7; b++) {
     int o = 51 * b;
@@ -138,7 +140,7 @@ void PaintEqFace(HDC dc, int w, int h) {
 // FeedBack, Strength with Less and More, Src Vol, Bypass, Mode, the title, menu and close.
 void PaintEchoFace(HDC dc, int w, int h) {
   PaintPanel(dc, w, h);
-  Label(dc, 300, 2, "Echo/Delay");
+  Centred(dc, 270, 6, 366, 24, "Echo/Delay");
   Centred(dc, 29, 10, 100, 26, "Left");
   Centred(dc, 176, 10, 247, 26, "Right");
   Fill(dc, 102, 11, 121, 25, 0x000040);

@@ -283,3 +283,106 @@ TEST_F(EchoEditor, SavedPreferencesAre184BytesWithTheDistanceReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Golden images of the face with its controls at the defaults and at changed values.
+TEST_F(EchoEditor, FaceImagesAtDefaultAndChangedValues) {
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "echo default"), 0x7a0516f14f480936ull);
+  struct {
+    int32_t p, v;
+  } changes[] = {{ECHOP_BYPASS, 1}, {ECHOP_SOURCE_VOLUME, 60}, {ECHOP_DELAY_LEFT, 437}, {ECHOP_DELAY_RIGHT, 5000},
+                 {ECHOP_FEEDBACK_LEFT, 35}, {ECHOP_LEVEL_RIGHT, 100}, {ECHOP_MODE, 1}};
+  for (auto c : changes) SetCurrentParam(instance, c.p, c.v);
+  gTapState = 3;
+  RepaintEditorWindow();
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "echo changed"), 0xc1a1188bd70aef1bull);
+  gTapState = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EchoEditor, ALinkedChoiceGoesToTheChosenSideFirst) {
+  host.paramRequests = 1;
+  host.networkMode = 1;
+  gValueEdit.parameter = ECHOP_FEEDBACK_RIGHT;
+  gValueEdit.value = 45;
+  gValueEdit.linkBoth = 1;
+  ApplyValueFieldChange();
+  std::vector<int32_t> order;
+  for (const EditorRequest& r : requests)
+    if (r.code == FXREQ_PARAM_EDITED || r.code == FXREQ_PARAM_CHANGED)
+      order.push_back(r.code == FXREQ_PARAM_EDITED ? r.args[3] : 100 + r.args[2]);
+  EXPECT_EQ(order, (std::vector<int32_t>{ECHOP_FEEDBACK_RIGHT, 100 + ECHOP_FEEDBACK_RIGHT, ECHOP_FEEDBACK_LEFT,
+                                         100 + ECHOP_FEEDBACK_LEFT}));
+  EXPECT_EQ(Param(ECHOP_FEEDBACK_LEFT), 45);
+  EXPECT_EQ(Count(FXREQ_SESSION_MODIFIED), 0);
+  gValueEdit.parameter = 0;
+  gValueEdit.linkBoth = 0;
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK BlackProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(ps.hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// With a view enabled the delay marks are XOR lines in it: one for the edited side while a delay
+// is dragged, moved with each step, and none after the drag.
+TEST_F(EchoEditor, DelayMarksFollowAHeldDelayAndGoWithIt) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = BlackProc;
+  wc.lpszClassName = "KuvTestMarkView";
+  RegisterClass(&wc);
+  HWND view = CreateWindowEx(0, "KuvTestMarkView", "", WS_POPUP | WS_VISIBLE, 0, 400, 600, 120, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(view, nullptr);
+  UpdateWindow(view);
+  host.markerAEnabled = 1;
+  host.markerAWindow = reinterpret_cast<uintptr_t>(view);
+  host.markerARate = 1000;  // a sample a millisecond
+  host.markerASamplesPerPixel = 2;
+  host.markerALeft = 5;
+  host.markerALeftLane = 40;
+  host.markerARightLane = 80;  // half height 20
+  auto whiteColumns = [&] {
+    std::vector<int32_t> xs;
+    HDC dc = GetDC(view);
+    for (int32_t x = 0; x < 600; x++)
+      if (GetPixel(dc, x, 40) == 0xFFFFFF) xs.push_back(x);
+    EXPECT_EQ(GetPixel(dc, 0, 5), 0u);
+    ReleaseDC(view, dc);
+    return xs;
+  };
+  SetCurrentParam(instance, ECHOP_DELAY_LEFT, 200);
+  Hold(100, MiddleY(LEFT_DELAY));
+  EXPECT_EQ(whiteColumns(), std::vector<int32_t>{5 + 200 / 2});
+  EXPECT_EQ(Count(FXREQ_REFRESH), 1);
+  Mouse(WM_MOUSEMOVE, LEFT_DELAY.right, MiddleY(LEFT_DELAY) - 6);
+  ASSERT_TRUE(PumpUntil([&] { return Param(ECHOP_DELAY_LEFT) >= 230; }));
+  Mouse(WM_MOUSEMOVE, LEFT_DELAY.right, MiddleY(LEFT_DELAY));  // back on the middle: no more steps
+  Pump(200);
+  EXPECT_EQ(whiteColumns(), std::vector<int32_t>{5 + Param(ECHOP_DELAY_LEFT) / 2});
+  Mouse(WM_LBUTTONUP, LEFT_DELAY.right, MiddleY(LEFT_DELAY));
+  ASSERT_TRUE(PumpUntil([] { return gValueEdit.active == 0; }));
+  EXPECT_TRUE(whiteColumns().empty());
+  EXPECT_EQ(Count(FXREQ_REFRESH), 1);
+  DestroyWindow(view);
+}
+
+}  // namespace

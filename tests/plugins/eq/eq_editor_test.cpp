@@ -61,7 +61,7 @@ TEST_F(EqEditor, HoldDragStepsAtTheRateOfTheOffset) {
     requests.clear();
     KuvInjectKey(VK_SHIFT, c.shift);
     Hold(55, FIELD_MIDDLE);
-    ASSERT_EQ(gValueEdit.active, 1);
+    ASSERT_EQ(gValueEdit.active.load(), 1);
     POINT cursor;
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, origin.x + BAND1_FREQ.right);  // put on the field's right edge
@@ -77,7 +77,9 @@ TEST_F(EqEditor, HoldDragStepsAtTheRateOfTheOffset) {
       previous = v;
     }
     for (const EditorRequest& r : requests) {
-      if (r.code == FXREQ_PARAM_EDITED) EXPECT_EQ(r.thread, GetCurrentThreadId());
+      if (r.code == FXREQ_PARAM_EDITED) {
+        EXPECT_EQ(r.thread, GetCurrentThreadId());
+      }
     }
     EXPECT_EQ(Count(FXREQ_SESSION_MODIFIED), 1);
     // The drag's end waits for a step in flight: nothing changes after it.
@@ -350,6 +352,141 @@ TEST(EqChannelLabels, ListAndEditorForms) {
   EXPECT_STREQ(none, "- - -");
   gSlots[0].inUse = 0;
   FxMainHandler(FXCMD_CLOSE);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The frame: channel list, following, About, notices, closing during a drag ----
+TEST_F(EqEditor, ChannelListMapsEveryEntryToItsInstanceAndSelectsOne) {
+  for (int32_t c = 0; c < 47; c++) ASSERT_GE(Create(10 + c), 0);
+  host.ownerValid = 0;
+  Click(460, 180);  // the channel label
+  HWND popup = ChannelListWindow();
+  ASSERT_NE(popup, nullptr);
+  HWND list = GetDlgItem(popup, 5030);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 49);
+  char text[64];
+  SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Auto Tracking");
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);  // auto tracking is on
+  for (int32_t pos = 1; pos < 49; pos++) {
+    int32_t i = ChannelListInstance(pos);
+    ASSERT_TRUE(IsAssigned(i)) << pos;
+    char label[40];
+    FormatChannelLabel(i, false, label, sizeof label);
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(pos), reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, label) << pos;
+  }
+  // Choosing an entry shows its instance and turns auto tracking off; the list closes.
+  SendMessage(list, LB_SETCURSEL, 5, 0);
+  SendMessage(popup, WM_COMMAND, MAKEWPARAM(5030, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(gShownInstance, ChannelListInstance(5));
+  EXPECT_EQ(AutoTracking(), 0);
+  EXPECT_EQ(ChannelListWindow(), nullptr);
+  SelectChannelListEntry(0);
+  EXPECT_EQ(AutoTracking(), 1);
+}
+
+TEST_F(EqEditor, FollowingTheConsoleChannelSkipsSoloPatchesAndEndsOnTheHigherIndex) {
+  int32_t a = Create(7), solo = Create(7, 0, 1), b = Create(7);
+  ASSERT_GE(b, 0);
+  host.ownerValid = 0;
+  host.cmdArg0 = 7;  // the console's selected channel
+  FxMainHandler(FXCMD_HOT_CHANNEL);
+  EXPECT_EQ(gShownInstance, b);
+  EXPECT_NE(gShownInstance, solo);
+  (void)a;
+  SetAutoTracking(0);
+  gShownInstance = instance;
+  FxMainHandler(FXCMD_HOT_CHANNEL);
+  EXPECT_EQ(gShownInstance, instance);
+}
+
+TEST_F(EqEditor, AboutWindowStaysUntilAClickAndNoticesEndByThemselves) {
+  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND about = AboutWindow();
+    if (about == nullptr) return;
+    char title[32] = "";
+    GetWindowText(about, title, sizeof title);
+    RECT r;
+    GetWindowRect(about, &r);
+    if (std::string(title) == "About" && r.right - r.left == 300 && r.bottom - r.top == 120)
+      KuvInjectKey(VK_ESCAPE, TRUE), KuvInjectKey(VK_ESCAPE, FALSE);
+  });
+  auto start = std::chrono::steady_clock::now();
+  RunEditorMenuCommand(PLUGIN_MENU_ABOUT);  // returns only when the timer saw the right window
+  EXPECT_EQ(AboutWindow(), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  ShowTransientMessage(100, 100, 160, 60, 50, -1, "Saved");
+  EXPECT_EQ(NoticeWindow(), nullptr);
+  ShowTransientMessage(100, 100, 160, 60, -1, -1, "Stays");
+  EXPECT_NE(NoticeWindow(), nullptr);
+  CloseEditorWindow();
+  EXPECT_EQ(NoticeWindow(), nullptr);
+}
+
+// The close waits for the worker while serving what it sends, so a worker blocked in a request
+// to this thread cannot hold the close up.
+TEST_F(EqEditor, ClosingWhileTheWorkerWaitsOnARequestEnds) {
+  host.paramRequests = 1;
+  Hold(55, FIELD_MIDDLE);
+  Mouse(WM_MOUSEMOVE, BAND1_FREQ.right, FIELD_MIDDLE + 9);
+  Sleep(300);  // no pumping: the worker's next request waits for this thread
+  FxMainHandler(FXCMD_CLOSE);
+  EXPECT_FALSE(DragThreadRunning());
+  EXPECT_EQ(gEditorWindow, nullptr);
+  ASSERT_EQ(FxInit(&host), 0);  // the fixture closes once more
+}
+
+}  // namespace
+
+namespace {
+
+// Golden images of the face with its controls at the defaults and at changed values.
+TEST_F(EqEditor, FaceImagesAtDefaultAndChangedValues) {
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "eq default"), 0xba6627082a0473cdull);
+  struct {
+    int32_t p, v;
+  } changes[] = {{EQP_BYPASS, 1}, {EQP_INPUT_GAIN, 80}, {EQP_BAND1_GAIN, 5}, {EQP_BAND1_GAIN + 6, 94},
+                 {EQP_BAND1_FREQ + 2, 200}, {EQP_BAND1_WIDTH + 4, 29}, {EQP_BAND1_ON + 3, 0}, {EQP_LOWPASS_ON, 1},
+                 {EQP_HIGHPASS_ON, 0}};
+  for (auto c : changes) SetCurrentParam(instance, c.p, c.v);
+  RepaintEditorWindow();
+  Pump(50);
+  EXPECT_EQ(EditorPixelsHash(gEditorWindow, "eq changed"), 0xa10c39e64c905172ull);
+}
+
+}  // namespace
+
+namespace {
+
+// The filter fields: "Off" (0) switches the filter off, a frequency switches it on; the low-pass
+// keeps its frequency when switched off, the high-pass stores index 0.
+TEST_F(EqEditor, FilterFieldChoicesSwitchTheirFilters) {
+  struct Case {
+    int32_t param, onParam, startFreq, startOn, value, wantFreq, wantOn;
+  } cases[] = {
+      {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 1, 0, 150, 0},   {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 0, 60, 60, 1},
+      {EQP_HIGHPASS_FREQ, EQP_HIGHPASS_ON, 40, 1, 0, 0, 0},    {EQP_HIGHPASS_FREQ, EQP_HIGHPASS_ON, 40, 0, 20, 20, 1},
+      {EQP_LOWPASS_FREQ, EQP_LOWPASS_ON, 150, 1, 100, 100, 1},
+  };
+  for (const Case& c : cases) {
+    SetCurrentParam(instance, c.param, c.startFreq);
+    SetCurrentParam(instance, c.onParam, c.startOn);
+    gValueEdit.parameter = c.param;
+    gValueEdit.value = c.value;
+    ApplyValueFieldChange();
+    EXPECT_EQ(Param(c.param), c.wantFreq) << c.param << " " << c.value;
+    EXPECT_EQ(Param(c.onParam), c.wantOn) << c.param << " " << c.value;
+    std::atomic<int32_t>& on = c.param == EQP_LOWPASS_FREQ ? gEqDsp.lowPassOn[instance] : gEqDsp.highPassOn[instance];
+    EXPECT_EQ(on.load(), c.wantOn);
+  }
+  gValueEdit.parameter = 0;
 }
 
 }  // namespace
