@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
+#include "win32_sockets.h"
 
 // ============================================================================================
 // Command line
@@ -165,6 +166,7 @@ void ShutDown() {
   UnregisterWindowClasses();
   // 11
   DisableWin8Touch();
+  if (gWinsockStarted) WSACleanup();
   gWinsockStarted = 0;
   gComStarted = 0;
   gStartupComplete = 0;

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
+#include "win32_sockets.h"
 
 HINSTANCE gInstance = nullptr;
 int32_t gWinsockStarted = 0;
@@ -51,7 +52,8 @@ StartupSystemFacts sFacts;
 
 void ReadSystemFacts() {
   std::memset(&sFacts, 0, sizeof(sFacts));
-  sFacts.winsockOk = 1;  // the system's sockets need no start-up
+  WSADATA winsock;
+  sFacts.winsockOk = WSAStartup(MAKEWORD(1, 1), &winsock) == 0;
   sFacts.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   sFacts.screenHeight = GetSystemMetrics(SM_CYSCREEN);
   if (int w = GetSystemMetrics(SM_CXVIRTUALSCREEN)) sFacts.screenWidth = w;

@@ -104,7 +104,6 @@ constexpr int32_t UR_FOH = 100;
 constexpr int32_t UR_MON = 101;
 constexpr int32_t UR_MON_FOH = 102;
 extern int32_t gOwnRights;  // host: its own entry; remote: granted; standalone: UR_FOH
-inline int32_t& gLocalRights = gOwnRights;  // the former name, for code not yet renamed
 // 0 when allowed; otherwise shows the rights message and returns 1.
 int32_t CheckUserRights(int foh, int mon, int perMon);
 
@@ -209,6 +208,12 @@ constexpr int32_t NM_SET_CHANNEL_ORDER = 40410, NM_SET_CHANNEL_ORDER_REQ = 30410
 constexpr int32_t NM_SET_GROUP = 40310, NM_SET_GROUP_REQ = 30310;
 constexpr int32_t NM_SET_LATCH = 40312, NM_SET_LATCH_REQ = 30312;
 constexpr int32_t NM_FX_STATE = 40414, NM_FX_STATE_REQ = 30414;
+// Scene recall: labels, their colours and redraw, the partial selection, a remote's request.
+constexpr int32_t NM_SET_LABEL = 40406, NM_SET_LABEL_REQ = 30406;  // A mixer, B channel, C slot offset, S label, V colour
+constexpr int32_t NM_SET_LABEL_COLOR = 40298, NM_SET_LABEL_COLOR_REQ = 30298;  // A mixer, B channel, C colour
+constexpr int32_t NM_REDRAW_LABELS = 40409, NM_REDRAW_LABELS_REQ = 30409;
+constexpr int32_t NM_SELECT_CHANNELS = 40130;   // the selection of every mixer, to one remote
+constexpr int32_t NM_RECALL_SCENE_REQ = 30120;  // A position, B immediate, C select partials, S2 name
 
 // ---- Meter messages, host to remotes ---------------------------------------------------------
 // Payload int32 words: gNetArgs.S points to them, gNetArgs.A holds their count.

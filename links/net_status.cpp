@@ -9,5 +9,4 @@ int32_t gRemoteSlot = 0;
 int32_t gRemoteWaitCursor = 0;
 char gLocalAddress[64] = "";
 
-void ShowConnectedRemotesMenu() {}
 void ShowRemoteSessionMenu() {}

@@ -1,5 +1,4 @@
-// The console network and user rights as the frame uses them. Sockets come with the network
-// work: host and remote mode cannot be entered yet, so the console stays standalone.
+// The console's own user rights and their check before an operation that changes shared state.
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "links/links.h"
@@ -17,31 +16,6 @@ int32_t CheckUserRights(int foh, int mon, int perMon) {
   return 1;
 }
 
-void CloseNetworkSocket(int64_t) {
-  if (CriticalSectionsCreated()) EnterCriticalSection(&gNetSendLock);
-  gNetConnected = 0;
-  gNetworkMode = NET_MODE_OFF;
-  if (CriticalSectionsCreated()) LeaveCriticalSection(&gNetSendLock);
-  CheckMainMenuItem(40211, false);
-  CheckMainMenuItem(40269, false);
-}
-
-int32_t StartHostListening(int) { return 1; }
-int32_t ConnectToHost(int) { return 1; }
-
-void ToggleHostMode(int mode) {
-  if (mode != 1) return;
-  CloseNetworkSocket(-1);
-  if (gNetworkMode != NET_MODE_HOST && StartHostListening(1) == 0) CheckMainMenuItem(40211, true);
-  DrawNetworkStatus();
-}
-
-void OnAcceptRemote(LPARAM) {}
-void OnNetworkSocketEvent(WPARAM, LPARAM) {}
-void DrawNetworkStatus() {}
-void PromptHostName() {}
-void PromptNetworkPort() {}
-void ShowUserRightsMenu() {}
 // The session sync to remotes comes with the host's session transfer.
 void SyncRemotesAfterSessionLoad(int64_t) {}
 void SyncRemotesAfterTemplateLoad(int64_t) {}

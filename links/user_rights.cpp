@@ -9,6 +9,8 @@
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "links/links.h"
+#include "links/net_host.h"
+#include "model/model.h"
 
 UserRightsList gUserRightsList = {{"Host/Master", "", ""}, {UR_FOH, UR_NO_ACCESS, UR_NO_ACCESS}};
 
@@ -176,4 +178,97 @@ void SaveUserRightsList() {
   char path[MAX_PATH + 64];
   RightsListPath(path, sizeof path);
   KuvWriteFileReplacing(path, image, sizeof image);  // a failed write is silent
+}
+
+// =============================================================================================
+// The rights menu
+// =============================================================================================
+namespace {
+constexpr UINT RIGHTS_COMPUTER_ITEM = 10000;  // + entry
+constexpr UINT RIGHTS_VALUE_ITEM = 10003;     // + entry
+constexpr UINT RIGHTS_CHOICE_BASE = 10000;    // + rights value
+
+UINT RunRightsPopup(HMENU menu, POINT at) {
+  UINT chosen = 0;
+  if (gOptionPopupHook != nullptr)
+    chosen = gOptionPopupHook(menu);
+  else
+    chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0,
+                            gMainWindow, nullptr);
+  DestroyMenu(menu);
+  return chosen;
+}
+}  // namespace
+
+void PromptComputerName(int entry) {
+  if (entry < 1 || entry >= USER_RIGHTS_ENTRIES) return;
+  RECT rect;
+  PromptRectAtCursor(400, 80, 0, 0, &rect);
+  char name[USER_RIGHTS_NAME_BYTES];
+  std::snprintf(name, sizeof name, "%s", gUserRightsList.names[entry]);
+  if (PromptModelText("Enter Computer Name...", "", name, USER_RIGHTS_NAME_BYTES - 1, 0, rect) != PR_ACCEPTED) return;
+  std::snprintf(gUserRightsList.names[entry], USER_RIGHTS_NAME_BYTES, "%s", name);
+  SaveUserRightsList();
+}
+
+void ChooseUserRights(int entry) {
+  if (entry < 0 || entry >= USER_RIGHTS_ENTRIES) return;
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  const UINT perMonFlags = entry == 0 ? MF_STRING | MF_GRAYED : MF_STRING;
+  char text[USER_RIGHTS_TEXT_BYTES];
+  AppendMenu(menu, perMonFlags, RIGHTS_CHOICE_BASE + UR_NO_ACCESS, "NO ACCESS");
+  for (int32_t r : {UR_FOH, UR_MON, UR_MON_FOH}) {
+    FormatUserRights(r, text, sizeof text);
+    AppendMenu(menu, MF_STRING, RIGHTS_CHOICE_BASE + r, text);
+  }
+  for (int32_t r = UR_PER_MON_1; r < UR_PER_MON_1 + 24; ++r) {
+    FormatUserRights(r, text, sizeof text);
+    AppendMenu(menu, perMonFlags, RIGHTS_CHOICE_BASE + r, text);
+  }
+  POINT at{0, 0};
+  GetCursorPos(&at);
+  const UINT chosen = RunRightsPopup(menu, at);
+  if (chosen < RIGHTS_CHOICE_BASE) return;
+  const int32_t rights = static_cast<int32_t>(chosen - RIGHTS_CHOICE_BASE);
+  // The host's own right is FOH, MON or MON-FOH: a greyed item never reaches here, a stray id neither.
+  if (!IsUserRightsValue(rights) || (entry == 0 && !FohOrMonAllowed(rights))) return;
+  gUserRightsList.rights[entry] = rights;
+  SaveUserRightsList();
+  if (gNetworkMode == NET_MODE_HOST) {
+    if (entry == 0) gOwnRights = rights;
+    else TellRemoteItsRights(entry);
+  }
+  if (entry == 0) {
+    DrawNetworkStatus();
+    if (rights == UR_MON && gCurrentMixer == MIXER_FOH) SelectMixer(1);
+  }
+}
+
+void ShowUserRightsMenu() {
+  POINT at{0, 0};
+  GetCursorPos(&at);
+  for (;;) {
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    char text[USER_RIGHTS_NAME_BYTES + 16];
+    for (int e = 0; e < USER_RIGHTS_ENTRIES; ++e) {
+      std::snprintf(text, sizeof text, "Computer: %s", gUserRightsList.names[e]);
+      AppendMenu(menu, e == 0 ? MF_STRING | MF_GRAYED : MF_STRING, RIGHTS_COMPUTER_ITEM + e, text);
+      if (e == 0) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    for (int e = 0; e < USER_RIGHTS_ENTRIES; ++e) {
+      char rights[USER_RIGHTS_TEXT_BYTES] = "";
+      FormatUserRights(gUserRightsList.rights[e], rights, sizeof rights);
+      AppendMenu(menu, e == 0 ? MF_STRING | MF_MENUBARBREAK : MF_STRING, RIGHTS_VALUE_ITEM + e, rights);
+      if (e == 0) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    const UINT chosen = RunRightsPopup(menu, at);
+    if (chosen >= RIGHTS_COMPUTER_ITEM + 1 && chosen < RIGHTS_COMPUTER_ITEM + USER_RIGHTS_ENTRIES)
+      PromptComputerName(static_cast<int>(chosen - RIGHTS_COMPUTER_ITEM));
+    else if (chosen >= RIGHTS_VALUE_ITEM && chosen < RIGHTS_VALUE_ITEM + USER_RIGHTS_ENTRIES)
+      ChooseUserRights(static_cast<int>(chosen - RIGHTS_VALUE_ITEM));
+    else
+      return;
+  }
 }

@@ -30,3 +30,7 @@ int32_t LookupRemoteRights(const UserRightsList& list, const char* computerName)
 // Whether a remote holding rights may have the host carry out a request of this type with this
 // payload (already checked against its layout). Refused requests change nothing.
 bool RemoteRequestAllowed(int32_t rights, int32_t type, const uint8_t* payload, int32_t n);
+
+// The rights menu's two edits of entry 1-2's name and of any entry's right.
+void PromptComputerName(int entry);
+void ChooseUserRights(int entry);

@@ -9,7 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth x11-utils xdotool
-  libasound2-dev libjack-jackd2-dev
+  libasound2-dev libjack-jackd2-dev nettle-dev
   jackd2 alsa-utils
   clang libclang-rt-dev
 )

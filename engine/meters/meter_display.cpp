@@ -363,7 +363,8 @@ void UpdateMeterDisplays() {
       ForEachListed(gOutputList[m], [m, now](int out) { DrawChannelMeter(m, 126 + out, now); });
       ForEachListed(gAuxList[m], [m, now](int aux) { DrawAuxMasterMeter(m, AUX_METER_BASE + aux, now); });
       ForEachListed(gDeviceReturnList[m], [m, now](int ch) { DrawChannelMeter(m, ch, now); });
-      if (RemotesIdentified()) SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, m);
+      // Always: the flush also gives up a batch hold when the remotes left during the pass.
+      SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, m);
     }
   }
   LeaveCriticalSection(&gDisplayLock);

@@ -1,0 +1,257 @@
+// The host serving remotes played by peer programs over real sockets: the proof exchange, rights
+// checked at the host, echoes, malformed frames, the full table and a remote that stops reading.
+#include "net_host_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Hex32(int32_t v) {
+  char b[12];
+  const uint32_t u = static_cast<uint32_t>(v);
+  std::snprintf(b, sizeof b, "%02X%02X%02X%02X", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
+  return b;
+}
+
+TEST_F(NetHostTest, TheKeyIsMadeOwnerOnlyAndAProvenRemoteGetsItsRights) {
+  struct stat st {};
+  ASSERT_EQ(stat(KeyFile().c_str(), &st), 0) << "listening made no network key";
+  EXPECT_EQ(st.st_size, NET_KEY_BYTES);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const int peer = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\n");
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  const std::string report = ReportOf(peer);
+  EXPECT_NE(report.find("hello-ok 1"), std::string::npos) << report;
+  // The list's name matches ignoring case: MON (101).
+  EXPECT_NE(report.find("got 40700 4 " + Hex32(UR_MON)), std::string::npos) << report;
+  EXPECT_TRUE(PumpUntil([] { return gIdentifiedRemotes == 1; }));
+  EXPECT_EQ(gRemoteSlots[1].userRights, UR_MON);
+  EXPECT_STREQ(gRemoteSlots[1].computerName, "monitor-desk");
+  ExpectQuiet();
+}
+
+// Each remote that does not prove the key, or breaks the hello rules, is closed and changes nothing.
+TEST_F(NetHostTest, RemotesThatDoNotProveTheKeyAreClosedWithNothingChanged) {
+  const std::string wrongKey = (dir_ / "wrong.key").string();
+  std::ofstream(wrongKey, std::ios::binary) << std::string(32, 'x');
+  const int32_t faderBefore = gChannelParams[1][0][CP_IN_FADER];
+  struct Case {
+    const char* what;
+    std::string script;
+    bool otherKey;
+  } cases[] = {
+      {"wrong key", Admit("monitor-desk") + "ints 30400 1 0 " + std::to_string(CP_IN_FADER) + " 77\nwaitclose\n", true},
+      {"wrong proof", "connect\nhello monitor-desk\nexpect-hello\nbadproof\nwaitclose\n", false},
+      {"request before the hello", "connect\nints 30400 1 0 " + std::to_string(CP_IN_FADER) + " 77\nwaitclose\n", false},
+      {"request before the proof", "connect\nhello monitor-desk\nexpect-hello\nints 30700\nwaitclose\n", false},
+      {"hello twice", Admit("monitor-desk") + "hello monitor-desk\nwaitclose\n", false},
+      {"the host's own name", "connect\nhello Host/Master\nwaitclose\n", false},
+      {"an empty name", "connect\nhello -\nwaitclose\n", false},
+      {"no challenge", "connect\nhello monitor-desk 0\nwaitclose\n", false},
+  };
+  for (const Case& c : cases) {
+    const int peer = StartPeer(c.script, c.otherKey ? wrongKey : "");
+    ASSERT_TRUE(PeerDone(peer)) << c.what << "\n" << ReportOf(peer);
+    EXPECT_NE(ReportOf(peer).find("closed"), std::string::npos) << c.what << "\n" << ReportOf(peer);
+    EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; })) << c.what;
+    EXPECT_EQ(gIdentifiedRemotes, 0) << c.what;
+    EXPECT_EQ(gChannelParams[1][0][CP_IN_FADER], faderBefore) << c.what;
+    ExpectQuiet();
+  }
+  // The remote whose proof was right but whose key differs also learns that the host's is wrong.
+  EXPECT_NE(ReportOf(0).find("hello-bad"), std::string::npos) << ReportOf(0);
+}
+
+// A MON remote moves a monitor fader: the host changes it and tells the other remote, not the
+// requester; a FOH-mixer change from the same remote is refused and sent to nobody.
+TEST_F(NetHostTest, RequestsAreCheckedAgainstTheSendersRightsAndEchoedToTheOthers) {
+  const std::string listen = Admit("stage-left") + "ints 30700\nexpect 40700\nints 30302\n";
+  const int watcher = StartPeer(listen + "expect 40400\ndrain 300\n");
+  ASSERT_TRUE(ReportHas(watcher, "got 40700")) << ReportOf(watcher);
+  ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].updatesEnabled == 1; }));
+  const int32_t fohBefore = gChannelParams[0][3][CP_IN_FADER];
+  const std::string fader = std::to_string(CP_IN_FADER);
+  const int mover = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nints 30302\n" +
+                              "ints 30400 0 3 " + fader + " 250\n" +  // FOH mixer: refused for MON
+                              "ints 30400 2 3 " + fader + " 280\n" + "drain 500\n");
+  ASSERT_TRUE(PeerDone(mover)) << ReportOf(mover);
+  ASSERT_TRUE(PumpUntil([] { return gChannelParams[2][3][CP_IN_FADER] == 280; }));
+  EXPECT_EQ(gStoredParams[2][3][CP_IN_FADER], 280);
+  EXPECT_EQ(gChannelParams[0][3][CP_IN_FADER], fohBefore);
+  ASSERT_TRUE(PeerDone(watcher)) << ReportOf(watcher);
+  const std::string seen = ReportOf(watcher);
+  EXPECT_NE(seen.find("got 40400 16 " + Hex32(2) + Hex32(3) + Hex32(CP_IN_FADER) + Hex32(280)), std::string::npos) << seen;
+  EXPECT_EQ(seen.find(Hex32(250)), std::string::npos) << "a refused change was sent\n" << seen;
+  EXPECT_EQ(ReportOf(mover).find("frame 40400"), std::string::npos) << "the change came back to its sender";
+  ExpectQuiet();
+}
+
+// Malformed frames close the connection and change nothing; a sane unknown type is skipped.
+TEST_F(NetHostTest, MalformedFramesCloseTheirConnectionAndChangeNothing) {
+  const std::string fader = std::to_string(CP_IN_FADER);
+  auto header = [](int32_t type, int32_t n) { return Hex32(type) + Hex32(n); };
+  struct Case {
+    const char* what;
+    std::string lines;
+  } cases[] = {
+      {"byte count -1", "raw " + header(30400, -1) + "\n"},
+      {"byte count 0x7FFFFFFF", "raw " + header(30400, 0x7FFFFFFF) + "\n"},
+      {"300 KB frame", "raw " + header(30409, 300 * 1024) + "\n"},
+      {"a byte short", "raw " + header(30400, 15) + Hex32(1) + Hex32(0) + Hex32(CP_IN_FADER) + "00FF00\n"},
+      {"a byte long", "raw " + header(30404, 5) + Hex32(1) + "00\n"},
+      {"text without NUL", "raw " + header(30406, 16) + Hex32(1) + Hex32(0) + Hex32(0) + "41414141\n"},
+      {"a type from the host's range", "raw " + header(40400, 16) + Hex32(1) + Hex32(0) + Hex32(1) + Hex32(1) + "\n"},
+      {"the proof again", "ints 30306 1 2 3 4 5 6 7 8\n"},
+  };
+  for (const Case& c : cases) {
+    const int peer = StartPeer(Admit("monitor-desk") + c.lines + "waitclose\n");
+    ASSERT_TRUE(PeerDone(peer)) << c.what << "\n" << ReportOf(peer);
+    EXPECT_NE(ReportOf(peer).find("closed"), std::string::npos) << c.what << "\n" << ReportOf(peer);
+    EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; })) << c.what;
+    ExpectQuiet();
+  }
+  // Values out of range, and a strip order that is no permutation, change nothing but keep the
+  // connection; the frames after them still run.
+  int32_t before[CHANNEL_COUNT];
+  std::memcpy(before, gStripOrder[2], sizeof before);
+  std::string order = "ints 30410 2";
+  for (int p = 0; p < CHANNEL_COUNT; ++p) order += p == 5 ? " 4" : " " + std::to_string(p);
+  const int peer = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\n" +
+                             "ints 30400 25 0 " + fader + " 100\nints 30400 -3 0 " + fader + " 100\n" +
+                             "ints 30400 1 150 " + fader + " 100\nints 30400 1 0 170 100\n" +
+                             "ints 30400 -2147483648 0 " + fader + " 100\nints 30400 2147483647 0 " + fader + " 100\n" +
+                             order + "\nints 30404 26\nints 30500\n" + "ints 30400 4 9 " + fader + " 123\ndrain 300\n");
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  ASSERT_TRUE(PumpUntil([] { return gChannelParams[4][9][CP_IN_FADER] == 123; })) << ReportOf(peer);
+  EXPECT_EQ(std::memcmp(before, gStripOrder[2], sizeof before), 0);
+  EXPECT_EQ(gRemoteSlots[1].viewedMixer, -1);
+  EXPECT_EQ(ReportOf(peer).find("closed"), std::string::npos) << ReportOf(peer);
+  ExpectQuiet();
+}
+
+// A frame sent one byte per send, and two remotes interleaving, each run once and whole.
+TEST_F(NetHostTest, FramesInPiecesAndFromTwoRemotesAtOnceRunOnce) {
+  const std::string fader = std::to_string(CP_IN_FADER);
+  const int a = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nbytewise 30400 5 1 " + fader + " 201\ndrain 200\n");
+  const int b = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nbytewise 30400 6 1 " + fader + " 202\ndrain 200\n");
+  ASSERT_TRUE(PeerDone(a)) << ReportOf(a);
+  ASSERT_TRUE(PeerDone(b)) << ReportOf(b);
+  EXPECT_TRUE(PumpUntil([] { return gChannelParams[5][1][CP_IN_FADER] == 201 && gChannelParams[6][1][CP_IN_FADER] == 202; }));
+  ExpectQuiet();
+}
+
+// Every remote slot taken: the 28th connection is accepted and closed; the others stay.
+TEST_F(NetHostTest, TheTwentyEighthConnectionIsClosedAndTheOthersStay) {
+  std::vector<SOCKET> clients;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<u_short>(gPrefs.tcpPort));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 27; ++i) {
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    clients.push_back(s);
+    ASSERT_TRUE(PumpUntil([&] { return gConnectionCount == 2 + i; })) << i;
+  }
+  const int late = StartPeer("connect\nwaitclose\n");
+  ASSERT_TRUE(PeerDone(late)) << ReportOf(late);
+  EXPECT_NE(ReportOf(late).find("closed"), std::string::npos) << ReportOf(late);
+  EXPECT_EQ(gConnectionCount, 28);
+  for (SOCKET s : clients) closesocket(s);
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
+  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(gNetworkMode, NET_MODE_HOST) << "the last remote leaving ends the host";
+  ExpectQuiet();
+}
+
+// A remote that stops reading never holds the host up: the others get every frame, and the
+// stalled one is closed once its backlog is full.
+TEST_F(NetHostTest, ARemoteThatStopsReadingIsClosedAndTheOthersGetEverything) {
+  const std::string join = "ints 30700\nexpect 40700\nints 30302\n";
+  const int slow = StartPeer(Admit("stage-left") + join + "idle 20000\n");
+  const int fast = StartPeer(Admit("monitor-desk") + join + "drain 6000\n");
+  ASSERT_TRUE(ReportHas(slow, "got 40700")) << ReportOf(slow);
+  ASSERT_TRUE(ReportHas(fast, "got 40700")) << ReportOf(fast);
+  ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].updatesEnabled && gRemoteSlots[2].updatesEnabled; }));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 800; ++i) {
+    gNetArgs.A = -1;
+    SendToRemotes(NM_SET_CHANNEL_ORDER, 0, NET_DEST_ALL, 0);
+    Pump(0);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the sends waited for the stalled remote";
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 2; })) << "the stalled remote was not closed";
+  ASSERT_TRUE(PeerDone(fast)) << ReportOf(fast);
+  const std::string r = ReportOf(fast);
+  size_t frames = 0;
+  for (size_t at = r.find("frame 40410"); at != std::string::npos; at = r.find("frame 40410", at + 1)) ++frames;
+  EXPECT_EQ(frames, 800u);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// In a solo bus mode a remote's solo counts in its own rights group; only a remote of the host's
+// own group changes the host's switches, and clearing solos clears only the asker's group.
+TEST_F(NetHostTest, SolosOfRemotesCountInTheirRightsGroups) {
+  gSoloMode = 1;
+  const std::string solo = std::to_string(CP_IN_SOLO);
+  const std::string join = "ints 30700\nexpect 40700\nints 30302\n";
+  const int foh = StartPeer(Admit("stage-left") + join + "ints 30400 2 5 " + solo + " 1\ndrain 1500\n");
+  ASSERT_TRUE(PumpUntil([] { return gChannelParams[2][5][CP_IN_SOLO] == 1; })) << ReportOf(foh);
+  EXPECT_EQ(gSoloCounters[SOLO_GROUP_FOH][2][5], 1);
+  const int mon = StartPeer(Admit("monitor-desk") + join + "ints 30400 2 4 " + solo + " 1\ndrain 500\n" +
+                            "ints 30402\ndrain 500\n");
+  ASSERT_TRUE(PumpUntil([] { return gSoloCounters[SOLO_GROUP_MON][2][4] == 1; })) << ReportOf(mon);
+  EXPECT_EQ(gSoloTotals[SOLO_GROUP_MON][SOLO_CLASS_INPUTS], 1);
+  EXPECT_EQ(gChannelParams[2][4][CP_IN_SOLO], 0) << "a MON solo changed the FOH host's switches";
+  ASSERT_TRUE(PeerDone(mon)) << ReportOf(mon);
+  EXPECT_TRUE(PumpUntil([] { return gSoloCounters[SOLO_GROUP_MON][2][4] == 0; }));
+  EXPECT_EQ(gSoloTotals[SOLO_GROUP_MON][SOLO_CLASS_INPUTS], 0);
+  EXPECT_EQ(gChannelParams[2][5][CP_IN_SOLO], 1) << "the MON clear took the FOH solo";
+  ASSERT_TRUE(PeerDone(foh)) << ReportOf(foh);
+  // The FOH remote heard nothing of the MON group's solo or clear.
+  EXPECT_EQ(ReportOf(foh).find("frame 40400 16 02000000" "04000000"), std::string::npos) << ReportOf(foh);
+  EXPECT_EQ(ReportOf(foh).find("frame 40402"), std::string::npos) << ReportOf(foh);
+  ExpectQuiet();
+}
+
+// The rights menu: a new right for a connected remote's entry reaches it at once with its solos;
+// the host's own entry cannot be given NO ACCESS.
+TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
+  const int peer = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nexpect 40700\nexpect 40730\n");
+  ASSERT_TRUE(ReportHas(peer, "got 40700")) << ReportOf(peer);
+  ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].userRights == UR_MON; }));
+  static std::vector<UINT> picks;
+  picks = {10003 + 1, 10000 + 3, 10003 + 0, 10000 + UR_NO_ACCESS, 0};  // entry 1 -> PER MON-3; entry 0 -> NO ACCESS
+  gOptionPopupHook = [](HMENU) -> UINT {
+    const UINT pick = picks.empty() ? 0 : picks.front();
+    if (!picks.empty()) picks.erase(picks.begin());
+    return pick;
+  };
+  ShowUserRightsMenu();
+  gOptionPopupHook = nullptr;
+  EXPECT_EQ(gUserRightsList.rights[1], 3);
+  EXPECT_EQ(gUserRightsList.rights[0], UR_FOH) << "the host's own right became NO ACCESS";
+  EXPECT_EQ(gRemoteSlots[1].userRights, 3);
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_NE(ReportOf(peer).find("got 40700 4 03000000"), std::string::npos) << ReportOf(peer);
+  EXPECT_NE(ReportOf(peer).find("got 40730 16 000000000000000000000000FFFFFFFF"), std::string::npos) << ReportOf(peer);
+  // The list was saved and reads back the same.
+  UserRightsList back;
+  std::ifstream in(dir_ / "Configuration" / "ComputerUR-List.ini", std::ios::binary);
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_TRUE(ParseUserRightsImage(image.data(), static_cast<int32_t>(image.size()), back));
+  EXPECT_EQ(back.rights[1], 3);
+  ExpectQuiet();
+}
+
+}  // namespace
