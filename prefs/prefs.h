@@ -474,6 +474,25 @@ void ApplyMidiDeviceSetup();
 void CloseMidiDeviceSetup();
 
 // =============================================================================================
+// Sync Device Setup
+// =============================================================================================
+// Combos in row order: MTC in, MTC out, SMPTE in, SMPTE out; the buttons are the Midi Device
+// Setup's (MidiSetupButton).
+constexpr int SYNC_SETUP_COMBOS = 4;
+constexpr int SYNC_SETUP_COMBO_IDS[SYNC_SETUP_COMBOS] = {1210, 1212, 1214, 1216};
+extern const int kSyncSetupRecordEntries[SYNC_SETUP_COMBOS];  // syncDevices entries 5, 4, 1, 0
+struct SyncSetupState {
+  int32_t ids[SYNC_SETUP_COMBOS];
+  char names[SYNC_SETUP_COMBOS][PREFS_NAME_CHARS];
+};
+extern SyncSetupState gSyncSetup;
+extern HWND gSyncSetupWindow;  // null while closed
+extern HWND gSyncSetupCombos[SYNC_SETUP_COMBOS];
+// The Ok action: the sync devices released, the working choices stored, the devices initialised.
+void ApplySyncDeviceSetup();
+void CloseSyncDeviceSetup();
+
+// =============================================================================================
 // Default File Path Setup
 // =============================================================================================
 constexpr int PATH_SETUP_FIELDS = 3;

@@ -237,7 +237,6 @@ void FocusWindowKind(int kind) {
   if (kind == WK_MAIN) ActivateWindow(gMainWindow);
 }
 
-void OpenSyncDeviceSetup() {}
 void OpenColorSetup() {}
 void LoadCustomColors() {}
 

@@ -16,3 +16,4 @@
 #include "win32_audio.h"
 #include "win32_ipc.h"
 #include "win32_midi.h"
+#include "win32_comm.h"

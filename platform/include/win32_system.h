@@ -118,3 +118,11 @@ BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes);
 #define KUV_REPLACE_FAIL_CLOSE 3
 #define KUV_REPLACE_FAIL_RENAME 4
 void KuvFailNextFileReplace(int stage);
+
+// ---- Local time ----
+struct SYSTEMTIME {
+  WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+typedef SYSTEMTIME* LPSYSTEMTIME;
+// The wall clock in the local time zone.
+void GetLocalTime(LPSYSTEMTIME time);
