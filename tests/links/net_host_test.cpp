@@ -255,3 +255,23 @@ TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box relayed to the requester counts only that remote's answer; the requester leaving
+// midway answers nothing, which keeps the session. A remote that leaves in the middle of a list
+// answer costs the host nothing.
+TEST_F(NetHostTest, ARelayedBoxTakesOnlyTheRequestersAnswerAndSurvivesItsLeaving) {
+  gSessionModified = 1;
+  const int asker = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nidle 300\nints 30100 0\nexpect 40600\nidle 2500\nclose\n");
+  const int other = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nidle 1200\nints 30600 6\nints 30712\nclose\n");
+  ASSERT_TRUE(PeerDone(asker)) << ReportOf(asker);
+  ASSERT_TRUE(PeerDone(other)) << ReportOf(other);
+  EXPECT_NE(ReportOf(asker).find("got 40600"), std::string::npos) << ReportOf(asker);
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
+  EXPECT_EQ(gSessionModified, 1) << "the session was closed on another remote's answer";
+  EXPECT_EQ(gAwaitedReply, 0);
+  ExpectQuiet();
+}
+
+}  // namespace
