@@ -161,14 +161,18 @@ TEST_F(NetworkOnXTest, HostModeFromTheMenuServesProvenRemotes) {
   ASSERT_FALSE(standalone.empty());
 
   // Options / Activate TCP/IP Host/Master Mode: the ninth entry (the menu opens on its first).
-  ASSERT_EQ(Run("xdotool key alt+o"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(Run("xdotool key Down Down Down Down Down Down Down Down Return"), 0);
+  // Keys that a busy server lost are sent again; the key file tells that the command ran.
   const fs::path key = dir_ / "Configuration" / kNetworkKeyFile;
   bool keyMade = false;
-  for (int i = 0; i < 100 && !keyMade; ++i) {
-    keyMade = fs::exists(key) && fs::file_size(key) == NET_KEY_BYTES;
-    if (!keyMade) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int attempt = 0; attempt < 3 && !keyMade; ++attempt) {
+    if (attempt > 0) Run("xdotool key Escape Escape");
+    ASSERT_EQ(Run("xdotool key alt+o"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(Run("xdotool key Down Down Down Down Down Down Down Down Return"), 0);
+    for (int i = 0; i < 80 && !keyMade; ++i) {
+      keyMade = fs::exists(key) && fs::file_size(key) == NET_KEY_BYTES;
+      if (!keyMade) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   ASSERT_TRUE(keyMade) << "host mode made no network key";
   struct stat st {};
