@@ -2,16 +2,10 @@
 // dragged with X input (xdotool) shows its knob where the fader taper puts the new value, and a
 // drag on the view's right border leaves a width of whole strips. The test fails, never skips,
 // when a tool is missing or the server, the program or the view does not come up in time.
-#include <signal.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,16 +19,9 @@
 #include "prefs/prefs.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
+#include "x_program.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-struct Image {
-  int left = 0, top = 0, width = 0, height = 0;
-  std::vector<DWORD> pixels;
-  DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
 class FullViewOnXTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,80 +30,26 @@ class FullViewOnXTest : public ::testing::Test {
     ASSERT_EQ(LoadSkin(""), 0);
     SetDefaultPreferences();
     ApplyTitleBarSize();
-    dir_ = fs::temp_directory_path() / ("kuv_full_on_x_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    display_ = ":" + std::to_string(100 + (getpid() % 800) * 10 + 3);
   }
   void TearDown() override {
-    if (program_ > 0) kill(program_, SIGKILL);
-    if (server_ > 0) kill(server_, SIGTERM);
-    fs::remove_all(dir_);
+    x_.reset();
     FreeSkin();
     std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s", savedFolder_);
   }
-  pid_t Spawn(const std::string& command) {
-    const std::string pidFile = (dir_ / "pid").string();
-    const std::string line = "cd '" + dir_.string() + "' && DISPLAY=" + display_ + " " + command +
-                             " > /dev/null 2>&1 & echo $! > '" + pidFile + "'";
-    if (std::system(line.c_str()) != 0) return -1;
-    pid_t pid = -1;
-    std::ifstream(pidFile) >> pid;
-    return pid;
-  }
-  int Run(const std::string& command) {
-    return std::system(("DISPLAY=" + display_ + " " + command + " > /dev/null 2>&1").c_str());
-  }
-  std::string Output(const std::string& command) {
-    const std::string file = (dir_ / "out.txt").string();
-    if (std::system(("DISPLAY=" + display_ + " " + command + " > '" + file + "' 2> /dev/null").c_str()) != 0) return "";
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Image Capture(int left, int top, int width, int height) {
-    Image image{left, top, width, height, {}};
-    const std::string file = (dir_ / "shot.raw").string();
-    if (Run(std::string("'") + KUV_XSHOT + "' " + std::to_string(left) + " " + std::to_string(top) + " " +
-            std::to_string(width) + " " + std::to_string(height) + " '" + file + "'") != 0)
-      return {};
-    std::ifstream in(file, std::ios::binary);
-    image.pixels.resize(static_cast<size_t>(width) * height);
-    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size() * 4));
-    return in ? image : Image{};
-  }
   // The Full view's window on the server: its place and size, false until it is mapped.
   bool ViewGeometry(RECT& r) {
-    const std::string info = Output("xwininfo -name 'F Mixer'");
-    if (info.find("IsViewable") == std::string::npos) return false;
-    auto field = [&](const char* name) {
-      const size_t at = info.find(name);
-      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
-    };
-    const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-    const int w = field("Width:"), h = field("Height:");
-    if (w <= 0 || h <= 0) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!x_->Geometry(x_->WindowNamed("F Mixer", true), x, y, w, h)) return false;
     r = RECT{x, y, x + w, y + h};
     return true;
   }
-  bool WaitFor(const std::function<bool()>& done, int tenths = 300) {
-    for (int i = 0; i < tenths; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
   // Where the patch (w x h) lies in the image, scanning rows from the top and within a row from
   // the left; every hit is returned.
-  static std::vector<POINT> Find(const Image& image, const std::vector<DWORD>& patch, int w, int h) {
+  static std::vector<POINT> Find(const XProgram::Shot& image, const std::vector<DWORD>& patch, int w, int h) {
     std::vector<POINT> hits;
     for (int y = 0; y + h <= image.height; ++y)
-      for (int x = 0; x + w <= image.width; ++x) {
-        bool same = true;
-        for (int row = 0; row < h && same; ++row)
-          for (int col = 0; col < w && same; ++col)
-            same = image.At(x + col, y + row) == patch[static_cast<size_t>(row) * w + col];
-        if (same) hits.push_back(POINT{image.left + x, image.top + y});
-      }
+      for (int x = 0; x + w <= image.width; ++x)
+        if (image.Holds(patch, w, h, x, y)) hits.push_back(POINT{image.left + x, image.top + y});
     return hits;
   }
   static std::vector<DWORD> BitmapPixels(HBITMAP bitmap, int w, int h) {
@@ -130,33 +63,19 @@ class FullViewOnXTest : public ::testing::Test {
     DeleteDC(memory);
     return pixels;
   }
-  fs::path dir_;
-  std::string display_;
-  pid_t program_ = -1, server_ = -1;
+  std::unique_ptr<XProgram> x_;
   char savedFolder_[MAX_PATH] = "";
 };
 
 TEST_F(FullViewOnXTest, AFaderDraggedWithXInputShowsItsKnobWhereTheTaperPutsTheValue) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    ASSERT_EQ(std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()), 0) << tool << " is missing";
-  for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, dir_ / name);
-  server_ = Spawn("Xvfb " + display_ + " -screen 0 1280x1024x24 -nolisten tcp");
-  ASSERT_TRUE(WaitFor([&] { return Run("xwininfo -root") == 0; }, 100)) << "the virtual X server did not start";
-  program_ = Spawn("env KUV_DISPLAY=x11 KUV_VIRTUAL_DEVICES=2 ./KUV64");
-  ASSERT_GT(program_, 0);
-  ASSERT_TRUE(WaitFor([&] { return Run("xdotool search --onlyvisible --name '^KUV$'") == 0; }))
-      << "the main window never showed";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(XProgram::MissingTool(), "") << "a tool the test drives the server with is missing";
+  x_ = std::make_unique<XProgram>("kuv_full_on_x");
+  ASSERT_TRUE(x_->StartServer()) << "the virtual X server did not start";
+  ASSERT_TRUE(x_->StartProgram()) << "the main window never showed";
   // View / Full Mixer from the keyboard: Alt+V opens the View menu, F its first item.
   RECT view{};
-  ASSERT_TRUE(WaitFor([&] {
-    if (ViewGeometry(view)) return true;
-    Run("xdotool key alt+v");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Run("xdotool key f");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return ViewGeometry(view);
-  }, 40)) << "View / Full Mixer did not open the Full view";
+  ASSERT_TRUE(x_->MenuCommand("key alt+v", "f", [&] { return ViewGeometry(view); }))
+      << "View / Full Mixer did not open the Full view";
 
   const int32_t stripWidth = SkinInfo(SkinModuleSlot(CK_INPUT, 0)).bmWidth;
   const DisplayRow& knobRow = FullDisplayRows[24];
@@ -164,12 +83,12 @@ TEST_F(FullViewOnXTest, AFaderDraggedWithXInputShowsItsKnobWhereTheTaperPutsTheV
   const int kw = SkinInfo(knobSlot).bmWidth, kh = SkinInfo(knobSlot).bmHeight;
   const std::vector<DWORD> knob = BitmapPixels(SkinHandle(knobSlot), kw, kh);
   auto knobsNow = [&] {
-    const Image shot = Capture(view.left, view.top, view.right - view.left, view.bottom - view.top);
+    const XProgram::Shot shot = x_->Capture(view.left, view.top, view.right - view.left, view.bottom - view.top);
     return shot.pixels.empty() ? std::vector<POINT>{} : Find(shot, knob, kw, kh);
   };
   // The third strip's knob: the knobs of one row lie one strip apart.
   std::vector<POINT> knobs;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(x_->WaitFor([&] {
     knobs = knobsNow();
     return knobs.size() >= 3;
   }, 100)) << "no fader knobs on the screen";
@@ -191,17 +110,17 @@ TEST_F(FullViewOnXTest, AFaderDraggedWithXInputShowsItsKnobWhereTheTaperPutsTheV
   const int grabX = start.x - knobRow.travelRect.left + (FullClickRows[10].travelRect.left + FullClickRows[10].travelRect.right) / 2;
   const int grabY = start.y - drawnTop(v0) + FullClickRows[10].travelRect.bottom - offset0;
   const int up = 40;
-  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) + " mousedown 1"), 0);
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) + " mousedown 1"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   for (int step = 1; step <= 4; ++step) {
-    Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY - step * up / 4));
+    x_->Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY - step * up / 4));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_EQ(Run("xdotool mouseup 1"), 0);
+  ASSERT_EQ(x_->Run("xdotool mouseup 1"), 0);
   const int32_t v1 = std::min<int32_t>(ControlPixelToValue(offset0 + up), 400);
   const int expectedY = start.y - drawnTop(v0) + drawnTop(v1);
   ASSERT_NE(expectedY, start.y);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(x_->WaitFor([&] {
     for (const POINT& k : knobsNow())
       if (k.x == start.x && k.y == expectedY) return true;
     return false;
@@ -212,15 +131,15 @@ TEST_F(FullViewOnXTest, AFaderDraggedWithXInputShowsItsKnobWhereTheTaperPutsTheV
   const int frame = width0 - 24 * stripWidth;  // the view opens 24 strips wide
   ASSERT_GT(frame, 0);
   const int edgeX = view.right - 2, edgeY = (view.top + view.bottom) / 2;
-  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(edgeX) + " " + std::to_string(edgeY) + " mousedown 1"), 0);
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(edgeX) + " " + std::to_string(edgeY) + " mousedown 1"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int dx : {10, 20, 3 * stripWidth / 2}) {
-    Run("xdotool mousemove " + std::to_string(edgeX - dx) + " " + std::to_string(edgeY));
+    x_->Run("xdotool mousemove " + std::to_string(edgeX - dx) + " " + std::to_string(edgeY));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_EQ(Run("xdotool mouseup 1"), 0);
+  ASSERT_EQ(x_->Run("xdotool mouseup 1"), 0);
   RECT after{};
-  EXPECT_TRUE(WaitFor([&] { return ViewGeometry(after) && after.right - after.left != width0; }, 50))
+  EXPECT_TRUE(x_->WaitFor([&] { return ViewGeometry(after) && after.right - after.left != width0; }, 50))
       << "the border drag did not size the view";
   const int width1 = after.right - after.left;
   EXPECT_EQ((width1 - frame) % stripWidth, 0) << width1;
