@@ -221,6 +221,8 @@ TEST_F(NetHostTest, SolosOfRemotesCountInTheirRightsGroups) {
   // The FOH remote heard nothing of the MON group's solo or clear.
   EXPECT_EQ(ReportOf(foh).find("frame 40400 16 02000000" "04000000"), std::string::npos) << ReportOf(foh);
   EXPECT_EQ(ReportOf(foh).find("frame 40402"), std::string::npos) << ReportOf(foh);
+  // The FOH solo reached the FOH remotes only.
+  EXPECT_EQ(ReportOf(mon).find("frame 40400 16 02000000" "05000000"), std::string::npos) << ReportOf(mon);
   ExpectQuiet();
 }
 
@@ -271,6 +273,36 @@ TEST_F(NetHostTest, ARelayedBoxTakesOnlyTheRequestersAnswerAndSurvivesItsLeaving
   EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
   EXPECT_EQ(gSessionModified, 1) << "the session was closed on another remote's answer";
   EXPECT_EQ(gAwaitedReply, 0);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// A thread that batches keeps the send lock until its flush; when the remotes leave in between,
+// the flush still gives the lock up and drops the batch, so no other thread waits for ever.
+TEST_F(NetHostTest, ABatchHoldEndsWithItsFlushEvenWhenTheRemotesLeft) {
+  gNetConnected = 1;
+  static int32_t words[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  gNetArgs.A = 9;
+  gNetArgs.S = words;
+  SendToRemotes(NM_CHANNEL_METER, 1, NET_DEST_VIEWERS, 1);
+  EXPECT_EQ(gBatchHold, 1);
+  EXPECT_GT(gBatchPending, 0);
+  gNetConnected = 0;  // the last remote left meanwhile
+  SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, 1);
+  gNetArgs.S = nullptr;
+  EXPECT_EQ(gBatchHold, 0);
+  EXPECT_EQ(gBatchPending, 0);
+  // Another thread can take the lock at once.
+  HANDLE other = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    EnterCriticalSection(&gNetSendLock);
+    LeaveCriticalSection(&gNetSendLock);
+    return 0;
+  }, nullptr, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(other, 5000), WAIT_OBJECT_0);
+  CloseHandle(other);
   ExpectQuiet();
 }
 
