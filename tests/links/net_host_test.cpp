@@ -232,6 +232,19 @@ TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
   const int peer = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nexpect 40700\nexpect 40730\n");
   ASSERT_TRUE(ReportHas(peer, "got 40700")) << ReportOf(peer);
   ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].userRights == UR_MON; }));
+  // The connected-remotes menu lists the identified remote with its rights.
+  static std::vector<std::string> lines;
+  lines.clear();
+  gOptionPopupHook = [](HMENU menu) -> UINT {
+    char text[160];
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      if (GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) > 0) lines.push_back(text);
+    return 0;
+  };
+  ShowConnectedRemotesMenu();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Connected Remote Computers");
+  EXPECT_EQ(lines[1], "[01] monitor-desk - User-Rights: MON");
   static std::vector<UINT> picks;
   picks = {10003 + 1, 10000 + 3, 10003 + 0, 10000 + UR_NO_ACCESS, 0};  // entry 1 -> PER MON-3; entry 0 -> NO ACCESS
   gOptionPopupHook = [](HMENU) -> UINT {
