@@ -320,3 +320,48 @@ TEST_F(NetHostTest, ABatchHoldEndsWithItsFlushEvenWhenTheRemotesLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several remotes at once: meter batches reach the viewers of their mixer only, and one remote's
+// change reaches every other remote but not itself.
+TEST_F(NetHostTest, ManyRemotesGetMetersOfTheirMixerAndEachOthersChanges) {
+  constexpr int kRemotes = 6;
+  gUserRightsList.rights[2] = UR_FOH;
+  std::vector<int> peers;
+  for (int i = 0; i < kRemotes; ++i) {
+    // Unlisted names have no rights: they watch; the listed one moves a fader.
+    const std::string name = i == 0 ? "stage-left" : "watcher-" + std::to_string(i);
+    const std::string view = i % 2 == 0 ? "1" : "2";
+    std::string script = Admit(name) + "ints 30700\nexpect 40700\nints 30404 " + view + "\nints 30302\n";
+    script += i == 0 ? "idle 1500\nints 30400 1 7 " + std::to_string(CP_IN_FADER) + " 99\ndrain 2500\n" : "drain 4000\n";
+    peers.push_back(StartPeer(script));
+  }
+  ASSERT_TRUE(PumpUntil([] {
+    int ready = 0;
+    for (int i = 1; i < NET_SLOTS; ++i) ready += gRemoteSlots[i].updatesEnabled && gRemoteSlots[i].viewedMixer > 0;
+    return ready == kRemotes;
+  }));
+  static int32_t meter[9] = {1, 7, 11, 12, 13, 14, 0, 0, 14};
+  for (int pass = 0; pass < 20; ++pass) {
+    gNetArgs.A = 9;
+    gNetArgs.S = meter;
+    SendToRemotes(NM_CHANNEL_METER, 1, NET_DEST_VIEWERS, 1);
+    SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, 1);
+    gNetArgs.S = nullptr;
+    Pump(5);
+  }
+  for (int p : peers) ASSERT_TRUE(PeerDone(p)) << ReportOf(p);
+  EXPECT_EQ(gChannelParams[1][7][CP_IN_FADER], 99);
+  for (int i = 0; i < kRemotes; ++i) {
+    const std::string r = ReportOf(peers[i]);
+    size_t meters = 0;
+    for (size_t at = r.find("frame 40252"); at != std::string::npos; at = r.find("frame 40252", at + 1)) ++meters;
+    EXPECT_EQ(meters, i % 2 == 0 ? 20u : 0u) << "remote " << i;
+    const bool echoed = r.find("frame 40400 16 01000000" "07000000") != std::string::npos;
+    EXPECT_EQ(echoed, i != 0) << "remote " << i << "\n" << r;
+  }
+  ExpectQuiet();
+}
+
+}  // namespace
