@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -361,6 +362,38 @@ TEST_F(NetHostTest, ManyRemotesGetMetersOfTheirMixerAndEachOthersChanges) {
     const bool echoed = r.find("frame 40400 16 01000000" "07000000") != std::string::npos;
     EXPECT_EQ(echoed, i != 0) << "remote " << i << "\n" << r;
   }
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// Host mode toggles off with every socket; a port another program holds fails with the notice
+// and leaves the console standalone.
+TEST_F(NetHostTest, HostModeTogglesAndAPortInUseSaysListeningFailed) {
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_OFF);
+  EXPECT_EQ(gOwnRights, UR_FOH);
+  EXPECT_EQ(CountNetSlots().connections, 0);
+  const SOCKET holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<u_short>(gPrefs.tcpPort));
+  at.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  gNetNotices.clear();
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_OFF);
+  EXPECT_EQ(CountNetSlots().connections, 0);
+  EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), "TCP/IP Host Listening Failed"), gNetNotices.end());
+  closesocket(holder);
+  // The host's own right is its rights-list entry while it hosts.
+  gUserRightsList.rights[0] = UR_MON_FOH;
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_HOST);
+  EXPECT_EQ(gOwnRights, UR_MON_FOH);
   ExpectQuiet();
 }
 
