@@ -398,3 +398,22 @@ TEST_F(NetHostTest, HostModeTogglesAndAPortInUseSaysListeningFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A requested session path is taken only inside the session folder.
+TEST_F(NetHostTest, RequestedSessionPathsStayInsideTheSessionFolder) {
+  const auto sessions = dir_ / "Sessions";
+  std::filesystem::create_directories(sessions);
+  std::snprintf(gPrefs.sessionFolder, sizeof gPrefs.sessionFolder, "%s", sessions.c_str());
+  const std::string outside = (dir_ / "outside.mxs").string();
+  const int peer = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\n" +
+                             "text 30102 0 -- ../outside.mxs\ntext 30102 0 -- " + outside + "\n" +
+                             "text 30102 0 -- show.mxs\ndrain 500\n");
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(sessions / "show.mxs"); }));
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  ExpectQuiet();
+}
+
+}  // namespace
