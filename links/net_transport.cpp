@@ -218,7 +218,9 @@ void ExecuteFrame(void* context, int32_t type, const uint8_t* payload, int32_t n
   ExecuteRemoteRequest(pass.slot, type, payload, n);
   gExecutingRequest = executing;
   gRequesterSocket = requester;
-  if (gAwaitedReply == type) gAwaitedReply = 0;
+  // Only the awaited remote's reply ends a wait.
+  if (gAwaitedReply == type && (gAwaitedReplySocket == 0 || gAwaitedReplySocket == static_cast<int64_t>(pass.socket)))
+    gAwaitedReply = 0;
 }
 }  // namespace
 

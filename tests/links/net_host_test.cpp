@@ -279,13 +279,22 @@ namespace {
 // answer costs the host nothing.
 TEST_F(NetHostTest, ARelayedBoxTakesOnlyTheRequestersAnswerAndSurvivesItsLeaving) {
   gSessionModified = 1;
-  const int asker = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nidle 300\nints 30100 0\nexpect 40600\nidle 2500\nclose\n");
-  const int other = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nidle 1200\nints 30600 6\nints 30712\nclose\n");
-  ASSERT_TRUE(PeerDone(asker)) << ReportOf(asker);
+  // The other remote says Yes first; the asker's No is the answer: closed without saving.
+  const int asker = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nidle 300\nints 30100 0\nexpect 40600\n" +
+                              "idle 1500\nints 30600 7\ndrain 300\n");
+  const int other = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nidle 1000\nints 30600 6\nints 30712\nclose\n");
   ASSERT_TRUE(PeerDone(other)) << ReportOf(other);
+  ASSERT_TRUE(PeerDone(asker)) << ReportOf(asker);
   EXPECT_NE(ReportOf(asker).find("got 40600"), std::string::npos) << ReportOf(asker);
+  EXPECT_TRUE(PumpUntil([] { return gSessionModified == 0; })) << "the asker's No did not close the session";
   EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
-  EXPECT_EQ(gSessionModified, 1) << "the session was closed on another remote's answer";
+
+  // An asker that leaves without answering keeps the session.
+  gSessionModified = 1;
+  const int leaver = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nints 30100 0\nexpect 40600\nclose\n");
+  ASSERT_TRUE(PeerDone(leaver)) << ReportOf(leaver);
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
+  EXPECT_EQ(gSessionModified, 1) << "the session was closed without an answer";
   EXPECT_EQ(gAwaitedReply, 0);
   ExpectQuiet();
 }
