@@ -150,7 +150,7 @@ const MenuCheckRow gMenuCheckRows[] = {
               Flag(gCtlOutSolosOff) << 3;
      }},
     {"timecode format", {40116, 40117, 40118, 40119, 40120, 40121, 40325}, 7,
-     [] { return OneOf(gSyncFrameFormat, {1, 2, 3, 4, 5, 6, 8}); }},
+     [] { return OneOf(gTcFormat, {1, 2, 3, 4, 5, 6, 8}); }},
     {"sync trigger", {40206, 40214, 40207}, 3,
      [] { return Flag(gSyncAutoFormatDetect) | Flag(gSyncAutoStopDetect) << 1 | Flag(gSyncRecordSrp) << 2; }},
     {"cpu options", {40163, 40418}, 2, [] { return Flag(gPrefs.forceSingleCpu) | Flag(gPrefs.forceCpuBlocking) << 1; }},

@@ -379,6 +379,8 @@ int StartUp() {
   LoadRecentFileLists();
   LoadUserRightsList();
   SetSyncFrameFormat(gPrefs.smpteFormat);
+  for (int which = 0; which < 3; ++which) UpdateSyncMenuText(which);
+  UpdateCommPortMenuText();
   OpenMicroTouchDevice();
   STARTUP_STEP(26);
   gStartupComplete = 1;

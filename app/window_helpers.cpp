@@ -147,6 +147,7 @@ bool BelongsToTopmostBand(HWND window) {
 
 // lParam 1: the window is in the band whatever its class.
 BOOL CALLBACK RestoreOneTopmost(HWND window, LPARAM listed) {
+  if (VstEditorLeftOutOfTopmost(window)) return TRUE;
   if (listed == 1 || BelongsToTopmostBand(window))
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   return TRUE;

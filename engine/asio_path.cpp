@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "links/links.h"
 #include "prefs/prefs.h"
 
 int32_t gAsioOpen = 0;
@@ -234,6 +235,7 @@ void StartAsio(int32_t slot) {
 void ResumeAsio(int32_t) {
   ResumeEngineHelperThreads();
   ASIOStart();
+  if (gSyncGenerating) LightSyncGenerateLamp();
 }
 
 void StopAsio(int32_t) {
@@ -241,6 +243,7 @@ void StopAsio(int32_t) {
   ASIOStop();
   ParkEngineHelperThreads();
   gEngineRunning = 0;
+  if (gSyncGenerating) ClearSyncGenerateLamp();
   EmptyOpenedLists();
 }
 

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
+#include "links/links.h"
 #include "prefs/prefs.h"
 
 HWAVEOUT gWaveOut[DEVICE_SLOTS];
@@ -332,6 +333,7 @@ void ResumeWaveDevices(int32_t slot) {
     for (int s = 0; s < DEVICE_SLOTS; ++s)
       if (gOutSlotUsed[s] && gWaveOut[s]) waveOutRestart(gWaveOut[s]);
   }
+  if (gSyncGenerating) LightSyncGenerateLamp();
   ResumeEngineHelperThreads();
 }
 
@@ -359,4 +361,5 @@ void StopWaveDevices(int32_t slot) {
   }
   if (gEngineRunning < 0) gEngineRunning = 0;
   gStoppingDevices = 0;
+  if (gEngineRunning == 0 && gSyncGenerating) ClearSyncGenerateLamp();
 }

@@ -280,6 +280,8 @@ void StartEngine() {
 // Stop
 // ============================================================================================
 void RequestEngineStop(int32_t reason) {
+  StopMtcTrigger();
+  StopMtcChase();
   if (gEngineRunning == 0) return;
   if (gPollThreadActive) {
     gStopReason = reason;
@@ -302,6 +304,7 @@ void HandleEngineStop() {
     gStopReported = 0;
     return;
   }
+  gSyncActive = 0;
   CloseNotice();
   StopEngine();
   if (gLinkActive) SendLinkCommand(LINK_NOTIFY_STOP, 0);
@@ -316,6 +319,7 @@ void HandleEngineStop() {
   gStopReported = 0;
   gEngineRunState = ENG_STOPPED;
   SendEngineStopped();
+  if (gSyncMode == SYNC_CHASE_MTC) StartMtcChase();
   if (gRestartRequest == RESTART_REQUESTED) {
     gRestartRequest = 0;
     StartEngine();

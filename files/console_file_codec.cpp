@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/ui/ui.h"
 #include "files/files.h"
+#include "files/file_reading.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "model/model.h"
@@ -69,32 +70,7 @@ void ShowFileMessage(int message) {
 // =============================================================================================
 // Reading helpers
 // =============================================================================================
-namespace {
-struct Cursor {
-  const uint8_t* data;
-  size_t size;
-  size_t pos;
-  bool Has(uint64_t n) const { return n <= size - pos; }
-  bool I32(int32_t& v) {
-    if (!Has(4)) return false;
-    std::memcpy(&v, data + pos, 4);
-    pos += 4;
-    return true;
-  }
-  bool Take(void* out, size_t n) {
-    if (!Has(n)) return false;
-    std::memcpy(out, data + pos, n);
-    pos += n;
-    return true;
-  }
-  int32_t At(uint64_t offset) const {
-    int32_t v;
-    std::memcpy(&v, data + pos + offset, 4);
-    return v;
-  }
-};
-
-int ExpectTag(Cursor& cur, const char (&tag)[TAG_BYTES]) {
+int ExpectFileTag(FileCursor& cur, const char (&tag)[TAG_BYTES]) {
   if (!cur.Has(TAG_BYTES)) return FMSG_READ;
   if (std::memcmp(cur.data + cur.pos, tag, TAG_BYTES) != 0) return FMSG_FORMAT;
   cur.pos += TAG_BYTES;
@@ -102,7 +78,7 @@ int ExpectTag(Cursor& cur, const char (&tag)[TAG_BYTES]) {
 }
 
 // A file channel's console channel, or -1 when the console has no such channel.
-int MapChannel(int fileChannel, int inputs) {
+int MapFileChannel(int fileChannel, int inputs) {
   if (fileChannel < 0) return -1;
   if (fileChannel < inputs) return fileChannel < INPUT_COUNT ? fileChannel : -1;
   fileChannel -= inputs;
@@ -111,6 +87,10 @@ int MapChannel(int fileChannel, int inputs) {
   if (fileChannel < OUTPUT_COUNT) return FIRST_OUTPUT + fileChannel;
   return -1;
 }
+
+namespace {
+
+
 
 int32_t ClampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
@@ -131,26 +111,10 @@ void ConvertOldOutputs(MixImage& im) {
     }
 }
 
-// Undefined words become 0, old files are converted, then every word is held to its domain.
-void SettleParams(MixImage& im) {
-  for (int m = 0; m < MIXER_COUNT; ++m)
-    for (int c = 0; c < CHANNEL_COUNT; ++c)
-      if (im.channelPresent[c])
-        for (int32_t& w : im.params[m][c])
-          if (w == -1) w = 0;
-  if (im.version < 12) {
-    ConvertOldMonInputs(im);
-    ConvertOldOutputs(im);
-  }
-  for (int m = 0; m < MIXER_COUNT; ++m)
-    for (int c = 0; c < CHANNEL_COUNT; ++c)
-      if (im.channelPresent[c])
-        for (int p = 0; p < PARAM_COUNT; ++p) im.params[m][c][p] = ClampParamWord(m, c, p, im.params[m][c][p]);
-}
 
-int ParseGroups(Cursor& cur, const char (&tag)[TAG_BYTES], bool converting, int32_t maxFlag,
+int ParseGroups(FileCursor& cur, const char (&tag)[TAG_BYTES], bool converting, int32_t maxFlag,
                 int32_t (&flags)[GROUPS][GROUP_SIZE], char (&names)[GROUPS][GROUP_NAME]) {
-  if (int r = ExpectTag(cur, tag)) return r;
+  if (int r = ExpectFileTag(cur, tag)) return r;
   int32_t count, size;
   if (!cur.I32(count) || !cur.I32(size)) return FMSG_READ;
   if (count < 0 || count > GROUPS || size < 0 || size > GROUP_SIZE) return FMSG_FORMAT;
@@ -172,22 +136,6 @@ int ParseGroups(Cursor& cur, const char (&tag)[TAG_BYTES], bool converting, int3
   return end == SECTION_END ? FMSG_NONE : FMSG_FORMAT;
 }
 
-// Strip order from file entries: mapped channels in file order, each once, then every console
-// channel the entries left out in ascending order, so that the row is always a permutation.
-void BuildOrder(const Cursor& cur, int entries, int inputs, bool fileIndices, int32_t* row) {
-  bool used[CHANNEL_COUNT] = {};
-  int n = 0;
-  for (int i = 0; i < entries; ++i) {
-    const int32_t e = cur.At(static_cast<uint64_t>(i) * 4);
-    const int c = fileIndices ? (e >= 0 && e < entries ? MapChannel(e, inputs) : -1)
-                              : (e >= 0 && e < CHANNEL_COUNT ? e : -1);
-    if (c < 0 || used[c]) continue;
-    used[c] = true;
-    row[n++] = c;
-  }
-  for (int c = 0; c < CHANNEL_COUNT; ++c)
-    if (!used[c]) row[n++] = c;
-}
 
 bool SamePatch(const MixPatchRecord& a, const MixPatchRecord& b) {
   return a.kind == b.kind && a.mixer == b.mixer && a.channel == b.channel;
@@ -223,6 +171,40 @@ int CheckSettings(const SessionSettings& s) {
   return FMSG_NONE;
 }
 }  // namespace
+
+// Undefined words become 0, old files are converted, then every word is held to its domain.
+void SettleMixParams(MixImage& im) {
+  for (int m = 0; m < MIXER_COUNT; ++m)
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+      if (im.channelPresent[c])
+        for (int32_t& w : im.params[m][c])
+          if (w == -1) w = 0;
+  if (im.version < 12) {
+    ConvertOldMonInputs(im);
+    ConvertOldOutputs(im);
+  }
+  for (int m = 0; m < MIXER_COUNT; ++m)
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+      if (im.channelPresent[c])
+        for (int p = 0; p < PARAM_COUNT; ++p) im.params[m][c][p] = ClampParamWord(m, c, p, im.params[m][c][p]);
+}
+
+// Strip order from file entries: mapped channels in file order, each once, then every console
+// channel the entries left out in ascending order, so that the row is always a permutation.
+void BuildFileStripOrder(const FileCursor& cur, int entries, int inputs, bool fileIndices, int32_t* row) {
+  bool used[CHANNEL_COUNT] = {};
+  int n = 0;
+  for (int i = 0; i < entries; ++i) {
+    const int32_t e = cur.At(static_cast<uint64_t>(i) * 4);
+    const int c = fileIndices ? (e >= 0 && e < entries ? MapFileChannel(e, inputs) : -1)
+                              : (e >= 0 && e < CHANNEL_COUNT ? e : -1);
+    if (c < 0 || used[c]) continue;
+    used[c] = true;
+    row[n++] = c;
+  }
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    if (!used[c]) row[n++] = c;
+}
 
 // =============================================================================================
 // Parse
@@ -275,13 +257,13 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
     if (int r = CheckSettings(im.settings)) return r;
     im.settings.noteFilterOn = im.settings.noteFilterOn != 0 ? 1 : 0;
   }
-  Cursor cur{data, size, headerBytes};
+  FileCursor cur{data, size, headerBytes};
 
   // ---- "MIXER TEMPLATE " ----
-  if (int r = ExpectTag(cur, kTagTemplate)) return r;
+  if (int r = ExpectFileTag(cur, kTagTemplate)) return r;
   if (!cur.Has(static_cast<uint64_t>(d.templateBytes))) return FMSG_READ;
   for (int fc = 0; fc < channels; ++fc) {
-    const int c = MapChannel(fc, inputs);
+    const int c = MapFileChannel(fc, inputs);
     if (c < 0) continue;
     im.channelPresent[c] = 1;
     for (int m = 0; m < MIXER_COUNT; ++m)
@@ -292,14 +274,14 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   for (int m = 0; m < MIXER_COUNT; ++m)
     for (int c = 0; c < CHANNEL_COUNT; ++c)
       if (!im.channelPresent[c]) std::memset(im.params[m][c], 0, sizeof(ChannelRecord));
-  SettleParams(im);
+  SettleMixParams(im);
 
   // ---- "MIXER LABELS   " ----
-  if (int r = ExpectTag(cur, kTagLabels)) return r;
+  if (int r = ExpectFileTag(cur, kTagLabels)) return r;
   if (!cur.Has(static_cast<uint64_t>(d.labelBytes))) return FMSG_READ;
   const int fileLabels = channels + RETURN_COUNT;
   for (int fl = 0; fl < fileLabels; ++fl) {
-    const int slot = fl < channels ? MapChannel(fl, inputs) : CHANNEL_COUNT + (fl - channels);
+    const int slot = fl < channels ? MapFileChannel(fl, inputs) : CHANNEL_COUNT + (fl - channels);
     if (slot < 0) continue;
     im.labelPresent[slot] = 1;
     for (int m = 0; m < MIXER_COUNT; ++m) {
@@ -311,15 +293,15 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   cur.pos += static_cast<size_t>(d.labelBytes);
 
   // ---- "MIXER CHN ORDER" ----
-  if (int r = ExpectTag(cur, kTagOrder)) return r;
+  if (int r = ExpectFileTag(cur, kTagOrder)) return r;
   if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
   for (int m = 0; m < MIXER_COUNT; ++m) {
-    BuildOrder(cur, channels, inputs, im.converting != 0, im.order[m]);
+    BuildFileStripOrder(cur, channels, inputs, im.converting != 0, im.order[m]);
     cur.pos += static_cast<size_t>(channels) * 4;
   }
 
   // ---- "FX PARAM DATA  " ----
-  if (int r = ExpectTag(cur, kTagFxParams)) return r;
+  if (int r = ExpectFileTag(cur, kTagFxParams)) return r;
   for (;;) {
     int32_t index;
     if (!cur.I32(index)) return FMSG_READ;
@@ -337,7 +319,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   }
 
   // ---- "FX PATCH DATA  " ----
-  if (int r = ExpectTag(cur, kTagFxPatches)) return r;
+  if (int r = ExpectFileTag(cur, kTagFxPatches)) return r;
   for (;;) {
     int32_t kindField;
     if (!cur.I32(kindField)) return FMSG_READ;
@@ -354,7 +336,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
       p.mixer = 0;
     } else {
       if (p.channel < 0 || p.channel >= channels) return FMSG_FORMAT;
-      p.channel = MapChannel(p.channel, inputs);
+      p.channel = MapFileChannel(p.channel, inputs);
       if (p.channel < 0) continue;
     }
     im.patches.push_back(p);
@@ -365,7 +347,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   if (int r = ParseGroups(cur, kTagGroups, im.converting != 0, 1, im.groups, im.groupNames)) return r;
 
   // ---- "MIX SIGNAL FLOW" ----
-  if (int r = ExpectTag(cur, kTagFlow)) return r;
+  if (int r = ExpectFileTag(cur, kTagFlow)) return r;
   if (!cur.Has(static_cast<uint64_t>(inputs) * 8)) return FMSG_READ;
   for (int i = 0; i < inputs; ++i) {
     int32_t pre, dyn;
@@ -379,7 +361,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
 
   // ---- "SCENE DATA     " ----
   if (session) {
-    if (int r = ExpectTag(cur, kTagScenes)) return r;
+    if (int r = ExpectFileTag(cur, kTagScenes)) return r;
     int32_t n, recordBytes;
     if (!cur.I32(n) || !cur.I32(recordBytes)) return FMSG_READ;
     if (recordBytes != static_cast<int32_t>(SCENE_RECORD_BYTES) || n < 0 || n > MAX_SCENE_RECORDS) return FMSG_FORMAT;
@@ -397,13 +379,13 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
     im.hasLatches = 1;
   }
   if (cur.pos < cur.size) {
-    if (int r = ExpectTag(cur, kTagColors)) return r;
+    if (int r = ExpectFileTag(cur, kTagColors)) return r;
     if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
     for (int m = 0; m < MIXER_COUNT; ++m)
       for (int fc = 0; fc < channels; ++fc) {
         int32_t v;
         cur.I32(v);
-        const int c = MapChannel(fc, inputs);
+        const int c = MapFileChannel(fc, inputs);
         if (c >= 0) im.colors[m][c] = v < -1 || v > 15 ? -1 : v;
       }
     im.hasColors = 1;

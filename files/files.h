@@ -68,6 +68,7 @@ struct RecallScopeFlags {
 };
 extern RecallScopeFlags gRecallScope;
 
+
 // =============================================================================================
 // Sessions, templates and scenes as the frame uses them
 // =============================================================================================
@@ -121,7 +122,6 @@ extern HWND gScenesWindow;
 int32_t CreateScenesWindow();  // 0, or 2 when the window cannot be created
 void DestroyScenesWindow();
 LRESULT ScenesWindowProc(HWND, UINT, WPARAM, LPARAM);
-void RecallScene(int index, int immediate, int selectPartials);
 void SelectNextScene();
 int32_t EnsureSceneCapacity(int mode, uint32_t index, int reserved);  // 0, or 5 when it cannot grow
 void RefillSceneList();
@@ -254,6 +254,132 @@ void CommitMixImage(const MixImage& image, const uint8_t* data);
 void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out);
 // Writes bytes over a path through a temporary file: FMSG_NONE, FMSG_CREATE or FMSG_WRITE.
 int WriteMixFile(const char* path, const std::vector<uint8_t>& bytes);
+
+// =============================================================================================
+// Scene files: a 4200-byte header with the recall scope and the partial channels, the console's
+// parameter plane, the plug-in block, labels, strip orders and label colours
+// =============================================================================================
+constexpr int32_t SCENE_FILE_VERSION = 15;
+constexpr uint32_t SCENE_HEADER_BYTES = 4200;
+constexpr const char* SCENE_MAGIC = "KUV - VIRTUAL - MIX SCENE";
+constexpr uint32_t SCENE_PARTIALS_AT = 256;      // [25][channelCount] bytes, versions 13 and above
+constexpr uint32_t SCENE_FX_ENTRY_BYTES = 152;
+constexpr int SCENE_FX_MAX_ENTRIES = 63;         // entries of one list (a patch's effects)
+constexpr int SCENE_FX_MAX_STATES = 64;          // state records of one list
+// Scope bytes: flags by header byte.
+constexpr int RECALL_MIXER_FIRST = 167;          // 167 + mixer: the mixer takes part
+constexpr int RECALL_SELECT_PARTIALS = 193;      // select the partial channels after the recall
+constexpr int RECALL_STRIP_ORDER = 194;          // recall the strip order
+constexpr int RECALL_FOH_PARTIALS_ALL = 195;     // the FOH mixer's partial set applies to every mixer
+
+struct SceneFxEntry {
+  int32_t kind;       // 0 pre, 1 post
+  int32_t mixer;
+  int32_t channel;    // file channel
+  int32_t slot;
+  int32_t choice;     // the writer's choice index
+  int32_t instance;
+  char name[128];     // plug-in display name, terminated
+};
+static_assert(sizeof(SceneFxEntry) == SCENE_FX_ENTRY_BYTES);
+struct SceneFxState {
+  uint64_t offset;    // of the state bytes in the file image
+  int32_t bytes;
+};
+// One pre or post half of one channel as the plug-in block holds it.
+struct SceneFxList {
+  int32_t mixer, channel, kind;  // console channel; kind 0 pre, 1 post
+  std::vector<SceneFxEntry> entries;
+  std::vector<SceneFxState> states;
+};
+
+// A parsed and checked scene file.
+struct SceneImage {
+  MixImage mix;                                   // version, sizes, parameters, labels, order, colours
+  RecallScopeFlags scope;
+  int32_t partialCount;                           // header offset 100
+  int32_t partials[MIXER_COUNT][CHANNEL_COUNT];
+  int32_t labelsOffset;                           // header offset 104
+  int32_t hasLabels;                              // labels and strip order were read
+  uint64_t fxOffset;                              // of the "MIXER FX DATA  " tag; 0 none
+  int32_t fxRead;                                 // the plug-in block was read whole
+  std::vector<SceneFxList> fx;                    // lists that hold entries or states
+};
+// Parses and checks a whole scene file (headerOnly: up to the partial channels). Nothing of the
+// console is read but the live label colours are not needed here: FMSG_NONE when complete.
+int ParseSceneFile(const uint8_t* data, size_t size, SceneImage& image, int headerOnly);
+// Builds a whole scene file from the console and gScenePropertiesScope.
+void BuildSceneFile(std::vector<uint8_t>& out);
+
+// What ReadSceneFile loads for RecallScene.
+extern int32_t gScenePartialCount;
+extern int32_t gScenePartials[MIXER_COUNT][CHANNEL_COUNT];
+extern char gSceneLabels[MIXER_COUNT][LABEL_SLOTS][LABEL_CHARS];
+extern int32_t gSceneStripOrder[MIXER_COUNT][CHANNEL_COUNT];
+extern int32_t gSceneLabelColors[MIXER_COUNT][CHANNEL_COUNT];
+extern uint64_t gSceneFxDataOffset;                 // 0 = no plug-in block
+extern uint8_t gSceneChannelPresent[CHANNEL_COUNT];  // the scene file holds this channel
+extern int32_t gSceneLabelsRead;                     // the file had labels and strip order
+extern std::vector<SceneFxList> gSceneFxLists;      // the plug-in block, read whole
+extern std::vector<uint8_t> gSceneFileBytes;        // the scene file last read (state bytes)
+// The Scene Properties window's flags and the header last read for it.
+extern RecallScopeFlags gScenePropertiesScope;
+extern int32_t gSceneVersion;
+extern int32_t gScenePartialsChanged;
+// The Scene Properties window's partial list and fade field as ReadSceneHeader fills them.
+constexpr int SCENE_PROPERTY_LINES = 1 + MIXER_COUNT * CHANNEL_COUNT;
+constexpr int SCENE_PROPERTY_LINE_CHARS = 48;
+struct ScenePropertyRows {
+  int32_t count;
+  char line[SCENE_PROPERTY_LINES][SCENE_PROPERTY_LINE_CHARS];
+  char fade[16];
+};
+extern ScenePropertyRows gScenePropertyRows;
+
+// 0 written, 1 failed (message shown). Callers hold gSceneLock.
+int32_t WriteSceneFile(const char* path);
+// 0 read, 1 failed (message shown): the whole file is read and checked before any scene
+// buffer changes.
+int32_t ReadSceneFile(const char* path);
+// The selected scene's header into the Scene Properties flags (unless keepScope), partials and
+// rows: 0, or 1 when there is no selected scene or the file is unreadable.
+int32_t ReadSceneHeader(int keepScope);
+// Rewrites the selected scene's header from the Scene Properties flags (the file replaced whole).
+void WriteSceneHeader();
+// The scene file of a scene name in the current session's folder: false when it does not fit.
+bool SceneFilePath(const char* name, char* out);
+
+// The current scene: the row selected last (the Scenes window's list selection stands in).
+extern int32_t gSelectedSceneRow;
+int32_t GetSelectedSceneIndex();  // the row; -1 after the warning when none is selected
+void SelectSceneRow(int row);
+
+// Scene recall: what each parameter of each channel kind does, as data.
+enum RecallClass : uint8_t { RCL_NEVER = 0, RCL_AT_ONCE, RCL_FADE, RCL_SWITCH, RCL_LABEL };
+enum RecallEffect : uint8_t {
+  RFX_ROUTING = 1,      // the engine rebuilds its lists
+  RFX_SOLO = 2,         // solo registration; skipped while solo-follow is on
+  RFX_WIDEN_MUTE = 4,   // widened by the channel's mute-thru latch
+  RFX_FX_PRE = 8,       // only with a non-empty live pre patch; 0 recalled as 1
+  RFX_FX_POST = 16,     // the same for the post patch
+  RFX_DISABLE = 32,     // name strips redrawn
+  RFX_IOIH = 64,        // redrawn through the I/O interface view
+  RFX_AUX_LABEL = 128,  // the aux master's label (slot 150 + return)
+};
+struct RecallRule {
+  int16_t first, last;  // parameters
+  int16_t flag;         // scope byte; -1 none
+  int16_t altFlag;      // a second byte that also enables it; -1 none
+  RecallClass cls;
+  uint8_t effects;      // RecallEffect bits
+  int16_t alsoRedraw;   // a further parameter redrawn; -1 none
+};
+// The rule of a parameter of a channel kind (RCL_NEVER for parameters no byte names).
+const RecallRule& SceneRecallRule(int kind, int param);
+// 0 recalled (or forwarded to the host), 1 nothing (no scene, busy, or an unreadable file).
+int32_t RecallScene(int index, int immediate, int selectPartials);
+// The channel selection becomes gScenePartials.
+void SelectScenePartialChannels();
 
 // =============================================================================================
 // Recent session list: 30 paths of 260 bytes, stored raw in "RecentSessionList.ini"

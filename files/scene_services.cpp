@@ -1,5 +1,4 @@
 // The scene table and the Scenes window as start-up and shut-down allocate and create them.
-// Scene files and recall come with the scene work.
 #include "app/app.h"
 #include "files/files.h"
 
@@ -20,6 +19,3 @@ void DestroyScenesWindow() {
 LRESULT ScenesWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }
-
-void RecallScene(int, int, int) {}
-void SelectNextScene() {}

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/ui/ui.h"
 #include "files/files.h"
+#include "links/links.h"
 
 SceneRecord* gSceneTable = nullptr;
 uint32_t gSceneCapacity = 0;
@@ -47,6 +49,27 @@ int32_t EnsureSceneCapacity(int mode, uint32_t index, int) {
   return 0;
 }
 
-// The Scenes window's list and title come with the scene work.
+// The Scenes window's list and title come with the Scenes window.
 void RefillSceneList() {}
 void DrawScenesTitle(int) {}
+
+// =============================================================================================
+// The current scene: the row selected last, until the Scenes window's list holds it
+// =============================================================================================
+int32_t gSelectedSceneRow = -1;
+
+int32_t GetSelectedSceneIndex() {
+  if (gSelectedSceneRow >= 0) return gSelectedSceneRow;
+  // A box would be relayed to a remote whose request runs: none then.
+  if (!gExecutingRequest && !gSilentSelectionRead)
+    ShowMessageBox(gMainWindow, "No Currently Selected Item(s)!", "WARNING!", MB_ICON_EXCLAMATION_BOX, MBB_OK, -1, -1);
+  return -1;
+}
+
+void SelectSceneRow(int row) { gSelectedSceneRow = row >= 0 && static_cast<uint32_t>(row) <= gSceneCount ? row : -1; }
+
+void SelectNextScene() {
+  if (gSceneCount == 0) return;
+  const int32_t row = GetSelectedSceneIndex();
+  if (row >= 0 && static_cast<uint32_t>(row) < gSceneCount) SelectSceneRow(row + 1);
+}

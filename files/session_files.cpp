@@ -270,6 +270,7 @@ int32_t OpenSession(const char* path, int) {
   gSceneCount = 0;
   while (gSceneCount < gSceneCapacity && gSceneTable[gSceneCount].used != SCENE_END_RECORD) ++gSceneCount;
   RefillSceneList();
+  SelectSceneRow(0);
   DrawScenesTitle(1);
 
   CopyPath(gSessionPath, sizeof(gSessionPath), target);
@@ -333,6 +334,7 @@ int32_t CloseSession(int quiet, int forgetName, int loadDefaults) {
   }
   ClearSceneTable();
   RefillSceneList();
+  SelectSceneRow(0);
   ClearUndoHistory();
   ClearAllMixersTo(0, loadDefaults);
   ClearSelection();

@@ -39,38 +39,20 @@ LRESULT FxPrePatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return De
 LRESULT FxPostPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT FxSoloPatchesWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT DirXPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT VstPropertyPageWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
-// ---- DirectX and VST hosts: no filters or VST plug-ins are found, so no choice reaches them ----
+// ---- DirectX host: no filters are found, so no choice reaches it ----
 void InitDirectXHost() {}
 void ReleaseDirectXHost() {}
-void InitVstHost() {}
-void ReleaseVstHost() {}
 void LoadFxGroups() {}
 void RefillFxChoicesList() {}
 void StartDirectXInstance(int32_t) {}
-void StartVstInstance(int32_t) {}
 void StopDirectXInstance(int32_t) {}
-void StopVstInstance(int32_t) {}
 void OpenDirectXPropertyWindow(int32_t, int32_t, HWND) {}
-void OpenVstEditorWindow(int32_t, int32_t, HWND) {}
 void CreateDirectXInstance(int32_t) {}
-void CreateVstInstance(int32_t) {}
 void DestroyDirectXInstance(int32_t) {}
-void DestroyVstInstance(int32_t) {}
 void SetDirectXState(int32_t, int32_t, int32_t, const void*) {}
-void SetVstState(int32_t, int32_t, int32_t, const void*) {}
 void GetDirectXState(int32_t, int32_t, void*) {}
-void GetVstState(int32_t, int32_t, void*) {}
 void OnDirectXSampleRate(int32_t, int32_t) {}
-void OnVstSampleRate(int32_t, int32_t) {}
 void OnDirectXBitDepth(int32_t, int32_t) {}
 void SetDirectXWindowsEnabled(int32_t, int) {}
-void SetVstWindowsEnabled(int32_t, int) {}
 void ProcessDirectXBlock(int32_t, void*) {}
-void ProcessVstBlock(int32_t, void*) {}
-int32_t IsVstInstrument(int32_t, int32_t) { return 0; }
-
-float* gVstOutputBuffers[VST_OUTPUT_BUFFERS];
-int32_t gVstOutputPending[VST_OUTPUT_BUFFERS];
-VstOutputRoute gVstOutputRouting[FX_MIXERS][FX_INPUTS];

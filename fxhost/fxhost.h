@@ -136,6 +136,10 @@ void SetVstWindowsEnabled(int32_t choice, int on);
 void ProcessDirectXBlock(int32_t instance, void* block);
 void ProcessVstBlock(int32_t instance, void* block);
 int32_t IsVstInstrument(int32_t choice, int32_t instance);
+// An editor frame whose "Always OnTop" status was cancelled: the topmost band leaves it out.
+bool VstEditorLeftOutOfTopmost(HWND window);
+// Every open VST editor frame paints again (the skin or the title size changed).
+void InvalidateVstEditorWindows();
 
 // =============================================================================================
 // Effect patches

@@ -6,6 +6,7 @@
 
 #include "win32.h"
 #include "links/midi_control.h"
+#include "links/timecode.h"
 
 // ---- Console network ---------------------------------------------------------------------------
 enum NetworkMode : int32_t { NET_MODE_OFF = 0, NET_MODE_HOST = 1, NET_MODE_REMOTE = 2 };
@@ -142,35 +143,14 @@ void ToggleMidiControlFilter(int direction, int filter);
 void ExecuteMidiCommand(WPARAM code, LPARAM value);
 extern int32_t gSnapshotKeyActive;  // the keyboard's snapshot key adds the undo point now
 
-// Timecode and serial port.
-extern int32_t gSyncFrameFormat;
-extern int32_t gSyncMode;             // SYNC_OFF 0, 1-7
-extern int32_t gSyncStartOffset[5];   // subframes, frames, seconds, minutes, hours
+// Timecode and serial port (links/timecode.h); the former names of two settings.
+inline int32_t& gSyncFrameFormat = gTcFormat;
+inline int32_t (&gSyncStartOffset)[5] = gTcStartOffset;
+inline int32_t& gSmpteGeneratingMtc = gSyncGenerateMtc;  // MTC is generated (the spare tick thread runs)
 extern int32_t gNoteFilterChannel;    // MIDI channel 0-15 whose notes the control input drops
 extern int32_t gNoteFilterOn;
 extern int32_t gSessionSpare1, gSessionSpare2;  // two session values only saved and sent on
-extern int32_t gSmpteGeneratingMtc;   // MTC is being generated (the spare tick thread runs)
-void InitSyncDevices();
-void ReleaseSyncDevices();
-void SetSyncFrameFormat(int format);
-void SetSyncMode(int mode);
-void PromptSmpteStartOffset();
-void PromptSyncTriggerAdvance();
-void PromptSyncDelayFrames();
-void PromptSyncLatencyAdjust();
-void ToggleSyncAutoFormatDetect();
-void ToggleSyncAutoStopDetect();
-void UpdateSyncLamp();
-void ToggleSyncFromLamp(int fromLamp);
-void StopMtcTriggerAndChase();
-void BlinkSyncLamp(int phase);
 void ResetEngineTimeStamps();
-LRESULT SmpteInputWndProc(HWND, UINT, WPARAM, LPARAM);
-void DestroySmpteInputWindow();
-void PollSmpteInputDrag();
-extern int32_t gCommPort;  // 0 closed, 1 or 2
-void OpenCommPort(int port);
-void CloseCommPort();
 
 // I/O interface.
 int32_t ConnectIoInterface();  // 1 when it did nothing
@@ -230,6 +210,12 @@ constexpr int32_t NM_SET_CHANNEL_ORDER = 40410, NM_SET_CHANNEL_ORDER_REQ = 30410
 constexpr int32_t NM_SET_GROUP = 40310, NM_SET_GROUP_REQ = 30310;
 constexpr int32_t NM_SET_LATCH = 40312, NM_SET_LATCH_REQ = 30312;
 constexpr int32_t NM_FX_STATE = 40414, NM_FX_STATE_REQ = 30414;
+// Scene recall: labels, their colours and redraw, the partial selection, a remote's request.
+constexpr int32_t NM_SET_LABEL = 40406, NM_SET_LABEL_REQ = 30406;  // A mixer, B channel, C slot offset, S label, V colour
+constexpr int32_t NM_SET_LABEL_COLOR = 40298, NM_SET_LABEL_COLOR_REQ = 30298;  // A mixer, B channel, C colour
+constexpr int32_t NM_REDRAW_LABELS = 40409, NM_REDRAW_LABELS_REQ = 30409;
+constexpr int32_t NM_SELECT_CHANNELS = 40130;   // the selection of every mixer, to one remote
+constexpr int32_t NM_RECALL_SCENE_REQ = 30120;  // A position, B immediate, C select partials, S2 name
 
 // ---- Meter messages, host to remotes ---------------------------------------------------------
 // Payload int32 words: gNetArgs.S points to them, gNetArgs.A holds their count.
@@ -243,26 +229,6 @@ constexpr int32_t NM_METER_RESET = 40262;          // mixer, channel
 // =============================================================================================
 // Timecode arithmetic and the tempo settings that effects are told
 // =============================================================================================
-// Frame formats (gSyncFrameFormat): 1 30 non-drop, 2 30 drop, 3 29.97 non-drop, 4 29.97 drop,
-// 5 25, 6 24, 8 23.976 non-drop.
-constexpr int32_t TC_FORMAT_30_NON_DROP = 1, TC_FORMAT_30_DROP = 2, TC_FORMAT_2997_NON_DROP = 3,
-                  TC_FORMAT_2997_DROP = 4, TC_FORMAT_25 = 5, TC_FORMAT_24 = 6, TC_FORMAT_23976_NON_DROP = 8;
-constexpr uint32_t SUBFRAMES_PER_FRAME = 80;
-// The timecode shown at sample 0: subframes, frames, seconds, minutes, hours.
-extern int32_t gTcStartOffset[5];
-struct SmpteTime {
-  uint32_t totalFrames;  // frames since sample 0, before any offset
-  uint32_t subframes;    // 0-79
-  uint32_t frames, seconds, minutes, hours;
-};
-uint32_t TcNominalFps();
-uint32_t SamplesToFrames(uint32_t samples, uint32_t rate);
-uint32_t SamplesToSubframes(uint32_t samples, uint32_t rate);
-void SamplesToTimecode(uint32_t samples, uint32_t rate, SmpteTime* t, int noOffset);
-// The smallest sample count whose frame is frames; 64-bit so that callers can see a result
-// beyond the 32-bit sample clock.
-uint64_t FramesToSamples(uint64_t frames, uint32_t rate);
-
 // Tempo settings and tempo map: nothing in this console edits them; effects are told as they are.
 struct TempoSettings {
   int32_t tempoMilliBpm, timeSigNumerator, timeSigDenominator, tickResolution;

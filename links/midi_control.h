@@ -93,7 +93,6 @@ extern HMIDIIN hMidiIn[MIDI_CONTROL_PORTS];
 extern int32_t gMidiInSuppress;
 extern MidiControlRow gMatchedRow;
 extern int32_t gDataA, gDataB, gReleaseLatches, gNoCommand, gMatchConsumed;
-extern HMIDIIN gMtcInput;  // the open MTC input, null none
 void CALLBACK MidiControlInProc(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR p2);
 void CALLBACK MidiControlInProc2(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR p2);
 void CALLBACK MidiControlInProc3(HANDLE device, UINT message, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR p2);
@@ -105,8 +104,6 @@ void ExpandMidiTargetGroups();
 void StoreMidiRingBytes(int port, const uint8_t* bytes, uint32_t count);
 // Bytes not yet read in a port's ring.
 uint32_t MidiRingAvailable(int port);
-// The MTC quarter-frame decoder of the sync input (the sync settings' part).
-void AssembleMtcQuarterFrame(DWORD_PTR message, DWORD_PTR time);
 
 // ---- Controller state and actions --------------------------------------------------------------
 extern int32_t& gBankOffset;  // the controller's first strip, 0-149 (gControllerBankOffset)

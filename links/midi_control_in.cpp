@@ -14,14 +14,6 @@ HMIDIIN hMidiIn[MIDI_CONTROL_PORTS] = {};
 int32_t gMidiInSuppress = 0;
 MidiControlRow gMatchedRow = BlankMidiControlRow();
 int32_t gDataA = -1, gDataB = -1, gReleaseLatches = 0, gNoCommand = 0, gMatchConsumed = 0;
-// The sync settings own the MTC input and the session settings the note filter; these stand in
-// until they are linked.
-[[gnu::weak]] HMIDIIN gMtcInput = nullptr;
-[[gnu::weak]] int32_t gNoteFilterChannel = 0;
-[[gnu::weak]] int32_t gNoteFilterOn = 0;
-
-// The sync settings' decoder of MIDI time code; the MTC input comes with them.
-[[gnu::weak]] void AssembleMtcQuarterFrame(DWORD_PTR, DWORD_PTR) {}
 
 namespace {
 
@@ -49,7 +41,7 @@ void InProc(int port, HANDLE device, UINT message, DWORD_PTR p1, DWORD_PTR p2) {
     const uint8_t status = static_cast<uint8_t>(p1 & 0xFF);
     if (status == 0xFE) return;
     if (status == 0xF1) {
-      if (gMtcInput != nullptr && reinterpret_cast<HANDLE>(gMtcInput) == device) AssembleMtcQuarterFrame(p1, p2);
+      if (gMtcIn != nullptr && reinterpret_cast<HANDLE>(gMtcIn) == device) AssembleMtcQuarterFrame(p1, p2);
       return;
     }
     const uint8_t bytes[3] = {status, static_cast<uint8_t>((p1 >> 8) & 0xFF), static_cast<uint8_t>((p1 >> 16) & 0xFF)};

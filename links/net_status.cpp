@@ -10,5 +10,3 @@ int32_t gRemoteWaitCursor = 0;
 char gLocalAddress[64] = "";
 
 void ShowRemoteSessionMenu() {}
-void ToggleSyncFromLamp(int) {}
-void StopMtcTriggerAndChase() {}

@@ -77,9 +77,16 @@ void CopyLiveSettingsToRecord(PrefsRecord& r) {
   r.syncAutoFormatDetect = gSyncAutoFormatDetect;
   r.syncRecordSrp = gSyncRecordSrp;
   r.syncAutoStopDetect = gSyncAutoStopDetect;
-  r.smpteFormat = gSyncFrameFormat;
+  r.mtcTriggerAdvance = gMtcTriggerAdvance;
+  r.mtcTriggerDelayFrames = gMtcTriggerDelayFrames;
+  r.mtcLatencyAdjust = gMtcLatencyAdjust;
+  r.smpteFormat = gTcFormat;
   r.networkMode = gNetworkMode;
   r.commPort = gCommPort;
+  r.commBaudRate = gCommBaudRate;
+  r.commByteSize = gCommByteSize;
+  r.commStopBits = gCommStopBits;
+  r.commParity = gCommParity;
   r.legacyChoices[0] = gLegacyChoice[0];
   r.legacyChoices[1] = gLegacyChoice[1];
   r.soloMode = gSoloMode;
@@ -144,6 +151,13 @@ void CopyRecordToLiveSettings() {
   gSyncAutoFormatDetect = Flag(r.syncAutoFormatDetect);
   gSyncRecordSrp = Flag(r.syncRecordSrp);
   gSyncAutoStopDetect = Flag(r.syncAutoStopDetect);
+  gMtcTriggerAdvance = r.mtcTriggerAdvance;
+  gMtcTriggerDelayFrames = r.mtcTriggerDelayFrames;
+  gMtcLatencyAdjust = r.mtcLatencyAdjust;
+  gCommBaudRate = r.commBaudRate;
+  gCommByteSize = r.commByteSize;
+  gCommStopBits = r.commStopBits;
+  gCommParity = r.commParity;
   // The engine is stopped while the record is read: the taps are taken at once.
   gInputMeterTap = r.inputMeterTap;
   gOutputMeterTap = r.outputMeterTap;

@@ -248,6 +248,9 @@ void CheckPreferencesDomains(PrefsRecord& r, const PrefsRecord& defaults) {
   PREFS_RANGE(commByteSize, 5, 8);
   PREFS_RANGE(commStopBits, 0, 2);
   PREFS_RANGE(commParity, 0, 4);
+  PREFS_RANGE(mtcTriggerAdvance, 0, 10);
+  PREFS_RANGE(mtcTriggerDelayFrames, 0, 100);
+  PREFS_RANGE(mtcLatencyAdjust, 0, 400);
   PREFS_RANGE(smpteFormat, 1, 8);
   for (int i = 0; i < 2; ++i)
     if (!In(r.legacyChoices[i], 0, 4)) r.legacyChoices[i] = defaults.legacyChoices[i];

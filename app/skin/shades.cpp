@@ -29,6 +29,7 @@ void RedrawEverything() {
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow,
                  gTouchPanelWindow, gTouchPanelLrgWindow, gPopupFaderWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
+  InvalidateVstEditorWindows();
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
 }
 }  // namespace

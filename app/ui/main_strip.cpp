@@ -236,6 +236,17 @@ void DrawSoloLamp(int lit) {
                      gTitleBarHeight);
 }
 
+void DrawSyncLamp(int image) {
+  if (gTitleBarHeight == 0) return;
+  MainDc main;
+  if (main.dc == nullptr) return;
+  if (image != 0)
+    PressBitmapButton(&gTitleStripRects[TSR_SYNC], nullptr, SkinHandle(image == 1 ? SB_MAIN_SYNC_WAIT : SB_MAIN_SYNC_LOCK),
+                      main.dc, nullptr, 1, 0, gTitleBarHeight);
+  else
+    BlitBitmapRegion(&gTitleStripRects[TSR_SYNC], gTitleBar[TITLE_MAIN_BTN_BAR].handle, main.dc, 0, gTitleBarHeight);
+}
+
 void RedrawCurrentMixerCaption() {
   MainDc main;
   DrawCurrentMixerCaption(main.dc);
@@ -359,7 +370,8 @@ void OnSecondStripRightClick() {
     if (CheckUserRights(1, 1, 0) == 0 && gSoloMode != 0) ChooseSoloBusLevel(-1);
   } else if (ClickIn(TSR_ENGINE, 0, dy)) {
     if (CheckUserRights(1, 0, 0) == 0) {
-      StopMtcTriggerAndChase();
+      StopMtcTrigger();
+      StopMtcChase();
       ToggleEngine();
     }
   } else if (ClickIn(TSR_MIXER_CAPTION, 0, dy)) {

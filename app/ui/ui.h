@@ -120,6 +120,8 @@ void RedrawCurrentMixerCaption();
 // unlit (the bar's own image); the solo accounting and the blink thread call it.
 void DrawSoloLamp(int lit);
 void PaintMainIndicators();
+// The sync lamp: 0 erased (the bar's own image), 1 "Main_Sw_Sync_Wait", 2 "Main_Sw_Sync_Lock".
+void DrawSyncLamp(int image);
 // The engine lamp of the button bar lit (the live lamp) or unlit (the bar's own image).
 void DrawEngineLamp(int lit);
 void OnTitleStripLeftClick();

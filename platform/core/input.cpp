@@ -172,6 +172,23 @@ static HWND MouseTargetLocked(POINT pt, bool* captured) {
   return h;
 }
 
+// The window TrackMouseEvent watches for the cursor leaving it; lock held.
+HWND gLeaveTracked = nullptr;
+
+bool InsideWindowLocked(HWND tracked, POINT pt) {
+  HWND h = WindowFromPointLocked(pt);
+  return h != nullptr && (h == tracked || TopLevelOf(h) == tracked);
+}
+
+// The tracked window when the point lies outside it (the tracking then ends); lock held.
+HWND LeftTrackedWindowLocked(POINT pt) {
+  HWND t = gLeaveTracked;
+  if (t == nullptr) return nullptr;
+  if (FindWin(t) && InsideWindowLocked(t, pt)) return nullptr;
+  gLeaveTracked = nullptr;
+  return FindWin(t) ? t : nullptr;
+}
+
 static bool QueueInput(const InputEvent& ev) {
   Window* w = FindWin(ev.hwnd);
   auto q = w ? QueueOf(w->threadId) : nullptr;
@@ -220,10 +237,15 @@ BOOL KuvInjectMouse(UINT msg, int screenX, int screenY, int wheelDelta, ULONG_PT
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  std::lock_guard lk(W().lock);
+  std::unique_lock lk(W().lock);
   WinState& s = W();
   POINT pt = ClampCursor(POINT{screenX, screenY});
   s.cursor = pt;
+  if (HWND left = LeftTrackedWindowLocked(pt)) {
+    lk.unlock();
+    PostMessage(left, WM_MOUSELEAVE, 0, 0);
+    lk.lock();
+  }
   bool down;
   if (UINT vk = ButtonKey(msg, &down)) {
     SetKey(gAsyncKeys, vk, down);
@@ -274,6 +296,30 @@ BOOL KuvInjectKey(UINT vk, BOOL down) {
                          (sys && alt ? 1u << 29 : 0u) | ((wasDown || !down) ? 1u << 30 : 0u) |
                          (down ? 0u : 1u << 31));
   return QueueInput(ev) ? TRUE : FALSE;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+  if (track == nullptr || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HWND leftAlready = nullptr;
+  {
+    std::lock_guard lk(W().lock);
+    if (track->dwFlags & TME_CANCEL) {
+      if (gLeaveTracked == track->hwndTrack) gLeaveTracked = nullptr;
+      return TRUE;
+    }
+    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
+    if (!FindWin(track->hwndTrack)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    gLeaveTracked = track->hwndTrack;
+    leftAlready = LeftTrackedWindowLocked(W().cursor);
+  }
+  if (leftAlready) PostMessage(leftAlready, WM_MOUSELEAVE, 0, 0);
+  return TRUE;
 }
 
 void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) { KuvInjectKey(vk, !(flags & KEYEVENTF_KEYUP)); }

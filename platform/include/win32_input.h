@@ -139,6 +139,19 @@ BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(LPRECT rect);
 // The cursor's display counter: shown while it is 0 or above; the new count.
 int ShowCursor(BOOL show);
+// One WM_MOUSELEAVE when the cursor leaves the window (or at once when it is outside); then
+// the tracking ends. TME_CANCEL ends it without a message.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+struct TRACKMOUSEEVENT {
+  DWORD cbSize;
+  DWORD dwFlags;
+  HWND hwndTrack;
+  DWORD dwHoverTime;
+};
+typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 

@@ -90,3 +90,17 @@ void SaveEchoPresetFile();
 void LoadEchoPresetFile();
 bool SaveEchoPresetTo(const char* path);
 void LoadEchoPresetFrom(const char* path);
+
+// =============================================================================================
+// The editor
+// =============================================================================================
+extern int32_t gTapState;      // 0 none, 1 left, 2 right, 3 both tap lights lit
+extern DWORD gFirstTapTime;    // first tap of a measurement, 0 when none
+extern SliderDrag gSourceDrag; // the source volume slider's drag
+void HandleTapTempo();
+void DrawDelayMarkers();
+void EraseDelayMarkers();
+void DrawDelayValue(HDC dc, int32_t side, int32_t value, int32_t erase);
+void DrawPercentValue(HDC dc, int32_t side, int32_t value, int32_t erase);
+void DrawModeValue(HDC dc, int32_t mode, int32_t erase);
+void PaintEchoEditor(HDC dc);

@@ -58,5 +58,4 @@ const PluginEffect gEffect = {
     ShutdownEcho,
 };
 
-const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Echo.prf", "TARNEL ECHO PREF STRUCT", 200, 32, 128, 160, 180};
-const PluginEditorInfo gEditorInfo = {"FXECHO", "FXECHOMSG", "EchoBit", "EchoLatchBit", "EchoTapLiteBit", nullptr, nullptr};
+const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Echo.prf", "TARNEL ECHO PREF STRUCT", 200, 32, 128, 160, 180, 176};

@@ -121,3 +121,11 @@ void LoadEqPresetFile();
 // The preset commands after their dialogs.
 bool SaveEqPresetTo(const char* path);
 void LoadEqPresetFrom(const char* path);
+
+// =============================================================================================
+// The editor
+// =============================================================================================
+void PaintEqEditor(HDC dc);
+void FlattenEq();
+void ApplyEqSliderDrag();
+void DrawBandGainValue(HDC dc, int32_t param, int32_t value, int32_t restore);

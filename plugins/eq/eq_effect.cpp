@@ -44,5 +44,4 @@ const PluginEffect gEffect = {
     ShutdownEq,
 };
 
-const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Eq64.prf", "TARNEL EQ PREF STRUCT", 584, 32, 260, 544, 564};
-const PluginEditorInfo gEditorInfo = {"FXEQ", "FXEQMSG", "EQBit", "EQLatchBit", nullptr, nullptr, nullptr};
+const PluginPrefsInfo gPrefsInfo = {"Tarnel_FX_Eq64.prf", "TARNEL EQ PREF STRUCT", 584, 32, 260, 544, 564, -1};

@@ -30,6 +30,7 @@ void FindPluginModule() {
   gPluginModule = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCSTR>(&FindPluginModule), &gPluginModule);
+  if (gPluginModule == nullptr) gPluginModule = GetModuleHandle(nullptr);  // linked into a program
 }
 
 void BitmapSize(HBITMAP bitmap, int32_t& width, int32_t& height) {
@@ -45,11 +46,14 @@ void BitmapSize(HBITMAP bitmap, int32_t& width, int32_t& height) {
 
 void InitPluginUi() {
   FindPluginModule();
-  if (gPluginModule != nullptr)
+  // Linked into a program (its tests) the pictures join the program's own resources.
+  if (gPluginModule != nullptr && gPluginModule == GetModuleHandle(nullptr))
+    KuvRegisterProgramResources(gPluginResourceArchive, gPluginResourceArchiveSize);
+  else if (gPluginModule != nullptr)
     KuvRegisterModuleResources(gPluginModule, gPluginResourceArchive, gPluginResourceArchiveSize);
   WNDCLASSA wc = {};
   wc.style = CS_BYTEALIGNCLIENT | CS_SAVEBITS;
-  wc.lpfnWndProc = gEditorInfo.messageProc != nullptr ? gEditorInfo.messageProc : DefWindowProc;
+  wc.lpfnWndProc = gEditorInfo.messageProc != nullptr ? gEditorInfo.messageProc : MessageWindowProc;
   wc.hInstance = gPluginModule;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -68,6 +72,7 @@ void InitPluginUi() {
   gUi.greyBrush = CreateSolidBrush(0xC0C0C0);
   for (HPEN& pen : gUi.handlePens) pen = CreatePen(PS_SOLID, 1, PLUGIN_LABEL_COLOUR);
   gUi.whitePen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+  gPlusMinusCursor = LoadCursor(gPluginModule, "PlusMinusCursor");
 }
 
 // Everything InitPluginUi made is gone before the library is unmapped, the classes included, so
@@ -80,6 +85,8 @@ void ShutdownPluginUi() {
                     static_cast<HGDIOBJ>(gUi.whitePen)})
     if (o != nullptr) DeleteObject(o);
   gUi = {};
+  if (gPlusMinusCursor != nullptr) DestroyCursor(gPlusMinusCursor);
+  gPlusMinusCursor = nullptr;
   UnregisterClass(gEditorInfo.editorClass, gPluginModule);
   UnregisterClass(gEditorInfo.messageClass, gPluginModule);
 }
@@ -144,6 +151,15 @@ void OpenEditorWindow(HWND parent) {
 
 void CloseEditorWindow() {
   if (gEditorWindow != nullptr) {
+    // A drag in progress ends with the window: no step of the worker draws into it any more.
+    if (gValueEdit.active) {
+      HaltValueDragSteps();
+      gValueEdit.parameter = 0;
+    }
+    if (gValueEdit.active || gSliderDrag.active) ClipCursor(nullptr);
+    gSliderDrag.active = 0;
+    gSliderDrag.param = -1;
+    CloseFrameWindows();
     RECT r;
     if (GetWindowRect(gEditorWindow, &r)) gEditorRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
     if (gEditorDc != nullptr) ReleaseDC(gEditorWindow, gEditorDc);
@@ -151,8 +167,38 @@ void CloseEditorWindow() {
     HWND w = gEditorWindow;
     gEditorWindow = nullptr;
     DestroyWindow(w);
+    gShownInstance = -1;
+    if (gEditorInfo.requestUpdateOnClose) SendHostRequest(FXREQ_UPDATE_WINDOWS, 0);
+    return;
   }
   gShownInstance = -1;
+}
+
+HDC AcquireEditorDc() { return gEditorDc; }
+void ReleaseEditorDc(HDC) {}
+
+// =============================================================================================
+// Commands 102 and 105: redraws of the shown instance's controls
+// =============================================================================================
+void RedrawChangedControls() {
+  if (gEditorWindow == nullptr) return;
+  int32_t i = gHost->cmdArg0;
+  if (i != -1 && (i != gShownInstance || !ChannelMatches(i, gHost->cmdArg1))) return;
+  int32_t s = gShownInstance;
+  if (!IsAssigned(s)) return;
+  for (int32_t k = 0; k < gEffect.paramCount; k++) {
+    int32_t p = gEffect.applyOrder[k];
+    if (CurrentParam(s, p) != gSlots[s].previousParams[p]) RedrawEffectControl(p, CurrentParam(s, p));
+  }
+}
+
+void RedrawParamControl() {
+  int32_t i = gHost->cmdArg0, p = gHost->cmdArg2;
+  if (gEditorWindow == nullptr || !IsAssigned(i) || i != gShownInstance || !ChannelMatches(i, gHost->cmdArg1)) return;
+  if (p < 0 || p >= gEffect.paramCount) return;
+  ParamRange r = gEffect.paramRange(i, p);
+  int32_t v = gHost->cmdArg4;
+  RedrawCommandControl(p, v < r.minimum ? r.minimum : v > r.maximum ? r.maximum : v);
 }
 
 void RepaintEditorWindow() {

@@ -66,7 +66,9 @@ void ApplyChangedParams() {
   if (!IsAssigned(i) || !ChannelMatches(i, gHost->cmdArg1)) return;
   for (int32_t k = 0; k < gEffect.paramCount; k++) {
     int32_t p = gEffect.applyOrder[k];
-    if (CurrentParam(i, p) != gSlots[i].previousParams[p]) gEffect.applyParam(i, p);
+    if (CurrentParam(i, p) == gSlots[i].previousParams[p]) continue;
+    gEffect.applyParam(i, p);
+    if (gEditorWindow != nullptr && i == gShownInstance) RedrawEffectControl(p, CurrentParam(i, p));
   }
 }
 
@@ -85,6 +87,7 @@ void SetParamFromRemote() {
   ParamRange r = gEffect.paramRange(i, p);
   NotifyParamChange(i, p, v, r.minimum, r.maximum);
   gEffect.applyParam(i, p);
+  if (gEditorWindow != nullptr && i == gShownInstance) RedrawEffectControl(p, v);
 }
 
 void SampleRateCommand() { gEffect.sampleRateChange(gHost->cmdArg0); }
@@ -108,10 +111,12 @@ void Dispatch(int32_t command) {
     case FXCMD_HOT_CHANNEL: FollowHostChannel(); break;
     case FXCMD_PARAM_RECALL: RecallParams(); break;
     case FXCMD_PARAM_STORE: StoreParam(); break;
+    case FXCMD_PARAM_REDRAW_CHANGED: RedrawChangedControls(); break;
     case FXCMD_PARAM_APPLY_CHANGED: ApplyChangedParams(); break;
+    case FXCMD_PARAM_REDRAW: RedrawParamControl(); break;
     case FXCMD_PARAM_SET_APPLY: SetParamFromHost(); break;
     case FXCMD_PEER_PARAM: SetParamFromRemote(); break;
-    default: break;  // 102 and 105 only redraw the editor; the rest are ignored
+    default: break;
   }
 }
 

@@ -160,6 +160,7 @@ struct PluginPrefsInfo {
   int32_t folderChars;       // its size
   int32_t editorRectOffset;  // offset of the editor left, top, width, height
   int32_t autoTrackingOffset;
+  int32_t distanceOffset;    // the echo's distance reference; -1 in the EQ
 };
 extern const PluginPrefsInfo gPrefsInfo;
 extern uint8_t gPrefsRecord[584];
@@ -174,7 +175,14 @@ struct PluginEditorInfo {
   const char* latchBitmap;     // pressed-button images
   const char* tapLightBitmap;  // or null
   WNDPROC editorProc;          // null: the face only
-  WNDPROC messageProc;         // null: the default procedure
+  WNDPROC messageProc;         // null: the framework's MessageWindowProc
+  const char* aboutTitle;      // first line of the About window
+  RECT channelLabelRect;       // the channel label on the face
+  int32_t fullValueStep;       // a hold-drag step is the whole offset (echo), else half of it
+  int32_t clipPauseMs;         // pause before confining the cursor (echo 20)
+  void (*drawMarkers)();       // delay marks while a delay is edited, or null
+  void (*eraseMarkers)();
+  int32_t requestUpdateOnClose;  // FXREQ_UPDATE_WINDOWS after the editor closed (echo)
 };
 extern const PluginEditorInfo gEditorInfo;
 
@@ -195,6 +203,125 @@ void BlitBitmapRect(const RECT& rect, HBITMAP bitmap, HDC dc);
 void PaintEditorFace(HDC dc);
 HDC EditorDc();  // the editor's own DC while it is open
 
+// =============================================================================================
+// Menus, notices, the channel list, latch buttons (plugin_menus.cpp)
+// =============================================================================================
+enum PluginMenuId : int32_t {
+  PLUGIN_MENU_SAVE_PREFS = 5000,
+  PLUGIN_MENU_CLEAR_PREFS = 5001,
+  PLUGIN_MENU_LOAD_PRESETS = 5002,
+  PLUGIN_MENU_SAVE_PRESETS = 5004,
+  PLUGIN_MENU_ABOUT = 5006,   // the EQ's About
+  PLUGIN_MENU_METERS = 5006,  // the echo's distances in meters
+  PLUGIN_MENU_FEET = 5008,
+  PLUGIN_MENU_ECHO_ABOUT = 5010,
+};
+LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+int32_t PumpUntilMessage(HWND window, int32_t milliseconds, UINT message);
+void FlushMouseMessages();
+void FillGradientRect(HDC dc, const RECT& rect, int32_t bottomLimit, int32_t red, int32_t green, int32_t blue);
+void ShowTransientMessage(int32_t x, int32_t y, int32_t width, int32_t height, int32_t durationMs, int32_t stopMessage,
+                          const char* text);
+void ShowAboutWindow();
+void ShowEditorMenu();
+void RunEditorMenuCommand(int32_t id);
+HWND NoticeWindow();
+HWND AboutWindow();
+bool FormatChannelLabel(int32_t instance, bool editorLabel, char* out, size_t size);
+void DrawEditorChannelLabel(HDC dc);
+void ShowChannelListWindow();
+void CloseChannelListWindow();
+HWND ChannelListWindow();
+int32_t ChannelListInstance(int32_t position);
+void SelectChannelListEntry(int32_t position);
+void DrawLatchButton(const RECT& rect, HBITMAP face, HBITMAP latch, HDC dc, HWND window, int32_t noCapture,
+                     int32_t latchX, int32_t latchY);
+void ReleaseLatchButton();
+void DragEditorByCaption(HWND window);
+void CloseFrameWindows();
+int32_t AutoTracking();
+void SetAutoTracking(int32_t on);
+int32_t DistanceReference();  // 0 feet, 1 meters
+
+// =============================================================================================
+// The worker thread and value drags (plugin_drags.cpp)
+// =============================================================================================
+struct ValueFieldEdit {
+  int32_t parameter;               // parameter of the field, 0 when none
+  int32_t minimum, maximum, defaultValue;
+  int32_t value;                   // current value while editing
+  RECT fieldRect;                  // the field in editor client coordinates
+  const char (*labels)[8];         // label cells indexed by value (the EQ's value menu)
+  int32_t referenceY;              // the field's middle, where a hold-drag put the cursor
+  int32_t active;                  // 1 while a hold-drag runs
+  int32_t step;                    // the echo's menu step
+  const char (*nameList)[8];       // the echo's mode names, or null
+  int32_t linkBoth;                // the echo: left and right twins together
+};
+extern ValueFieldEdit gValueEdit;
+
+struct SliderDrag {
+  int32_t param;                   // parameter of the slider, -1 when none
+  int32_t active;                  // 1 while the handle is held
+  RECT rect;                       // the slider
+  int32_t position;                // handle offset from the top (or left) edge: the value
+  int32_t handleX, handleY;        // client position of the handle line
+  HWND window;
+  HBITMAP faceBitmap;
+  HPEN pen;
+  RECT twinRect;                   // the echo's linked twin fader
+  int32_t linked;
+  int32_t resetValue;
+};
+extern SliderDrag gSliderDrag;
+extern std::atomic<int32_t> gMouseX, gMouseY;  // last mouse position, editor client coordinates
+extern HCURSOR gPlusMinusCursor;
+extern HMENU gTrackedValueMenu;  // the value menu while it is tracked
+
+struct ValueMenuItem {
+  int32_t value;
+  char text[40];
+};
+constexpr int32_t VALUE_MENU_FIRST_ID = 5300;
+constexpr int32_t VALUE_MENU_COLUMN = 30;
+
+void StartDragThread();
+void StopDragThread();
+bool DragThreadRunning();
+void PollDragCursor();
+void HaltValueDragSteps();
+void BeginValueDrag();
+void DragValueCallback(int32_t y);
+void EndValueDrag();
+void CancelValueDrag();
+void ShowValueMenu();
+// The chosen value, or INT_MIN when the menu closed without a choice.
+int32_t TrackValueMenu(const ValueMenuItem* items, int32_t count, int32_t checkedValue, int32_t defaultValue,
+                       int32_t minimum);
+void DrawVerticalSliderHandle(HDC dc, const RECT& rect, int32_t position, int32_t restore);
+void DrawHorizontalSliderHandle(HDC dc, const RECT& rect, int32_t position, int32_t restore);
+void BeginVerticalSliderDrag(SliderDrag& drag);
+void BeginHorizontalSliderDrag(SliderDrag& drag);
+void TrackVerticalSliderDrag(SliderDrag& drag, HDC dc);
+void TrackHorizontalSliderDrag(SliderDrag& drag, HDC dc);
+bool IsCursorInRect(const RECT& rect);
+bool IsKeyHeld(int32_t vk);
+void TrackMouseLeave(HWND window);
+
+// The effect's apply routine of a value field: parameter and value from gValueEdit. May run on
+// the worker thread during a hold-drag.
+void ApplyValueFieldChange();
+// Commands 102 and 105: the effect redraws its controls.
+void RedrawChangedControls();
+void RedrawParamControl();
+// The effect redraws the control of one parameter of the shown instance with a value.
+void RedrawEffectControl(int32_t param, int32_t value);
+// Command 105's redraw of one parameter with the command's value (clamped into its range).
+void RedrawCommandControl(int32_t param, int32_t value);
+// A device context for drawing into the editor from this thread, and its release.
+HDC AcquireEditorDc();
+void ReleaseEditorDc(HDC dc);
+
 void InitPluginFramework();
 void ShutdownPlugin();
 void OpenEditorWindow(HWND parent);
@@ -202,6 +329,12 @@ void CloseEditorWindow();
 void RepaintEditorWindow();
 void FollowHostChannel();
 void LoadPluginPrefs();
+void SavePluginPrefs();
+void ClearPluginPrefs();
+// The pieces of LoadPluginPrefs: the defaults, and a file's bytes read over them.
+void SetPluginPrefsDefaults();
+void ReadPluginPrefsBytes(const uint8_t* data, int32_t bytes);
+int32_t PluginPrefsFileBytes();  // 568 / 184: what a save writes and a load reads at most
 int32_t ShowPresetOpenDialog(const char* initialFile, const char* initialFolder, const char* filters,
                              int32_t filterIndex, const char* defaultExtension);
 int32_t ShowPresetSaveDialog(const char* initialFile, const char* initialFolder, const char* filters,

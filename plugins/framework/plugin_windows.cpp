@@ -68,9 +68,11 @@ void InitPluginFramework() {
   InitPluginUi();
   gEditorWindow = nullptr;
   gShownInstance = -1;
+  StartDragThread();
 }
 
 void ShutdownPlugin() {
+  StopDragThread();
   CloseEditorWindow();
   gEffect.shutdown();
   delete[] gTransferBuffer;
@@ -81,22 +83,79 @@ void ShutdownPlugin() {
 // =============================================================================================
 // Preferences: defaults, then as many bytes of the file as it has over the record
 // =============================================================================================
-void LoadPluginPrefs() {
+int32_t PluginPrefsFileBytes() { return gPrefsInfo.recordBytes - 16; }
+
+void SetPluginPrefsDefaults() {
   std::memset(gPrefsRecord, 0, sizeof gPrefsRecord);
   WriteTag(gPrefsRecord, gPrefsInfo.header);
   CopyText(PresetFolder(), gPrefsInfo.folderChars, gModuleFolder);
   WriteLe32(gPrefsRecord + gPrefsInfo.autoTrackingOffset, 1);
-  std::memcpy(gPrefsRecord + gPrefsInfo.recordBytes - 16, "OBU END STRUCT ", 16);
-  char path[PLUGIN_PATH_CHARS + 64];
-  PrefsPath(path, sizeof path);
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return;
-  std::fread(gPrefsRecord, 1, static_cast<size_t>(gPrefsInfo.recordBytes), f);
-  std::fclose(f);
+  std::memcpy(gPrefsRecord + PluginPrefsFileBytes(), "OBU END STRUCT ", 16);
+}
+
+// A file's bytes over the record: at most the written part, so the trailer stays; a short file
+// changes only what it covers.
+void ReadPluginPrefsBytes(const uint8_t* data, int32_t bytes) {
+  if (bytes < 0) bytes = 0;
+  if (bytes > PluginPrefsFileBytes()) bytes = PluginPrefsFileBytes();
+  if (bytes > 0) std::memcpy(gPrefsRecord, data, static_cast<size_t>(bytes));
   // The folder is text: keep it terminated whatever the file held.
   PresetFolder()[gPrefsInfo.folderChars - 1] = '\0';
   const uint8_t* r = gPrefsRecord + gPrefsInfo.editorRectOffset;
   gEditorRect = {ReadLe32(r), ReadLe32(r + 4), ReadLe32(r + 8), ReadLe32(r + 12)};
+}
+
+void LoadPluginPrefs() {
+  SetPluginPrefsDefaults();
+  char path[PLUGIN_PATH_CHARS + 64];
+  PrefsPath(path, sizeof path);
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return;
+  uint8_t bytes[sizeof gPrefsRecord];
+  size_t n = std::fread(bytes, 1, static_cast<size_t>(PluginPrefsFileBytes()), f);
+  std::fclose(f);
+  ReadPluginPrefsBytes(bytes, static_cast<int32_t>(n));
+}
+
+namespace {
+
+void ShowPrefsNotice(const char* text) {
+  RECT r = {0, 0, 0, 0};
+  if (gEditorWindow != nullptr) GetWindowRect(gEditorWindow, &r);
+  int32_t x = r.left + (r.right - r.left - 160) / 2, y = r.top + (r.bottom - r.top - 60) / 2;
+  ShowTransientMessage(x, y, 160, 60, 800, -1, text);
+}
+
+}  // namespace
+
+// Written whole: a failed save leaves the old file as it was.
+void SavePluginPrefs() {
+  char path[PLUGIN_PATH_CHARS + 64];
+  PrefsPath(path, sizeof path);
+  RECT r;
+  if (gEditorWindow != nullptr && GetWindowRect(gEditorWindow, &r)) {
+    gEditorRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    uint8_t* place = gPrefsRecord + gPrefsInfo.editorRectOffset;
+    WriteLe32(place, gEditorRect.left);
+    WriteLe32(place + 4, gEditorRect.top);
+    WriteLe32(place + 8, gEditorRect.right);
+    WriteLe32(place + 12, gEditorRect.bottom);
+  }
+  if (!WritePresetFile(path, gPrefsRecord, PluginPrefsFileBytes())) {
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    RequestHostMessageBox(nullptr, "Problem Creating Preferences File!", "WARNING!", FX_FLAGS_SYSTEM_WARNING, 0,
+                          cursor.x, cursor.y);
+    return;
+  }
+  ShowPrefsNotice("Preferences Have Been Saved");
+}
+
+void ClearPluginPrefs() {
+  char path[PLUGIN_PATH_CHARS + 64];
+  PrefsPath(path, sizeof path);
+  DeleteFileA(path);
+  ShowPrefsNotice("Preferences Have Been Cleared");
 }
 
 // =============================================================================================

@@ -49,7 +49,9 @@ TEST_F(AsioPathTest, OpeningWithoutAssignmentTakesEveryChannelPair) {
 
 // Sync ran on the devices of the driver model that is left: it is turned off.
 TEST_F(AsioPathTest, ChoosingOrLeavingAsioTurnsSyncOff) {
-  SetSyncMode(3);
+  gPrefs.syncDevices[SYNC_DEVICE_MTC_OUT].id = 0;  // generating MTC needs its device
+  SetSyncMode(2);
+  EXPECT_EQ(gSyncMode, 2);
   SelectAsioDriver(0);
   EXPECT_EQ(gSyncMode, 0);
   EXPECT_EQ(gPrefs.asioProtocol, 1);
@@ -61,6 +63,7 @@ TEST_F(AsioPathTest, ChoosingOrLeavingAsioTurnsSyncOff) {
   SelectStandardMme();  // not on ASIO: sync stays
   EXPECT_EQ(gSyncMode, 2);
   SetSyncMode(0);
+  gPrefs.syncDevices[SYNC_DEVICE_MTC_OUT].id = -1;
 }
 
 TEST_F(AsioPathTest, MenuTextNamesTheSampleType) {

@@ -3,6 +3,7 @@
 // gone with the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,7 +95,13 @@ TEST_P(EditorFrame, FirstOpeningWithoutParentIsCentredAt80AndShowsTheFace) {
   ReleaseDC(editor, dc);
   ASSERT_EQ(ew, fw);
   ASSERT_EQ(eh, fh);
-  EXPECT_EQ(shown, expected);
+  // The face under the controls the editor paints over it: the caption rows are the face's, and
+  // most of the rest.
+  ASSERT_EQ(shown.size(), expected.size());
+  size_t same = 0;
+  for (size_t k = 0; k < shown.size(); k++) same += shown[k] == expected[k];
+  EXPECT_GT(same, shown.size() * 8 / 10);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 8 * fw, expected.begin()));
   // The face is a picture, not a plain fill: its labels are in the label colour.
   size_t labelPixels = 0;
   for (DWORD p : expected) labelPixels += p == 0xFFF689 || p == 0x89F6FF;
