@@ -399,6 +399,8 @@ int StartUp() {
   gSessionModified = 0;
   ReportShadesFallback();
   STARTUP_STEP(33);
+  UpdateHostNameMenuText();
+  UpdateNetworkPortMenuText();
   if (gPrefs.networkMode != NET_MODE_OFF) PostMessage(gMainWindow, WMU_NET_ACTIVATE, gPrefs.networkMode, 0);
   STARTUP_STEP(34);
   if (gPrefs.touchPanelShown && gTouchPanelWindow != nullptr) {

@@ -123,6 +123,8 @@ void ShowConnectedRemotesMenu();
 void ShowRemoteSessionMenu();
 void PromptHostName();
 void PromptNetworkPort();
+void UpdateHostNameMenuText();    // menu 40212 with the host name
+void UpdateNetworkPortMenuText();  // menu 40213 with the port
 void ShowUserRightsMenu();
 void LoadUserRightsList();
 void SaveUserRightsList();

@@ -118,6 +118,7 @@ void ApplyRemoteSwitchChange(int64_t requester, int32_t mixer, int32_t channel, 
   if (!InRange(mixer, MIXER_ALL_MON, MIXER_COUNT - 1) || !InRange(channel, 0, CHANNEL_COUNT - 1) ||
       !InRange(parameter, 0, PARAM_COUNT - 1))
     return;
+  value = ClampParamWord(mixer, channel, parameter, value);  // a remote's word into its domain
   const bool routing = IsRoutingParam(channel, parameter);
   const bool sourceToo = gChannelKind[channel] == CK_INPUT && parameter == CP_IN_MODE;
   int32_t rights = -1;

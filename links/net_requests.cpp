@@ -144,7 +144,7 @@ void LabelRequest(int64_t requester, const uint8_t* payload) {
   const int32_t mixer = I32(payload, 0), channel = I32(payload, 1), offset = I32(payload, 2);
   const char* text = TextAt(payload, 3);
   const int32_t colour = I32(payload + 12 + std::strlen(text) + 1, 0);
-  if (!InRange(mixer, 0, MIXER_COUNT - 1) || !InRange(channel, 0, CHANNEL_COUNT - 1) || !InRange(offset, 0, 6) ||
+  if (!InRange(mixer, 0, MIXER_COUNT - 1) || !InRange(channel, 0, CHANNEL_COUNT - 1) || !InRange(offset, 0, LABEL_SLOTS - 1) ||
       channel + offset >= LABEL_SLOTS || !InRange(colour, -1, CUSTOM_COLORS - 1))
     return;
   const int slotIndex = channel + offset;

@@ -113,9 +113,13 @@ int32_t StartHostListening(int mode) {
                    "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
     return 1;
   }
-  Lock();
-  for (RemoteSlot& s : gRemoteSlots) s.updatesEnabled = 0;
-  Unlock();
+  // A renewed listening socket (after an accept error) leaves the connected remotes as they are.
+  const bool remotesStay = gNetworkMode == NET_MODE_HOST && CountNetSlots().connections > 0;
+  if (!remotesStay) {
+    Lock();
+    for (RemoteSlot& s : gRemoteSlots) s.updatesEnabled = 0;
+    Unlock();
+  }
   gethostname(gOwnComputerName, sizeof gOwnComputerName);
   gOwnComputerName[sizeof gOwnComputerName - 1] = '\0';
   gOwnAddress[0] = '\0';
@@ -146,7 +150,7 @@ int32_t StartHostListening(int mode) {
   Lock();
   gRemoteSlots[0].updatesEnabled = 1;
   Unlock();
-  gConnectionCount = 1;
+  gConnectionCount = CountNetSlots().connections;
   return 0;
 }
 
@@ -214,7 +218,9 @@ void ExecuteFrame(void* context, int32_t type, const uint8_t* payload, int32_t n
   ExecuteRemoteRequest(pass.slot, type, payload, n);
   gExecutingRequest = executing;
   gRequesterSocket = requester;
-  if (gAwaitedReply == type) gAwaitedReply = 0;
+  // Only the awaited remote's reply ends a wait.
+  if (gAwaitedReply == type && (gAwaitedReplySocket == 0 || gAwaitedReplySocket == static_cast<int64_t>(pass.socket)))
+    gAwaitedReply = 0;
 }
 }  // namespace
 

@@ -126,8 +126,9 @@ void SendBytes(int64_t destination, int32_t filter, const uint8_t* bytes, int32_
     if (Receives(gRemoteSlots[i], destination, filter)) SendToSlot(i, bytes, length, Retrying(destination));
 }
 
-void ReleaseBatchHoldOfThisThread() {
+void ReleaseBatchHoldOfThisThread(bool dropBatch) {
   if (gBatchHold && sBatchHoldThread.load() == GetCurrentThreadId()) {
+    if (dropBatch) gBatchPending = 0;  // its receivers are gone
     gBatchHold = 0;
     sBatchHoldThread.store(0);
     LeaveCriticalSection(&gNetSendLock);
@@ -141,7 +142,7 @@ void (*gSendToHostHook)(int32_t, const NetMessageArgs&) = nullptr;
 void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t filter) {
   if (gNetworkMode != NET_MODE_HOST || !gNetConnected) {
     // A batching thread whose remotes left meanwhile still gives its hold up with its flush.
-    if (batch != 1 && CriticalSectionsCreated()) ReleaseBatchHoldOfThisThread();
+    if (batch != 1 && CriticalSectionsCreated()) ReleaseBatchHoldOfThisThread(true);
     return;
   }
   EnterCriticalSection(&gNetSendLock);
@@ -150,7 +151,7 @@ void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t fil
     gBatchHold = 1;
     sBatchHoldThread.store(GetCurrentThreadId());
   } else if (batch != 1) {
-    ReleaseBatchHoldOfThisThread();
+    ReleaseBatchHoldOfThisThread(false);
   }
   if (type != NM_FLUSH && gSendToRemotesHook) gSendToRemotesHook(type, destination, filter, gNetArgs);
   // A solo switch in a solo bus mode reaches only the remotes of the rights group whose solo it is.

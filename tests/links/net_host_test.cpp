@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -221,6 +222,8 @@ TEST_F(NetHostTest, SolosOfRemotesCountInTheirRightsGroups) {
   // The FOH remote heard nothing of the MON group's solo or clear.
   EXPECT_EQ(ReportOf(foh).find("frame 40400 16 02000000" "04000000"), std::string::npos) << ReportOf(foh);
   EXPECT_EQ(ReportOf(foh).find("frame 40402"), std::string::npos) << ReportOf(foh);
+  // The FOH solo reached the FOH remotes only.
+  EXPECT_EQ(ReportOf(mon).find("frame 40400 16 02000000" "05000000"), std::string::npos) << ReportOf(mon);
   ExpectQuiet();
 }
 
@@ -230,6 +233,19 @@ TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
   const int peer = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nexpect 40700\nexpect 40730\n");
   ASSERT_TRUE(ReportHas(peer, "got 40700")) << ReportOf(peer);
   ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].userRights == UR_MON; }));
+  // The connected-remotes menu lists the identified remote with its rights.
+  static std::vector<std::string> lines;
+  lines.clear();
+  gOptionPopupHook = [](HMENU menu) -> UINT {
+    char text[160];
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      if (GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) > 0) lines.push_back(text);
+    return 0;
+  };
+  ShowConnectedRemotesMenu();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Connected Remote Computers");
+  EXPECT_EQ(lines[1], "[01] monitor-desk - User-Rights: MON");
   static std::vector<UINT> picks;
   picks = {10003 + 1, 10000 + 3, 10003 + 0, 10000 + UR_NO_ACCESS, 0};  // entry 1 -> PER MON-3; entry 0 -> NO ACCESS
   gOptionPopupHook = [](HMENU) -> UINT {
@@ -251,6 +267,161 @@ TEST_F(NetHostTest, TheRightsMenuTellsAConnectedRemoteItsNewRight) {
   std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
   ASSERT_TRUE(ParseUserRightsImage(image.data(), static_cast<int32_t>(image.size()), back));
   EXPECT_EQ(back.rights[1], 3);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// A box relayed to the requester counts only that remote's answer; the requester leaving
+// midway answers nothing, which keeps the session. A remote that leaves in the middle of a list
+// answer costs the host nothing.
+TEST_F(NetHostTest, ARelayedBoxTakesOnlyTheRequestersAnswerAndSurvivesItsLeaving) {
+  gSessionModified = 1;
+  // The other remote says Yes first; the asker's No is the answer: closed without saving.
+  const int asker = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nidle 300\nints 30100 0\nexpect 40600\n" +
+                              "idle 1500\nints 30600 7\ndrain 300\n");
+  const int other = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\nidle 1000\nints 30600 6\nints 30712\nclose\n");
+  ASSERT_TRUE(PeerDone(other)) << ReportOf(other);
+  ASSERT_TRUE(PeerDone(asker)) << ReportOf(asker);
+  EXPECT_NE(ReportOf(asker).find("got 40600"), std::string::npos) << ReportOf(asker);
+  EXPECT_TRUE(PumpUntil([] { return gSessionModified == 0; })) << "the asker's No did not close the session";
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
+
+  // An asker that leaves without answering keeps the session.
+  gSessionModified = 1;
+  const int leaver = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\nints 30100 0\nexpect 40600\nclose\n");
+  ASSERT_TRUE(PeerDone(leaver)) << ReportOf(leaver);
+  EXPECT_TRUE(PumpUntil([] { return gConnectionCount == 1; }));
+  EXPECT_EQ(gSessionModified, 1) << "the session was closed without an answer";
+  EXPECT_EQ(gAwaitedReply, 0);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// A thread that batches keeps the send lock until its flush; when the remotes leave in between,
+// the flush still gives the lock up and drops the batch, so no other thread waits for ever.
+TEST_F(NetHostTest, ABatchHoldEndsWithItsFlushEvenWhenTheRemotesLeft) {
+  gNetConnected = 1;
+  static int32_t words[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  gNetArgs.A = 9;
+  gNetArgs.S = words;
+  SendToRemotes(NM_CHANNEL_METER, 1, NET_DEST_VIEWERS, 1);
+  EXPECT_EQ(gBatchHold, 1);
+  EXPECT_GT(gBatchPending, 0);
+  gNetConnected = 0;  // the last remote left meanwhile
+  SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, 1);
+  gNetArgs.S = nullptr;
+  EXPECT_EQ(gBatchHold, 0);
+  EXPECT_EQ(gBatchPending, 0);
+  // Another thread can take the lock at once.
+  HANDLE other = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    EnterCriticalSection(&gNetSendLock);
+    LeaveCriticalSection(&gNetSendLock);
+    return 0;
+  }, nullptr, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(other, 5000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// Several remotes at once: meter batches reach the viewers of their mixer only, and one remote's
+// change reaches every other remote but not itself.
+TEST_F(NetHostTest, ManyRemotesGetMetersOfTheirMixerAndEachOthersChanges) {
+  constexpr int kRemotes = 6;
+  gUserRightsList.rights[2] = UR_FOH;
+  std::vector<int> peers;
+  for (int i = 0; i < kRemotes; ++i) {
+    // Unlisted names have no rights: they watch; the listed one moves a fader.
+    const std::string name = i == 0 ? "stage-left" : "watcher-" + std::to_string(i);
+    const std::string view = i % 2 == 0 ? "1" : "2";
+    std::string script = Admit(name) + "ints 30700\nexpect 40700\nints 30404 " + view + "\nints 30302\n";
+    script += i == 0 ? "idle 1500\nints 30400 1 7 " + std::to_string(CP_IN_FADER) + " 99\ndrain 2500\n" : "drain 4000\n";
+    peers.push_back(StartPeer(script));
+  }
+  ASSERT_TRUE(PumpUntil([] {
+    int ready = 0;
+    for (int i = 1; i < NET_SLOTS; ++i) ready += gRemoteSlots[i].updatesEnabled && gRemoteSlots[i].viewedMixer > 0;
+    return ready == kRemotes;
+  }));
+  static int32_t meter[9] = {1, 7, 11, 12, 13, 14, 0, 0, 14};
+  for (int pass = 0; pass < 20; ++pass) {
+    gNetArgs.A = 9;
+    gNetArgs.S = meter;
+    SendToRemotes(NM_CHANNEL_METER, 1, NET_DEST_VIEWERS, 1);
+    SendToRemotes(NM_FLUSH, 0, NET_DEST_VIEWERS, 1);
+    gNetArgs.S = nullptr;
+    Pump(5);
+  }
+  for (int p : peers) ASSERT_TRUE(PeerDone(p)) << ReportOf(p);
+  EXPECT_EQ(gChannelParams[1][7][CP_IN_FADER], 99);
+  for (int i = 0; i < kRemotes; ++i) {
+    const std::string r = ReportOf(peers[i]);
+    size_t meters = 0;
+    for (size_t at = r.find("frame 40252"); at != std::string::npos; at = r.find("frame 40252", at + 1)) ++meters;
+    EXPECT_EQ(meters, i % 2 == 0 ? 20u : 0u) << "remote " << i;
+    const bool echoed = r.find("frame 40400 16 01000000" "07000000") != std::string::npos;
+    EXPECT_EQ(echoed, i != 0) << "remote " << i << "\n" << r;
+  }
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// Host mode toggles off with every socket; a port another program holds fails with the notice
+// and leaves the console standalone.
+TEST_F(NetHostTest, HostModeTogglesAndAPortInUseSaysListeningFailed) {
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_OFF);
+  EXPECT_EQ(gOwnRights, UR_FOH);
+  EXPECT_EQ(CountNetSlots().connections, 0);
+  const SOCKET holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<u_short>(gPrefs.tcpPort));
+  at.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  gNetNotices.clear();
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_OFF);
+  EXPECT_EQ(CountNetSlots().connections, 0);
+  EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), "TCP/IP Host Listening Failed"), gNetNotices.end());
+  closesocket(holder);
+  // The host's own right is its rights-list entry while it hosts.
+  gUserRightsList.rights[0] = UR_MON_FOH;
+  ToggleHostMode(NET_MODE_HOST);
+  EXPECT_EQ(gNetworkMode, NET_MODE_HOST);
+  EXPECT_EQ(gOwnRights, UR_MON_FOH);
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// A requested session path is taken only inside the session folder.
+TEST_F(NetHostTest, RequestedSessionPathsStayInsideTheSessionFolder) {
+  const auto sessions = dir_ / "Sessions";
+  std::filesystem::create_directories(sessions);
+  std::snprintf(gPrefs.sessionFolder, sizeof gPrefs.sessionFolder, "%s", sessions.c_str());
+  const std::string outside = (dir_ / "outside.mxs").string();
+  const int peer = StartPeer(Admit("stage-left") + "ints 30700\nexpect 40700\n" +
+                             "text 30102 0 -- ../outside.mxs\ntext 30102 0 -- " + outside + "\n" +
+                             "text 30102 0 -- show.mxs\ndrain 500\n");
+  ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(sessions / "show.mxs"); }));
+  EXPECT_FALSE(std::filesystem::exists(outside));
   ExpectQuiet();
 }
 
