@@ -9,138 +9,52 @@
 #include "files/files.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_mouse_input.h"
 #include "views/views.h"
 
 namespace {
 MixerViewState& V() { return gFullView; }
 
-void StorePosition(LPARAM lParam) {
-  // Zero-extended 16-bit words: a position left of or above the client arrives large.
-  gDragState.cursorX = static_cast<int32_t>(LOWORD(lParam));
-  gDragState.cursorY = static_cast<int32_t>(HIWORD(lParam));
-  gLastClickX = gDragState.cursorX;
-  gLastClickY = gDragState.cursorY;
-  gMouseView = VN_FULL;
-  const RECT& c = V().clientRect;
-  gMouseEdgeZone = gDragState.cursorX > c.right - VIEW_EDGE_ZONE  ? 1
-                   : gDragState.cursorX < c.left + VIEW_EDGE_ZONE ? -1
-                                                                  : 0;
+// Strip reorder and range selection run on a left release or an armed move with no control drag.
+void ReleaseIdle() {
+  if (gReorderActive) EndStripReorderDrag();
+  else if (gSelectRangeActive) gSelectAnchor = gSelectLast;
 }
 
-void PressActivation() {
-  HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : V().window;
-  if (focus != gActiveWindow) ActivateWindow(focus);
-}
+bool ArmedMove();
 
-bool AboveModules() { return gDragState.cursorY < V().moduleTop; }
+const ViewMouseInput kMouseInput{
+    &gFullView,
+    VN_FULL,
+    [] { OnFullMixerTitleClick(); },
+    DispatchFullMixerClick,
+    ScrollFullMixerStripRight,
+    ScrollFullMixerStripLeft,
+    EndFullMixerGrabScroll,
+    ReleaseIdle,
+    ArmedMove,
+};
 
-void Snap(int xyDrag) {
-  if (xyDrag) SnapSplitControlToDefault(0);
-  else SnapControlToDefault();
-}
+void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
+void PressActivation() { ActivateViewOnPress(kMouseInput); }
+bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
+void Snap(int xyDrag) { SnapDraggedControl(xyDrag); }
+void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
+void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
+void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
+void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
 
-// The drag's confinement and capture end on every way out of it.
-void EndDragConfinement() {
-  DragState& d = gDragState;
-  if (d.mode == 0 && d.polledMode == 0 && !gModuleDragArmed && !V().grabActive) return;
-  ClipCursorToRect(nullptr);
-  if (GetCapture() == V().window) ReleaseCapture();
-  gModuleDragArmed = 0;
-  d.mode = 0;
-  if (d.polledMode != 0) EndControlDrag();
-  if (V().grabActive) EndFullMixerGrabScroll();
-  ShowArrowCursor();
-}
-
-void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);
-    return;
-  }
-  gLastPressConsumed = 0;
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    OnFullMixerTitleClick();
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (DispatchFullMixerClick()) {
-    gLastPressConsumed = 1;
-    return;
-  }
-  const RECT& c = V().clientRect;
-  if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
-    ScrollFullMixerStripRight(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) {
-    ScrollFullMixerStripLeft(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  gModuleDragArmed = 1;
-  ClipCursorToClientRect(hwnd, &V().moduleRect);
-}
-
-void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONUP, wParam, lParam);
-    gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
-    ReleaseTouchPanelLatchButton(7);
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
-  // The drag is read before the capture goes: losing the capture ends the drag.
-  DragState& d = gDragState;
-  const int dragMode = d.mode, polledMode = d.polledMode;
-  d.mode = d.polledMode = 0;
-  if (GetCapture() == hwnd) ReleaseCapture();
-  d.mode = dragMode;
-  d.polledMode = polledMode;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    if (IsKeyDown(VK_CONTROL)) Snap(xy);
-    else ShowArrowCursor();
-  } else if (d.polledMode != 0) {
-    if (IsKeyDown(VK_CONTROL)) {
-      d.polledMode = 0;
-      gMouseTrackParkRequest = 1;
-      SnapControlToDefault();
-    } else {
-      EndControlDrag();
-    }
-  } else if (gReorderActive) {
-    EndStripReorderDrag();
-  } else if (gSelectRangeActive) {
-    gSelectAnchor = gSelectLast;
-  }
-}
-
-void MouseMove(HWND hwnd, LPARAM lParam) {
-  (void)hwnd;
-  StorePosition(lParam);
-  if (gDragState.mode != 0) {
-    RestoreTouchDragState(gActiveContact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-    return;
-  }
-  if (!gModuleDragArmed) return;
+bool ArmedMove() {
   if (gReorderActive) {
     BeginStripReorderDrag(VN_FULL);
   } else if (gSelectRangeActive || gSelectLast != -1) {
-    if (!AboveModules()) return;
+    if (!AboveModules()) return true;
     LocateFullMixerCursor();
     ClickSelectStrip(1);
-  } else if (gMouseEdgeZone > 0) {
-    ScrollFullMixerStripRight(1);
-  } else if (gMouseEdgeZone < 0) {
-    ScrollFullMixerStripLeft(1);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void RightPress(HWND hwnd, LPARAM lParam) {
@@ -456,7 +370,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LeftRelease(hwnd, wParam, lParam);
       return 0;
     case WM_MOUSEMOVE:
-      MouseMove(hwnd, lParam);
+      MouseMove(lParam);
       return 0;
     case WM_RBUTTONDOWN:
       RightPress(hwnd, lParam);
@@ -494,7 +408,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WMU_TOUCH_PRIMARY_MOVE:
       gActiveContact = static_cast<int32_t>(wParam);
-      MouseMove(hwnd, lParam);
+      MouseMove(lParam);
       gActiveContact = -1;
       return 0;
     case WMU_TOUCH_HOLD:

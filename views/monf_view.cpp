@@ -16,6 +16,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_mouse_input.h"
 #include "views/views.h"
 
 int32_t gMonFHotMixer = -1;
@@ -658,42 +659,6 @@ void ShowMonFMixerChannelMenu(int leftAligned) {
 // Window procedure
 // ============================================================================================
 namespace {
-void StorePosition(LPARAM lParam) {
-  gDragState.cursorX = static_cast<int32_t>(LOWORD(lParam));
-  gDragState.cursorY = static_cast<int32_t>(HIWORD(lParam));
-  gLastClickX = gDragState.cursorX;
-  gLastClickY = gDragState.cursorY;
-  gMouseView = VN_MONF;
-  const RECT& c = V().clientRect;
-  gMouseEdgeZone = gDragState.cursorX > c.right - VIEW_EDGE_ZONE  ? 1
-                   : gDragState.cursorX < c.left + VIEW_EDGE_ZONE ? -1
-                                                                  : 0;
-}
-
-void PressActivation() {
-  HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : V().window;
-  if (focus != gActiveWindow) ActivateWindow(focus);
-}
-
-bool AboveModules() { return gDragState.cursorY < V().moduleTop; }
-
-void Snap(int xyDrag) {
-  if (xyDrag) SnapSplitControlToDefault(0);
-  else SnapControlToDefault();
-}
-
-void EndDragConfinement() {
-  DragState& d = gDragState;
-  if (d.mode == 0 && d.polledMode == 0 && !gModuleDragArmed && !V().grabActive) return;
-  ClipCursorToRect(nullptr);
-  if (GetCapture() == V().window) ReleaseCapture();
-  gModuleDragArmed = 0;
-  d.mode = 0;
-  if (d.polledMode != 0) EndControlDrag();
-  if (V().grabActive) EndGrabScroll();
-  ShowArrowCursor();
-}
-
 void TitleClick() {
   MixerViewState& v = V();
   const POINT p{gDragState.cursorX, gDragState.cursorY};
@@ -702,82 +667,26 @@ void TitleClick() {
   else StartCaptionDrag(v.window);
 }
 
-void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);
-    return;
-  }
-  gLastPressConsumed = 0;
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    TitleClick();
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (DispatchMonFMixerClick()) {
-    gLastPressConsumed = 1;
-    return;
-  }
-  const RECT& c = V().clientRect;
-  if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
-    ScrollMonFMixerStripRight(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) {
-    ScrollMonFMixerStripLeft(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  gModuleDragArmed = 1;
-  ClipCursorToClientRect(hwnd, &V().moduleRect);
-}
+const ViewMouseInput kMouseInput{
+    &gMonFView,
+    VN_MONF,
+    TitleClick,
+    DispatchMonFMixerClick,
+    ScrollMonFMixerStripRight,
+    ScrollMonFMixerStripLeft,
+    EndGrabScroll,
+    nullptr,
+    nullptr,
+};
 
-void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONUP, wParam, lParam);
-    gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
-    ReleaseTouchPanelLatchButton(7);
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
-  // The drag is read before the capture goes: losing the capture ends the drag.
-  DragState& d = gDragState;
-  const int dragMode = d.mode, polledMode = d.polledMode;
-  d.mode = d.polledMode = 0;
-  if (GetCapture() == hwnd) ReleaseCapture();
-  d.mode = dragMode;
-  d.polledMode = polledMode;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    if (IsKeyDown(VK_CONTROL)) Snap(xy);
-    else ShowArrowCursor();
-  } else if (d.polledMode != 0) {
-    if (IsKeyDown(VK_CONTROL)) {
-      d.polledMode = 0;
-      gMouseTrackParkRequest = 1;
-      SnapControlToDefault();
-    } else {
-      EndControlDrag();
-    }
-  }
-}
-
-void MouseMove(LPARAM lParam) {
-  StorePosition(lParam);
-  if (gDragState.mode != 0) {
-    RestoreTouchDragState(gActiveContact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-    return;
-  }
-  if (!gModuleDragArmed) return;
-  if (gMouseEdgeZone > 0) ScrollMonFMixerStripRight(1);
-  else if (gMouseEdgeZone < 0) ScrollMonFMixerStripLeft(1);
-}
+void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
+void PressActivation() { ActivateViewOnPress(kMouseInput); }
+bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
+void Snap(int xyDrag) { SnapDraggedControl(xyDrag); }
+void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
+void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
+void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
+void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
 
 void RightPress(HWND hwnd, LPARAM lParam) {
   if (gPopupMenuOpen) return;
