@@ -23,6 +23,26 @@ void ReleaseIdle() {
 
 bool ArmedMove();
 
+void TitleRightClick() {
+  if (!OnFullMixerTitleRightClick()) ClearSelection();
+}
+
+void RightClick(HWND hwnd) {
+  if (IsKeyDown(VK_MENU)) {
+    gAltTapped = 0;
+    LocateFullMixerCursor();
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_LBUTTON)) {
+    LocateFullMixerCursor();
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_SHIFT)) {
+    LocateFullMixerCursor();
+    ShowWideMixer(gEditChannel);
+  } else if (!DispatchFullMixerRightClick()) {
+    ShowFullMixerChannelMenu(1);
+  }
+}
+
 const ViewMouseInput kMouseInput{
     &gFullView,
     VN_FULL,
@@ -30,15 +50,16 @@ const ViewMouseInput kMouseInput{
     DispatchFullMixerClick,
     ScrollFullMixerStripRight,
     ScrollFullMixerStripLeft,
+    BeginFullMixerGrabScroll,
     EndFullMixerGrabScroll,
+    TitleRightClick,
+    RightClick,
     ReleaseIdle,
     ArmedMove,
 };
 
 void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
-void PressActivation() { ActivateViewOnPress(kMouseInput); }
 bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
-void Snap(int xyDrag) { SnapDraggedControl(xyDrag); }
 void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
 void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
 void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
@@ -57,95 +78,10 @@ bool ArmedMove() {
   return true;
 }
 
-void RightPress(HWND hwnd, LPARAM lParam) {
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    if (!OnFullMixerTitleRightClick()) ClearSelection();
-    return;
-  }
-  DragState& d = gDragState;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    ClipCursorToRect(nullptr);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    Snap(xy);
-    return;
-  }
-  if (d.polledMode != 0) {
-    d.polledMode = 0;
-    gMouseTrackParkRequest = 1;
-    SnapControlToDefault();
-    return;
-  }
-  // The hold test pumps other messages: the press's hit context comes back afterwards.
-  HitSnapshot saved;
-  SaveHitContext(&saved);
-  const int click = WaitForMessage(200, WM_RBUTTONUP);
-  RestoreHitContext(&saved);
-  if (!click) {
-    BeginFullMixerGrabScroll();
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
-  if (IsKeyDown(VK_MENU)) {
-    gAltTapped = 0;
-    LocateFullMixerCursor();
-    ShowChannelMemoryMenu(hwnd);
-  } else if (IsKeyDown(VK_LBUTTON)) {
-    LocateFullMixerCursor();
-    ShowChannelMemoryMenu(hwnd);
-  } else if (IsKeyDown(VK_SHIFT)) {
-    LocateFullMixerCursor();
-    ShowWideMixer(gEditChannel);
-  } else if (!DispatchFullMixerRightClick()) {
-    ShowFullMixerChannelMenu(1);
-  }
-}
-
-// A touch contact's down: as a left press without arming the module drag; the channel under
-// the finger does not become hot.
-void TouchDown(HWND hwnd, int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
-  if (contact < 0 || contact > 9) return;
-  gLastPressConsumed = 0;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (contact == 0) PressActivation();
-  if (AboveModules()) OnFullMixerTitleClick();
-  else if (!DispatchFullMixerClick()) {
-    const RECT& c = V().clientRect;
-    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollFullMixerStripRight(0);
-    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollFullMixerStripLeft(0);
-  }
-  gActiveContact = -1;
-  (void)hwnd;
-}
-
-void TouchMove(int contact, LPARAM lParam) {
-  if (V().grabActive || contact < 0 || contact > 9) return;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (gContactDragMode[contact] != 0) {
-    RestoreTouchDragState(contact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-  }
-  gActiveContact = -1;
-}
-
-void TouchUp(HWND hwnd, int contact) {
-  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
-  const int xy = gContactDragMode[contact] == 2;
-  gContactDragMode[contact] = 0;
-  if (IsKeyDown(VK_CONTROL)) {
-    if (GetCapture() == hwnd) ReleaseCapture();
-    RestoreTouchDragState(contact);
-    Snap(xy);
-  }
-}
+void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
+void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
+void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
@@ -392,7 +328,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Key(wParam, false);
       return 0;
     case WMU_TOUCH_DOWN:
-      TouchDown(hwnd, static_cast<int>(wParam), lParam);
+      TouchDown(static_cast<int>(wParam), lParam);
       return 0;
     case WMU_TOUCH_UP:
       TouchUp(hwnd, static_cast<int>(wParam));

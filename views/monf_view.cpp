@@ -667,66 +667,17 @@ void TitleClick() {
   else StartCaptionDrag(v.window);
 }
 
-const ViewMouseInput kMouseInput{
-    &gMonFView,
-    VN_MONF,
-    TitleClick,
-    DispatchMonFMixerClick,
-    ScrollMonFMixerStripRight,
-    ScrollMonFMixerStripLeft,
-    EndGrabScroll,
-    nullptr,
-    nullptr,
-};
+void TitleRightClick() {
+  const POINT p{gDragState.cursorX, gDragState.cursorY};
+  if (p.y < gTitleBarHeight) {
+    if (PtInRect(&V().buttonRect, p)) ToggleMonFMixerLock();
+  } else {
+    ClearSelection();
+  }
+}
 
-void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
-void PressActivation() { ActivateViewOnPress(kMouseInput); }
-bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
-void Snap(int xyDrag) { SnapDraggedControl(xyDrag); }
-void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
-void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
-void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
-void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
-
-void RightPress(HWND hwnd, LPARAM lParam) {
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  MixerViewState& v = V();
-  if (AboveModules()) {
-    const POINT p{gDragState.cursorX, gDragState.cursorY};
-    if (p.y < gTitleBarHeight) {
-      if (PtInRect(&v.buttonRect, p)) ToggleMonFMixerLock();
-    } else {
-      ClearSelection();
-    }
-    return;
-  }
-  DragState& d = gDragState;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    ClipCursorToRect(nullptr);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    Snap(xy);
-    return;
-  }
-  if (d.polledMode != 0) {
-    d.polledMode = 0;
-    gMouseTrackParkRequest = 1;
-    SnapControlToDefault();
-    return;
-  }
-  HitSnapshot saved;
-  SaveHitContext(&saved);
-  const int click = WaitForMessage(200, WM_RBUTTONUP);
-  RestoreHitContext(&saved);
-  if (!click) {
-    BeginGrabScroll();
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
+void RightClick(HWND hwnd) {
+  (void)hwnd;
   if (IsKeyDown(VK_MENU)) {
     gAltTapped = 0;
     return;
@@ -735,45 +686,32 @@ void RightPress(HWND hwnd, LPARAM lParam) {
   if (!DispatchMonFMixerRightClick()) ShowMonFMixerChannelMenu(1);
 }
 
-// A touch contact's down: as a left press without arming the module drag; the column under
-// the finger does not become hot.
-void TouchDown(int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
-  if (contact < 0 || contact > 9) return;
-  gLastPressConsumed = 0;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (contact == 0) PressActivation();
-  if (AboveModules()) TitleClick();
-  else if (!DispatchMonFMixerClick()) {
-    const RECT& c = V().clientRect;
-    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollMonFMixerStripRight(0);
-    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollMonFMixerStripLeft(0);
-  }
-  gActiveContact = -1;
-}
+const ViewMouseInput kMouseInput{
+    &gMonFView,
+    VN_MONF,
+    TitleClick,
+    DispatchMonFMixerClick,
+    ScrollMonFMixerStripRight,
+    ScrollMonFMixerStripLeft,
+    BeginGrabScroll,
+    EndGrabScroll,
+    TitleRightClick,
+    RightClick,
+    nullptr,
+    nullptr,
+};
 
-void TouchMove(int contact, LPARAM lParam) {
-  if (V().grabActive || contact < 0 || contact > 9) return;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (gContactDragMode[contact] != 0) {
-    RestoreTouchDragState(contact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-  }
-  gActiveContact = -1;
-}
+void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
+bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
+void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
+void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
+void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
+void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
 
-void TouchUp(HWND hwnd, int contact) {
-  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
-  const int xy = gContactDragMode[contact] == 2;
-  gContactDragMode[contact] = 0;
-  if (IsKeyDown(VK_CONTROL)) {
-    if (GetCapture() == hwnd) ReleaseCapture();
-    RestoreTouchDragState(contact);
-    Snap(xy);
-  }
-}
+void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
+void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
+void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;

@@ -123,3 +123,78 @@ void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam) {
   if (gMouseEdgeZone > 0) in.scrollStripRight(1);
   else if (gMouseEdgeZone < 0) in.scrollStripLeft(1);
 }
+
+void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam) {
+  if (gPopupMenuOpen) return;
+  StoreViewMousePosition(in, lParam);
+  ActivateViewOnPress(in);
+  if (ViewCursorAboveModules(in)) {
+    in.titleRightClick();
+    return;
+  }
+  DragState& d = gDragState;
+  if (d.mode != 0) {
+    const int xy = d.mode == 2;
+    d.mode = 0;
+    ClipCursorToRect(nullptr);
+    if (GetCapture() == hwnd) ReleaseCapture();
+    SnapDraggedControl(xy);
+    return;
+  }
+  if (d.polledMode != 0) {
+    d.polledMode = 0;
+    gMouseTrackParkRequest = 1;
+    SnapControlToDefault();
+    return;
+  }
+  // The hold test pumps other messages: the press's hit context comes back afterwards.
+  HitSnapshot saved;
+  SaveHitContext(&saved);
+  const int click = WaitForMessage(200, WM_RBUTTONUP);
+  RestoreHitContext(&saved);
+  if (!click) {
+    in.beginGrabScroll();
+    return;
+  }
+  gModuleDragArmed = 0;
+  ClipCursorToRect(nullptr);
+  in.rightClick(hwnd);
+}
+
+void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
+  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+  if (contact < 0 || contact > 9) return;
+  gLastPressConsumed = 0;
+  gActiveContact = contact;
+  StoreViewMousePosition(in, lParam);
+  if (contact == 0) ActivateViewOnPress(in);
+  if (ViewCursorAboveModules(in)) in.titleClick();
+  else if (!in.dispatchClick()) {
+    const RECT& c = in.view->clientRect;
+    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) in.scrollStripRight(0);
+    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) in.scrollStripLeft(0);
+  }
+  gActiveContact = -1;
+}
+
+void ViewTouchMove(const ViewMouseInput& in, int contact, LPARAM lParam) {
+  if (in.view->grabActive || contact < 0 || contact > 9) return;
+  gActiveContact = contact;
+  StoreViewMousePosition(in, lParam);
+  if (gContactDragMode[contact] != 0) {
+    RestoreTouchDragState(contact);
+    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
+  }
+  gActiveContact = -1;
+}
+
+void ViewTouchUp(HWND hwnd, int contact) {
+  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
+  const int xy = gContactDragMode[contact] == 2;
+  gContactDragMode[contact] = 0;
+  if (IsKeyDown(VK_CONTROL)) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    RestoreTouchDragState(contact);
+    SnapDraggedControl(xy);
+  }
+}
