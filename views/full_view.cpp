@@ -14,6 +14,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_channel_menu.h"
 #include "views/views.h"
 
 int32_t gModuleDragArmed = 0;
@@ -699,43 +700,7 @@ void ShowFullMixerChannelMenu(int leftAligned) {
   const int m = Mixer();
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  int counter = 0;
-  int previousKind = CK_INPUT;
-  int32_t colourRun = gLabelColors[m][0];
-  for (int p = 0; p < CHANNEL_COUNT; ++p) {
-    const int c = gStripOrder[m][p];
-    if (c < 0 || c >= CHANNEL_COUNT) continue;
-    const int kind = gChannelKind[c];
-    char text[64];
-    const char* label = gChannelLabels[m][c];
-    if (kind == CK_INPUT) std::snprintf(text, sizeof text, "[Input %.02u]", c + 1);
-    else if (kind == CK_RETURN) std::snprintf(text, sizeof text, "[Rtn %.02u]", c - 119);
-    else std::snprintf(text, sizeof text, "[Output %.02u]", c - 125);
-    if (label[0] != 0) {
-      const size_t n = std::strlen(text);
-      std::snprintf(text + n, sizeof text - n, " - %.24s", label);
-    }
-    ++counter;
-    const int32_t colour = gLabelColors[m][c];
-    if (kind != previousKind) {
-      if (counter != 1 && counter < 30) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-      ++counter;
-      colourRun = colour;
-    }
-    if (colour != colourRun) {
-      if (counter != 1 && counter < 30) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-      ++counter;
-    }
-    colourRun = colour;
-    previousKind = kind;
-    UINT flags = MF_STRING;
-    if (counter > 30) {
-      flags |= MF_MENUBARBREAK;
-      counter = 1;
-    }
-    if (p == gHotStrip) flags |= MF_CHECKED;
-    AppendMenu(menu, flags, CHANNEL_MENU_FIRST_ID + p, text);
-  }
+  AppendChannelMenuItems(menu, m, gHotStrip, -1);
   const int rights = gNetworkMode != NET_MODE_OFF ? gOwnRights : UR_FOH;
   for (int mixer = 0; mixer < MIXER_COUNT; ++mixer) {
     char text[96];
@@ -752,20 +717,7 @@ void ShowFullMixerChannelMenu(int leftAligned) {
     AppendMenu(menu, flags, 10150 + mixer, text);
     if (mixer == 0) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   }
-  int command;
-  gPopupMenuOpen = 1;
-  if (gChannelMenuHook != nullptr) {
-    command = gChannelMenuHook(menu);
-  } else {
-    POINT p;
-    GetCursorPos(&p);
-    command = TrackPopupMenu(menu, TPM_RETURNCMD | (leftAligned ? TPM_LEFTALIGN : TPM_RIGHTALIGN), p.x, p.y, 0,
-                             v.window, nullptr);
-  }
-  DestroyMenu(menu);
-  UpdateAllWindows();
-  gPopupMenuOpen = 0;
-  FlushMouseInput();
+  const int command = TrackChannelMenu(menu, gChannelMenuHook, v.window, leftAligned);
   if (command >= CHANNEL_MENU_FIRST_ID && command < CHANNEL_MENU_FIRST_ID + CHANNEL_COUNT) {
     const int p = command - CHANNEL_MENU_FIRST_ID;
     if (p == v.firstStrip && p == gHotStrip) return;

@@ -9,174 +9,25 @@
 #include "files/files.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_mouse_input.h"
 #include "views/views.h"
 
 namespace {
 MixerViewState& V() { return gFullView; }
 
-void StorePosition(LPARAM lParam) {
-  // Zero-extended 16-bit words: a position left of or above the client arrives large.
-  gDragState.cursorX = static_cast<int32_t>(LOWORD(lParam));
-  gDragState.cursorY = static_cast<int32_t>(HIWORD(lParam));
-  gLastClickX = gDragState.cursorX;
-  gLastClickY = gDragState.cursorY;
-  gMouseView = VN_FULL;
-  const RECT& c = V().clientRect;
-  gMouseEdgeZone = gDragState.cursorX > c.right - VIEW_EDGE_ZONE  ? 1
-                   : gDragState.cursorX < c.left + VIEW_EDGE_ZONE ? -1
-                                                                  : 0;
+// Strip reorder and range selection run on a left release or an armed move with no control drag.
+void ReleaseIdle() {
+  if (gReorderActive) EndStripReorderDrag();
+  else if (gSelectRangeActive) gSelectAnchor = gSelectLast;
 }
 
-void PressActivation() {
-  HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : V().window;
-  if (focus != gActiveWindow) ActivateWindow(focus);
+bool ArmedMove();
+
+void TitleRightClick() {
+  if (!OnFullMixerTitleRightClick()) ClearSelection();
 }
 
-bool AboveModules() { return gDragState.cursorY < V().moduleTop; }
-
-void Snap(int xyDrag) {
-  if (xyDrag) SnapSplitControlToDefault(0);
-  else SnapControlToDefault();
-}
-
-// The drag's confinement and capture end on every way out of it.
-void EndDragConfinement() {
-  DragState& d = gDragState;
-  if (d.mode == 0 && d.polledMode == 0 && !gModuleDragArmed && !V().grabActive) return;
-  ClipCursorToRect(nullptr);
-  if (GetCapture() == V().window) ReleaseCapture();
-  gModuleDragArmed = 0;
-  d.mode = 0;
-  if (d.polledMode != 0) EndControlDrag();
-  if (V().grabActive) EndFullMixerGrabScroll();
-  ShowArrowCursor();
-}
-
-void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);
-    return;
-  }
-  gLastPressConsumed = 0;
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    OnFullMixerTitleClick();
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (DispatchFullMixerClick()) {
-    gLastPressConsumed = 1;
-    return;
-  }
-  const RECT& c = V().clientRect;
-  if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
-    ScrollFullMixerStripRight(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) {
-    ScrollFullMixerStripLeft(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  gModuleDragArmed = 1;
-  ClipCursorToClientRect(hwnd, &V().moduleRect);
-}
-
-void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONUP, wParam, lParam);
-    gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
-    ReleaseTouchPanelLatchButton(7);
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
-  // The drag is read before the capture goes: losing the capture ends the drag.
-  DragState& d = gDragState;
-  const int dragMode = d.mode, polledMode = d.polledMode;
-  d.mode = d.polledMode = 0;
-  if (GetCapture() == hwnd) ReleaseCapture();
-  d.mode = dragMode;
-  d.polledMode = polledMode;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    if (IsKeyDown(VK_CONTROL)) Snap(xy);
-    else ShowArrowCursor();
-  } else if (d.polledMode != 0) {
-    if (IsKeyDown(VK_CONTROL)) {
-      d.polledMode = 0;
-      gMouseTrackParkRequest = 1;
-      SnapControlToDefault();
-    } else {
-      EndControlDrag();
-    }
-  } else if (gReorderActive) {
-    EndStripReorderDrag();
-  } else if (gSelectRangeActive) {
-    gSelectAnchor = gSelectLast;
-  }
-}
-
-void MouseMove(HWND hwnd, LPARAM lParam) {
-  (void)hwnd;
-  StorePosition(lParam);
-  if (gDragState.mode != 0) {
-    RestoreTouchDragState(gActiveContact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-    return;
-  }
-  if (!gModuleDragArmed) return;
-  if (gReorderActive) {
-    BeginStripReorderDrag(VN_FULL);
-  } else if (gSelectRangeActive || gSelectLast != -1) {
-    if (!AboveModules()) return;
-    LocateFullMixerCursor();
-    ClickSelectStrip(1);
-  } else if (gMouseEdgeZone > 0) {
-    ScrollFullMixerStripRight(1);
-  } else if (gMouseEdgeZone < 0) {
-    ScrollFullMixerStripLeft(1);
-  }
-}
-
-void RightPress(HWND hwnd, LPARAM lParam) {
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    if (!OnFullMixerTitleRightClick()) ClearSelection();
-    return;
-  }
-  DragState& d = gDragState;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    ClipCursorToRect(nullptr);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    Snap(xy);
-    return;
-  }
-  if (d.polledMode != 0) {
-    d.polledMode = 0;
-    gMouseTrackParkRequest = 1;
-    SnapControlToDefault();
-    return;
-  }
-  // The hold test pumps other messages: the press's hit context comes back afterwards.
-  HitSnapshot saved;
-  SaveHitContext(&saved);
-  const int click = WaitForMessage(200, WM_RBUTTONUP);
-  RestoreHitContext(&saved);
-  if (!click) {
-    BeginFullMixerGrabScroll();
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
+void RightClick(HWND hwnd) {
   if (IsKeyDown(VK_MENU)) {
     gAltTapped = 0;
     LocateFullMixerCursor();
@@ -192,46 +43,45 @@ void RightPress(HWND hwnd, LPARAM lParam) {
   }
 }
 
-// A touch contact's down: as a left press without arming the module drag; the channel under
-// the finger does not become hot.
-void TouchDown(HWND hwnd, int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
-  if (contact < 0 || contact > 9) return;
-  gLastPressConsumed = 0;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (contact == 0) PressActivation();
-  if (AboveModules()) OnFullMixerTitleClick();
-  else if (!DispatchFullMixerClick()) {
-    const RECT& c = V().clientRect;
-    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollFullMixerStripRight(0);
-    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollFullMixerStripLeft(0);
+const ViewMouseInput kMouseInput{
+    &gFullView,
+    VN_FULL,
+    [] { OnFullMixerTitleClick(); },
+    DispatchFullMixerClick,
+    ScrollFullMixerStripRight,
+    ScrollFullMixerStripLeft,
+    BeginFullMixerGrabScroll,
+    EndFullMixerGrabScroll,
+    TitleRightClick,
+    RightClick,
+    ReleaseIdle,
+    ArmedMove,
+};
+
+void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
+bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
+void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
+void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
+void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
+void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
+
+bool ArmedMove() {
+  if (gReorderActive) {
+    BeginStripReorderDrag(VN_FULL);
+  } else if (gSelectRangeActive || gSelectLast != -1) {
+    if (!AboveModules()) return true;
+    LocateFullMixerCursor();
+    ClickSelectStrip(1);
+  } else {
+    return false;
   }
-  gActiveContact = -1;
-  (void)hwnd;
+  return true;
 }
 
-void TouchMove(int contact, LPARAM lParam) {
-  if (V().grabActive || contact < 0 || contact > 9) return;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (gContactDragMode[contact] != 0) {
-    RestoreTouchDragState(contact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-  }
-  gActiveContact = -1;
-}
-
-void TouchUp(HWND hwnd, int contact) {
-  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
-  const int xy = gContactDragMode[contact] == 2;
-  gContactDragMode[contact] = 0;
-  if (IsKeyDown(VK_CONTROL)) {
-    if (GetCapture() == hwnd) ReleaseCapture();
-    RestoreTouchDragState(contact);
-    Snap(xy);
-  }
-}
+void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
+void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
+void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
@@ -456,7 +306,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LeftRelease(hwnd, wParam, lParam);
       return 0;
     case WM_MOUSEMOVE:
-      MouseMove(hwnd, lParam);
+      MouseMove(lParam);
       return 0;
     case WM_RBUTTONDOWN:
       RightPress(hwnd, lParam);
@@ -478,7 +328,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Key(wParam, false);
       return 0;
     case WMU_TOUCH_DOWN:
-      TouchDown(hwnd, static_cast<int>(wParam), lParam);
+      TouchDown(static_cast<int>(wParam), lParam);
       return 0;
     case WMU_TOUCH_UP:
       TouchUp(hwnd, static_cast<int>(wParam));
@@ -494,7 +344,7 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WMU_TOUCH_PRIMARY_MOVE:
       gActiveContact = static_cast<int32_t>(wParam);
-      MouseMove(hwnd, lParam);
+      MouseMove(lParam);
       gActiveContact = -1;
       return 0;
     case WMU_TOUCH_HOLD:

@@ -16,6 +16,8 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_channel_menu.h"
+#include "views/view_mouse_input.h"
 #include "views/views.h"
 
 int32_t gMonFHotMixer = -1;
@@ -594,57 +596,8 @@ void ShowMonFMixerChannelMenu(int leftAligned) {
   if (m < 0 || m >= MIXER_COUNT) return;
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  int counter = 0;
-  int previousKind = CK_INPUT;
-  int32_t colourRun = gLabelColors[m][0];
-  for (int p = 0; p < CHANNEL_COUNT; ++p) {
-    const int c = gStripOrder[m][p];
-    if (c < 0 || c >= CHANNEL_COUNT) continue;
-    const int kind = gChannelKind[c];
-    char text[64];
-    const char* label = gChannelLabels[m][c];
-    if (kind == CK_INPUT) std::snprintf(text, sizeof text, "[Input %.02u]", c + 1);
-    else if (kind == CK_RETURN) std::snprintf(text, sizeof text, "[Rtn %.02u]", c - 119);
-    else std::snprintf(text, sizeof text, "[Output %.02u]", c - 125);
-    if (label[0] != 0) {
-      const size_t n = std::strlen(text);
-      std::snprintf(text + n, sizeof text - n, " - %.24s", label);
-    }
-    ++counter;
-    const int32_t colour = gLabelColors[m][c];
-    if (kind != previousKind) {
-      if (counter != 1 && counter < 30) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-      ++counter;
-      colourRun = colour;
-    }
-    if (colour != colourRun) {
-      if (counter != 1 && counter < 30) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-      ++counter;
-    }
-    colourRun = colour;
-    previousKind = kind;
-    UINT flags = MF_STRING;
-    if (counter > 30) {
-      flags |= MF_MENUBARBREAK;
-      counter = 1;
-    }
-    if (c == gMonFChannel) flags |= MF_CHECKED;
-    AppendMenu(menu, flags, CHANNEL_MENU_FIRST_ID + p, text);
-  }
-  int command;
-  gPopupMenuOpen = 1;
-  if (gMonFChannelMenuHook != nullptr) {
-    command = gMonFChannelMenuHook(menu);
-  } else {
-    POINT p;
-    GetCursorPos(&p);
-    command = TrackPopupMenu(menu, TPM_RETURNCMD | (leftAligned ? TPM_LEFTALIGN : TPM_RIGHTALIGN), p.x, p.y, 0,
-                             V().window, nullptr);
-  }
-  DestroyMenu(menu);
-  UpdateAllWindows();
-  gPopupMenuOpen = 0;
-  FlushMouseInput();
+  AppendChannelMenuItems(menu, m, -1, gMonFChannel);
+  const int command = TrackChannelMenu(menu, gMonFChannelMenuHook, V().window, leftAligned);
   if (command < CHANNEL_MENU_FIRST_ID || command >= CHANNEL_MENU_FIRST_ID + CHANNEL_COUNT) return;
   const int c = gStripOrder[m][command - CHANNEL_MENU_FIRST_ID];
   if (c < 0 || c >= CHANNEL_COUNT || c == gMonFChannel) return;
@@ -658,42 +611,6 @@ void ShowMonFMixerChannelMenu(int leftAligned) {
 // Window procedure
 // ============================================================================================
 namespace {
-void StorePosition(LPARAM lParam) {
-  gDragState.cursorX = static_cast<int32_t>(LOWORD(lParam));
-  gDragState.cursorY = static_cast<int32_t>(HIWORD(lParam));
-  gLastClickX = gDragState.cursorX;
-  gLastClickY = gDragState.cursorY;
-  gMouseView = VN_MONF;
-  const RECT& c = V().clientRect;
-  gMouseEdgeZone = gDragState.cursorX > c.right - VIEW_EDGE_ZONE  ? 1
-                   : gDragState.cursorX < c.left + VIEW_EDGE_ZONE ? -1
-                                                                  : 0;
-}
-
-void PressActivation() {
-  HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : V().window;
-  if (focus != gActiveWindow) ActivateWindow(focus);
-}
-
-bool AboveModules() { return gDragState.cursorY < V().moduleTop; }
-
-void Snap(int xyDrag) {
-  if (xyDrag) SnapSplitControlToDefault(0);
-  else SnapControlToDefault();
-}
-
-void EndDragConfinement() {
-  DragState& d = gDragState;
-  if (d.mode == 0 && d.polledMode == 0 && !gModuleDragArmed && !V().grabActive) return;
-  ClipCursorToRect(nullptr);
-  if (GetCapture() == V().window) ReleaseCapture();
-  gModuleDragArmed = 0;
-  d.mode = 0;
-  if (d.polledMode != 0) EndControlDrag();
-  if (V().grabActive) EndGrabScroll();
-  ShowArrowCursor();
-}
-
 void TitleClick() {
   MixerViewState& v = V();
   const POINT p{gDragState.cursorX, gDragState.cursorY};
@@ -702,122 +619,17 @@ void TitleClick() {
   else StartCaptionDrag(v.window);
 }
 
-void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);
-    return;
-  }
-  gLastPressConsumed = 0;
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  if (AboveModules()) {
-    TitleClick();
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (DispatchMonFMixerClick()) {
-    gLastPressConsumed = 1;
-    return;
-  }
-  const RECT& c = V().clientRect;
-  if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
-    ScrollMonFMixerStripRight(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) {
-    ScrollMonFMixerStripLeft(0);
-    gLastPressConsumed = 1;
-    return;
-  }
-  gModuleDragArmed = 1;
-  ClipCursorToClientRect(hwnd, &V().moduleRect);
-}
-
-void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
-    PostMessage(hwnd, WM_RBUTTONUP, wParam, lParam);
-    gTouchPanelRightLatch[0] = gTouchPanelRightLatch[1] = 0;
-    ReleaseTouchPanelLatchButton(7);
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
-  // The drag is read before the capture goes: losing the capture ends the drag.
-  DragState& d = gDragState;
-  const int dragMode = d.mode, polledMode = d.polledMode;
-  d.mode = d.polledMode = 0;
-  if (GetCapture() == hwnd) ReleaseCapture();
-  d.mode = dragMode;
-  d.polledMode = polledMode;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    if (IsKeyDown(VK_CONTROL)) Snap(xy);
-    else ShowArrowCursor();
-  } else if (d.polledMode != 0) {
-    if (IsKeyDown(VK_CONTROL)) {
-      d.polledMode = 0;
-      gMouseTrackParkRequest = 1;
-      SnapControlToDefault();
-    } else {
-      EndControlDrag();
-    }
+void TitleRightClick() {
+  const POINT p{gDragState.cursorX, gDragState.cursorY};
+  if (p.y < gTitleBarHeight) {
+    if (PtInRect(&V().buttonRect, p)) ToggleMonFMixerLock();
+  } else {
+    ClearSelection();
   }
 }
 
-void MouseMove(LPARAM lParam) {
-  StorePosition(lParam);
-  if (gDragState.mode != 0) {
-    RestoreTouchDragState(gActiveContact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-    return;
-  }
-  if (!gModuleDragArmed) return;
-  if (gMouseEdgeZone > 0) ScrollMonFMixerStripRight(1);
-  else if (gMouseEdgeZone < 0) ScrollMonFMixerStripLeft(1);
-}
-
-void RightPress(HWND hwnd, LPARAM lParam) {
-  if (gPopupMenuOpen) return;
-  StorePosition(lParam);
-  PressActivation();
-  MixerViewState& v = V();
-  if (AboveModules()) {
-    const POINT p{gDragState.cursorX, gDragState.cursorY};
-    if (p.y < gTitleBarHeight) {
-      if (PtInRect(&v.buttonRect, p)) ToggleMonFMixerLock();
-    } else {
-      ClearSelection();
-    }
-    return;
-  }
-  DragState& d = gDragState;
-  if (d.mode != 0) {
-    const int xy = d.mode == 2;
-    d.mode = 0;
-    ClipCursorToRect(nullptr);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    Snap(xy);
-    return;
-  }
-  if (d.polledMode != 0) {
-    d.polledMode = 0;
-    gMouseTrackParkRequest = 1;
-    SnapControlToDefault();
-    return;
-  }
-  HitSnapshot saved;
-  SaveHitContext(&saved);
-  const int click = WaitForMessage(200, WM_RBUTTONUP);
-  RestoreHitContext(&saved);
-  if (!click) {
-    BeginGrabScroll();
-    return;
-  }
-  gModuleDragArmed = 0;
-  ClipCursorToRect(nullptr);
+void RightClick(HWND hwnd) {
+  (void)hwnd;
   if (IsKeyDown(VK_MENU)) {
     gAltTapped = 0;
     return;
@@ -826,45 +638,32 @@ void RightPress(HWND hwnd, LPARAM lParam) {
   if (!DispatchMonFMixerRightClick()) ShowMonFMixerChannelMenu(1);
 }
 
-// A touch contact's down: as a left press without arming the module drag; the column under
-// the finger does not become hot.
-void TouchDown(int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || V().grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
-  if (contact < 0 || contact > 9) return;
-  gLastPressConsumed = 0;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (contact == 0) PressActivation();
-  if (AboveModules()) TitleClick();
-  else if (!DispatchMonFMixerClick()) {
-    const RECT& c = V().clientRect;
-    if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) ScrollMonFMixerStripRight(0);
-    else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) ScrollMonFMixerStripLeft(0);
-  }
-  gActiveContact = -1;
-}
+const ViewMouseInput kMouseInput{
+    &gMonFView,
+    VN_MONF,
+    TitleClick,
+    DispatchMonFMixerClick,
+    ScrollMonFMixerStripRight,
+    ScrollMonFMixerStripLeft,
+    BeginGrabScroll,
+    EndGrabScroll,
+    TitleRightClick,
+    RightClick,
+    nullptr,
+    nullptr,
+};
 
-void TouchMove(int contact, LPARAM lParam) {
-  if (V().grabActive || contact < 0 || contact > 9) return;
-  gActiveContact = contact;
-  StorePosition(lParam);
-  if (gContactDragMode[contact] != 0) {
-    RestoreTouchDragState(contact);
-    if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
-  }
-  gActiveContact = -1;
-}
+void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
+bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
+void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
+void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
+void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
+void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
 
-void TouchUp(HWND hwnd, int contact) {
-  if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
-  const int xy = gContactDragMode[contact] == 2;
-  gContactDragMode[contact] = 0;
-  if (IsKeyDown(VK_CONTROL)) {
-    if (GetCapture() == hwnd) ReleaseCapture();
-    RestoreTouchDragState(contact);
-    Snap(xy);
-  }
-}
+void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
+void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
+void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;

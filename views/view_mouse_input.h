@@ -1,0 +1,38 @@
+// Mouse input shared by the mixer views built on the common frame: each view hands the shared
+// handlers a small table of what differs between views (its title click, click dispatch, strip
+// scrolling and any extra drag kinds it has).
+#pragma once
+
+#include "views/views.h"
+
+struct ViewMouseInput {
+  MixerViewState* view;
+  int32_t viewNumber;                    // VN_* stored as the view under the mouse
+  void (*titleClick)();                  // a left press above the modules
+  int (*dispatchClick)();                // a left press on the modules; nonzero when taken
+  void (*scrollStripRight)(int moveCursor);
+  void (*scrollStripLeft)(int moveCursor);
+  void (*beginGrabScroll)();            // a right press held on the modules
+  void (*endGrabScroll)();
+  void (*titleRightClick)();             // a right press above the modules
+  void (*rightClick)(HWND hwnd);         // a right click on the modules, after the hold test
+  // Optional: a left release with no control drag running (null: nothing more to do).
+  void (*releaseIdle)();
+  // Optional: a move with the module drag armed, before edge scrolling; true when it took the move.
+  bool (*armedMove)();
+};
+
+void StoreViewMousePosition(const ViewMouseInput& in, LPARAM lParam);
+void ActivateViewOnPress(const ViewMouseInput& in);
+bool ViewCursorAboveModules(const ViewMouseInput& in);
+void SnapDraggedControl(int xyDrag);
+// The drag's confinement and capture end on every way out of it.
+void EndViewDragConfinement(const ViewMouseInput& in);
+void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
+void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
+void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam);
+void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam);
+// Touch contacts: a down acts as a left press without arming the module drag.
+void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam);
+void ViewTouchMove(const ViewMouseInput& in, int contact, LPARAM lParam);
+void ViewTouchUp(HWND hwnd, int contact);
