@@ -209,6 +209,34 @@ void BuildFileStripOrder(const FileCursor& cur, int entries, int inputs, bool fi
 // =============================================================================================
 // Parse
 // =============================================================================================
+int ParseLabelsAndOrder(FileCursor& cur, int channels, int inputs, MixImage& im) {
+  // ---- "MIXER LABELS   " ----
+  if (int r = ExpectFileTag(cur, kTagLabels)) return r;
+  const DimensionBlock& d = im.dims;
+  if (!cur.Has(static_cast<uint64_t>(d.labelBytes))) return FMSG_READ;
+  const int fileLabels = channels + RETURN_COUNT;
+  for (int fl = 0; fl < fileLabels; ++fl) {
+    const int slot = fl < channels ? MapFileChannel(fl, inputs) : CHANNEL_COUNT + (fl - channels);
+    if (slot < 0) continue;
+    im.labelPresent[slot] = 1;
+    for (int m = 0; m < MIXER_COUNT; ++m) {
+      char* label = im.labels[m][slot];
+      std::memcpy(label, cur.data + cur.pos + (static_cast<size_t>(m) * fileLabels + fl) * LABEL_CHARS, LABEL_CHARS);
+      label[LABEL_CHARS - 1] = '\0';
+    }
+  }
+  cur.pos += static_cast<size_t>(d.labelBytes);
+
+  // ---- "MIXER CHN ORDER" ----
+  if (int r = ExpectFileTag(cur, kTagOrder)) return r;
+  if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
+  for (int m = 0; m < MIXER_COUNT; ++m) {
+    BuildFileStripOrder(cur, channels, inputs, im.converting != 0, im.order[m]);
+    cur.pos += static_cast<size_t>(channels) * 4;
+  }
+  return FMSG_NONE;
+}
+
 int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
   const bool session = kind == MFK_SESSION;
   const uint32_t headerBytes = session ? MIX_SESSION_HEADER_BYTES : MIX_TEMPLATE_HEADER_BYTES;
@@ -276,29 +304,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
       if (!im.channelPresent[c]) std::memset(im.params[m][c], 0, sizeof(ChannelRecord));
   SettleMixParams(im);
 
-  // ---- "MIXER LABELS   " ----
-  if (int r = ExpectFileTag(cur, kTagLabels)) return r;
-  if (!cur.Has(static_cast<uint64_t>(d.labelBytes))) return FMSG_READ;
-  const int fileLabels = channels + RETURN_COUNT;
-  for (int fl = 0; fl < fileLabels; ++fl) {
-    const int slot = fl < channels ? MapFileChannel(fl, inputs) : CHANNEL_COUNT + (fl - channels);
-    if (slot < 0) continue;
-    im.labelPresent[slot] = 1;
-    for (int m = 0; m < MIXER_COUNT; ++m) {
-      char* label = im.labels[m][slot];
-      std::memcpy(label, cur.data + cur.pos + (static_cast<size_t>(m) * fileLabels + fl) * LABEL_CHARS, LABEL_CHARS);
-      label[LABEL_CHARS - 1] = '\0';
-    }
-  }
-  cur.pos += static_cast<size_t>(d.labelBytes);
-
-  // ---- "MIXER CHN ORDER" ----
-  if (int r = ExpectFileTag(cur, kTagOrder)) return r;
-  if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
-  for (int m = 0; m < MIXER_COUNT; ++m) {
-    BuildFileStripOrder(cur, channels, inputs, im.converting != 0, im.order[m]);
-    cur.pos += static_cast<size_t>(channels) * 4;
-  }
+  if (int r = ParseLabelsAndOrder(cur, channels, inputs, im)) return r;
 
   // ---- "FX PARAM DATA  " ----
   if (int r = ExpectFileTag(cur, kTagFxParams)) return r;

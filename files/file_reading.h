@@ -40,3 +40,6 @@ int MapFileChannel(int fileChannel, int inputs);
 void SettleMixParams(MixImage& im);
 // Strip order from the entries at the cursor, always a permutation of the console's channels.
 void BuildFileStripOrder(const FileCursor& cur, int entries, int inputs, bool fileIndices, int32_t* row);
+// The "MIXER LABELS   " and "MIXER CHN ORDER" sections at the cursor into the image (labels of the
+// channels the console has, orders as permutations); the cursor ends past them.
+int ParseLabelsAndOrder(FileCursor& cur, int channels, int inputs, MixImage& im);

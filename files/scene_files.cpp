@@ -290,28 +290,7 @@ int ParseSceneFile(const uint8_t* data, size_t size, SceneImage& im, int headerO
       static_cast<uint64_t>(im.labelsOffset) > size)
     return FMSG_FORMAT;
   cur.pos = static_cast<size_t>(im.labelsOffset);
-  if (int r = ExpectFileTag(cur, kTagLabels)) return r;
-  if (!cur.Has(static_cast<uint64_t>(d.labelBytes))) return FMSG_READ;
-  const int fileLabels = channels + RETURN_COUNT;
-  for (int fl = 0; fl < fileLabels; ++fl) {
-    const int slot = fl < channels ? MapFileChannel(fl, inputs) : CHANNEL_COUNT + (fl - channels);
-    if (slot < 0) continue;
-    mx.labelPresent[slot] = 1;
-    for (int m = 0; m < MIXER_COUNT; ++m) {
-      char* label = mx.labels[m][slot];
-      std::memcpy(label, cur.data + cur.pos + (static_cast<size_t>(m) * fileLabels + fl) * LABEL_CHARS, LABEL_CHARS);
-      label[LABEL_CHARS - 1] = '\0';
-    }
-  }
-  cur.pos += static_cast<size_t>(d.labelBytes);
-
-  // ---- "MIXER CHN ORDER" ----
-  if (int r = ExpectFileTag(cur, kTagOrder)) return r;
-  if (!cur.Has(uint64_t{MIXER_COUNT} * channels * 4)) return FMSG_READ;
-  for (int m = 0; m < MIXER_COUNT; ++m) {
-    BuildFileStripOrder(cur, channels, inputs, mx.converting != 0, mx.order[m]);
-    cur.pos += static_cast<size_t>(channels) * 4;
-  }
+  if (int r = ParseLabelsAndOrder(cur, channels, inputs, mx)) return r;
   im.hasLabels = 1;
   if (version < 14) return FMSG_NONE;
 
