@@ -217,4 +217,34 @@ TEST_F(ControlsFixture, ListBoxClicksKeysAndData) {
   DestroyWindow(lb);
 }
 
+TEST_F(ControlsFixture, ListBoxPassesKeysToItsParentWhenAsked) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 10, 10, 200,
+                           100, parent, (HMENU)6, nullptr, nullptr);
+  for (const char* t : {"a", "b", "c", "d"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)t);
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  SetFocus(lb);
+  PumpAll();
+  // The parent eats Delete (-2), answers item 0 for Down from item 2, leaves the rest (-1).
+  std::vector<std::pair<WPARAM, LPARAM>> seen;
+  cls.handler = [&](HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT* out) {
+    if (msg != WM_VKEYTOITEM) return false;
+    seen.push_back({wp, lp});
+    *out = LOWORD(wp) == VK_DELETE ? -2 : LOWORD(wp) == VK_DOWN && HIWORD(wp) == 2 ? 0 : -1;
+    return true;
+  };
+  Key(VK_DELETE);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  Key(VK_DOWN);  // default action from the caret
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  Key(VK_DOWN);  // the parent answers item 0: down from there
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(LOWORD(seen[0].first), VK_DELETE);
+  EXPECT_EQ(HIWORD(seen[0].first), 1);
+  EXPECT_EQ((HWND)seen[0].second, lb);
+  EXPECT_EQ(HIWORD(seen[2].first), 2);
+  cls.handler = nullptr;
+  DestroyWindow(lb);
+}
+
 }  // namespace
