@@ -58,8 +58,9 @@ void RefillChannelList(int w, int channel) {
   });
 }
 
-// The caption of the pre and post windows: the hot channel and its label.
-void FormatChannelCaption(char* out, size_t size) {
+}  // namespace
+
+void FormatFxPatchCaption(char* out, size_t size) {
   const int channel = FxHotChannel();
   if (channel >= FX_CHANNELS) {
     out[0] = '\0';
@@ -75,6 +76,8 @@ void FormatChannelCaption(char* out, size_t size) {
   if (label[0] != '\0') std::snprintf(out, size, "%s - %.*s", head, LABEL_CHARS, label);
   else std::snprintf(out, size, "%s", head);
 }
+
+namespace {
 
 // Caption text right of the button bar, vertically centred in the strip.
 void DrawStripText(int w, HDC dc, const char* text) {
@@ -98,7 +101,7 @@ void DrawChannelCaption(int w, HDC dc) {
   if (*gFxToolWindows[w].window == nullptr || dc == nullptr) return;
   PaintFxToolStrip(w, dc);
   char text[64];
-  FormatChannelCaption(text, sizeof text);
+  FormatFxPatchCaption(text, sizeof text);
   DrawStripText(w, dc, text);
 }
 

@@ -23,6 +23,9 @@ char gFxGroupNames[FX_GROUPS][FX_GROUP_NAME_BYTES] = {"All PlugIns"};
 int32_t gFxCurrentGroup = 0;
 int32_t gFxDefaultGroup = 0;
 int32_t gFxChoicesRowMap[FX_MAX_CHOICES];
+namespace {
+int32_t sRowMapCount = 0;  // rows the last refill mapped; later rows hold no choice
+}  // namespace
 int (*gFxGroupPromptHook)(char* text, int maxLength) = nullptr;
 
 FxToolWindow gFxToolWindows[FXW_COUNT] = {
@@ -269,7 +272,7 @@ void DrawChoicesRow(const DRAWITEMSTRUCT& d) {
   char text[FX_NAME_CHARS + 16] = "";
   if (row >= 0 && SendMessage(d.hwndItem, LB_GETTEXTLEN, row, 0) < static_cast<LRESULT>(sizeof text))
     SendMessage(d.hwndItem, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-  const int32_t choice = row >= 0 && row < FX_MAX_CHOICES ? gFxChoicesRowMap[row] : -1;
+  const int32_t choice = row >= 0 && row < sRowMapCount ? gFxChoicesRowMap[row] : -1;
   RECT r = d.rcItem;
   r.left += 3;
   const int oldMode = SetBkMode(d.hDC, TRANSPARENT);
@@ -348,6 +351,7 @@ void RefillFxChoicesList() {
   }
   if (oldFont != nullptr) SelectObject(dc, oldFont);
   if (dc != nullptr) ReleaseDC(list, dc);
+  sRowMapCount = rows;
   SendMessage(list, LB_SETHORIZONTALEXTENT, widest, 0);
   SendMessage(list, LB_SETSEL, TRUE, 0);
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
@@ -362,7 +366,7 @@ int32_t GetSelectedFxChoice() {
   }
   int row = -1;
   SendMessage(gFxChoicesList, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&row));
-  return row >= 0 && row < FX_MAX_CHOICES ? gFxChoicesRowMap[row] : -1;
+  return row >= 0 && row < sRowMapCount ? gFxChoicesRowMap[row] : -1;
 }
 
 int GetSelectedFxChoices(int32_t* out) {
@@ -375,7 +379,7 @@ int GetSelectedFxChoices(int32_t* out) {
   for (int i = 0; i < n; ++i) {
     const int row = sSelectionRows[i];
     // Rows past the map hold no choice of this list.
-    if (row >= 0 && row < FX_MAX_CHOICES && gFxChoicesRowMap[row] >= 0 && gFxChoicesRowMap[row] < gFxChoiceCount)
+    if (row >= 0 && row < sRowMapCount && gFxChoicesRowMap[row] >= 0 && gFxChoicesRowMap[row] < gFxChoiceCount)
       out[taken++] = gFxChoicesRowMap[row];
   }
   return taken;

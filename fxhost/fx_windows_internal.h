@@ -51,5 +51,7 @@ bool FxToolWindowMessage(int w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 bool FxBarHit(const RECT& button);
 // Press feedback on a bar button.
 void FlashFxBarButton(int w, const RECT& button);
+// The caption of the pre and post windows: the hot channel and its label.
+void FormatFxPatchCaption(char* out, size_t size);
 // The hot channel of the current mixer, or 150 when there is none.
 int FxHotChannel();
