@@ -10,6 +10,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
@@ -84,6 +85,9 @@ void RedrawLabelsEverywhere() {
     DrawViewNameStrip(view);
     InvertSelectedStrips(view);
   }
+  // The FX pre and post windows' captions name the hot channel by its label.
+  for (HWND w : {gFxPrePatchesWindow, gFxPostPatchesWindow})
+    if (w != nullptr && IsWindowVisible(w)) InvalidateRect(w, nullptr, FALSE);
 }
 
 // The screen x of a strip column's left edge in a view.

@@ -236,7 +236,7 @@ class FxWindowsOnXTest : public ::testing::Test {
 };
 
 TEST_F(FxWindowsOnXTest, TheEqualiserPatchedFromTheMenusRaisesTheToneByItsBandGainAndBypassRestoresIt) {
-  ASSERT_EQ(XProgram::MissingTool(), "") << "a tool the test drives the server with is missing";
+  if (const std::string tool = XProgram::MissingTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   if (!Launch("tone:1000:0.1")) return;
   const double dry = SteadyLevel();
   ASSERT_GT(dry, -40.0) << "the tone does not reach output 1";
@@ -271,7 +271,7 @@ TEST_F(FxWindowsOnXTest, TheEqualiserPatchedFromTheMenusRaisesTheToneByItsBandGa
 }
 
 TEST_F(FxWindowsOnXTest, TheEchoReturnsEachClickAtItsDelayAndRemoveMakesTheSignalDry) {
-  ASSERT_EQ(XProgram::MissingTool(), "") << "a tool the test drives the server with is missing";
+  if (const std::string tool = XProgram::MissingTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   // One click a second: a single sample at half scale.
   x_ = nullptr;
   const fs::path wav = fs::temp_directory_path() / ("kuv_fx_clicks_" + std::to_string(getpid()) + ".wav");
