@@ -138,7 +138,10 @@ void ButtonAction(int w, int button) {
     case FXB_CLEAR:
       if (w == FXW_PRE) ClearPrePatch(gCurrentMixer, channel, 0);
       else if (w == FXW_POST) ClearPostPatch(gCurrentMixer, channel, 0);
-      else ClearSoloPatch(gSoloPatchBusShown);
+      else {
+        ClearSoloPatch(gSoloPatchBusShown);
+        RefillFxSoloPatchList(gSoloPatchBusShown);
+      }
       break;
     case FXB_CHOICES:
       ShowFxChoicesWindow();
