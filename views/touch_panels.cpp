@@ -307,7 +307,8 @@ int OnPanelClick(int panel) {
       if (target != nullptr) PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(button.code), 0);
       break;  // the latches stay: a latched Shift keeps acting on repeated arrows
     case TPA_LATCH:
-      if (*LatchFlag(panel, button.code)) ReleaseTouchPanelLatchButton(LatchButton(panel, button.code));
+      // Off again only this panel's latch: the other panel's right-click latch stays on.
+      if (*LatchFlag(panel, button.code)) SwitchLatchOff(panel, button.code);
       else SwitchLatchOn(panel, button.code);
       break;
     case TPA_DIGIT:

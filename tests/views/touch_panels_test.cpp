@@ -297,7 +297,15 @@ TEST_F(TouchPanelTest, EveryWayOffGivesBackOneBlinkCountPerLatch) {
     std::vector<std::pair<int, int>> on;  // panel, latch button
     std::function<void(TouchPanelTest&)> off;
   } cases[] = {
-      {"the latch button again", {{0, TPB_SHIFT}}, [](TouchPanelTest&) { Press(0, TPB_SHIFT); }},
+      {"the latch buttons again",
+       {{0, TPB_SHIFT}, {0, TPB_RIGHT_CLICK}, {1, TPB_RIGHT_CLICK}},
+       [](TouchPanelTest&) {
+         Press(0, TPB_SHIFT);
+         Press(1, TPB_RIGHT_CLICK);
+         EXPECT_EQ(gTouchPanelRightLatch[0], 1) << "the other panel's right-click latch stays on";
+         EXPECT_EQ(gBlinkCount, 1);
+         Press(0, TPB_RIGHT_CLICK);
+       }},
       {"a digit", {{0, TPB_CTRL}, {1, TPB_ALT}}, [](TouchPanelTest&) { Press(0, TPB_DIGIT_0 + 7); }},
       {"Esc", {{1, TPB_SHIFT}, {0, TPB_ALT}}, [](TouchPanelTest&) { Press(1, TPB_ESCAPE); }},
       {"an F-key under Ctrl", {{0, TPB_CTRL}, {1, TPB_CTRL}}, [](TouchPanelTest&) { Press(0, TPB_F1 + 2); }},
