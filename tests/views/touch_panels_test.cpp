@@ -267,8 +267,9 @@ TEST_F(TouchPanelTest, AClickOnEitherPanelLeavesTheViewActive) {
       Press(panel, button);
       EXPECT_EQ(GetActiveWindow(), gFullView.window) << "panel " << panel << " " << gTouchPanelButtons[button].name;
     }
-    // Outside every button and on the title.
-    POINT p{39, gTitleBarHeight + 300};
+    // Between the button columns.
+    POINT p{panel == 0 ? 39 : 68, gTitleBarHeight + 300};
+    ASSERT_EQ(TouchPanelButtonAt(panel, p.x, p.y), -1);
     ClientToScreen(Panel(panel), &p);
     Click(p);
     EXPECT_EQ(GetActiveWindow(), gFullView.window) << "panel " << panel << " between the buttons";
