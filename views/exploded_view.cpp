@@ -194,6 +194,8 @@ void SetEpldMixerChannel(int channel) {
   if (channel < 0 || channel >= CHANNEL_COUNT) return;
   const int p = ChannelToStrip(ViewMixer(), channel);
   if (p < 0) return;
+  // The console model may have set the kind's remembered offset into the mirror.
+  if (v.window != nullptr) v.scrollY = gViewStrips[VN_EPLD].scrollY;
   v.shownStrip = p;
   gViewStrips[VN_EPLD].currentStrip = p;
   gViewStrips[VN_EPLD].shownChannel = channel;

@@ -31,12 +31,10 @@ void DestroyPopup(HWND* window) {
 }
 }  // namespace
 
-void DestroyWideMixerWindow() { DestroyView(gWideView); }
 void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
 void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 
-LRESULT WideMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -60,7 +58,6 @@ void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
 void TrackZoomMixerGrabFlick() {}
 void TrackTouchMixerGrabScroll() {}
 void TrackTouchMixerGrabFlick() {}
-void TrackWideMixerGrabScroll() {}
 
 void BlinkTouchPanelLatches(int) {}
 void ReleaseTouchPanelLatchButton(int button) {
@@ -70,7 +67,6 @@ void ReleaseTouchPanelLatchButton(int button) {
 void ClearTouchPanelLatches() { gTouchPanelCtrlLatch[0] = gTouchPanelShiftLatch[0] = gTouchPanelAltLatch[0] = 0; }
 void ClearTouchPanelLrgLatches() { gTouchPanelCtrlLatch[1] = gTouchPanelShiftLatch[1] = gTouchPanelAltLatch[1] = 0; }
 
-void ShowWideMixer(int) {}
 
 void CreateAllMixerWindows() {
   CreateFullMixerWindow();
