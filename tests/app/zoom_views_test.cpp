@@ -188,8 +188,9 @@ TEST_F(ZoomViewsTest, ADoubleClickOnAFullSectionCellOpensTheExplodedViewBesideTh
   for (int column : {0, f.visibleStrips - 1}) {
     const int strip = f.firstStrip + column;
     const int x = column * f.stripWidth + 10, y = f.moduleTop + 40;
-    gLastPressConsumed = 0;
-    SendMessage(f.window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(x, y));
+    POINT at{x, y};
+    ClientToScreen(f.window, &at);
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) KuvInjectMouse(m, at.x, at.y, 0, 0);
     Pump();
     ASSERT_TRUE(e.visible) << column;
     EXPECT_TRUE(IsWindowVisible(e.window));
@@ -265,9 +266,11 @@ TEST_F(ZoomViewsTest, HidingTheTaperEditorStoresTheCustomLaw) {
 // The Wide window takes the width of the shown kind's module at the same place and height.
 TEST_F(ZoomViewsTest, TheWideWindowTakesTheWidthOfTheShownKind) {
   MixerViewState& w = gWideView;
-  ShowWideMixer(FIRST_RETURN - 1);
+  MakeHot(FIRST_RETURN - 1);
+  DispatchMenuCommand(40131);  // View / Wide Mixer: the hot channel
   Pump();
   ASSERT_TRUE(w.visible);
+  EXPECT_EQ(gStripOrder[0][w.shownStrip], FIRST_RETURN - 1);
   RECT before{};
   GetWindowRect(w.window, &before);
   EXPECT_EQ(before.right - before.left, WideModuleWidth(CK_INPUT) + gThickFrameExtraWidth);
