@@ -319,4 +319,105 @@ TEST_F(ZoomViewsTest, TheWideWindowTakesTheWidthOfTheShownKind) {
   EXPECT_EQ(w.lastKind, -1);
 }
 
+// A press on a Full section cell makes its channel hot and scrolls the shown Zoom view (not in
+// section hold), and the Full view still handles the press.
+TEST_F(ZoomViewsTest, FullSectionCellsScrollTheZoomViewAndAreHandedBack) {
+  DispatchMenuCommand(40004);
+  Pump();
+  MixerViewState& f = gFullView;
+  MixerViewState& z = gZoomView;
+  f.scrollY = 0;
+  auto press = [&](int column, int moduleY) {
+    POINT at{column * f.stripWidth + 18, f.moduleTop + moduleY};
+    ClientToScreen(f.window, &at);
+    KuvInjectMouse(WM_LBUTTONDOWN, at.x, at.y, 0, 0);
+    Pump();
+    const int armed = gModuleDragArmed;
+    KuvInjectMouse(WM_LBUTTONUP, at.x, at.y, 0, 0);
+    Pump();
+    return armed;
+  };
+  SetZoomMixerScroll(0);
+  EXPECT_EQ(press(2, 41), 1) << "the Full view went on with the press (module drag armed)";
+  EXPECT_EQ(gHotStrip, f.firstStrip + 2);
+  EXPECT_EQ(z.scrollY, PlaceSectionLine(1168, z.clientRect.bottom, z.moduleTop, z.moduleHeight, 1));
+  // Section hold: the Zoom view stays; the source cell also asks for the IOIH channel.
+  z.locked = ZOOM_LOCK_HOLD;
+  SetZoomMixerScroll(700);
+  press(4, 12);
+  EXPECT_EQ(z.scrollY, 700);
+  EXPECT_EQ(gIoihShownChannel, gStripOrder[0][f.firstStrip + 4]);
+  z.locked = ZOOM_LOCK_OFF;
+}
+
+// Ctrl + right click on a Full section cell opens the Zoom view at that strip with the line at
+// its bottom edge (no clamp); a plain right click is handed back to the Full view's menu.
+TEST_F(ZoomViewsTest, CtrlRightClickOnAFullSectionCellOpensTheZoomViewThere) {
+  static int menus = 0;
+  menus = 0;
+  gChannelMenuHook = [](HMENU) {
+    ++menus;
+    return 0;
+  };
+  DispatchMenuCommand(40004);
+  Pump();
+  MixerViewState& f = gFullView;
+  MixerViewState& z = gZoomView;
+  HideZoomMixerWindow();
+  f.scrollY = 0;
+  POINT at{3 * f.stripWidth + 18, f.moduleTop + 157};  // output assigns: line 3433
+  ClientToScreen(f.window, &at);
+  KuvInjectMouse(WM_RBUTTONDOWN, at.x, at.y, 0, 0);
+  KuvInjectMouse(WM_RBUTTONUP, at.x, at.y, 0, 0);
+  Pump();
+  EXPECT_EQ(menus, 1) << "a plain right click falls through to the channel menu";
+  EXPECT_FALSE(z.visible);
+  // The menu flushes the mouse input queued behind it: the next click comes after it, and a few
+  // pixels aside so that it is no double click.
+  at.x += 8;
+  KuvInjectKey(VK_CONTROL, TRUE);
+  Pump();
+  KuvInjectMouse(WM_RBUTTONDOWN, at.x, at.y, 0, 0);
+  KuvInjectMouse(WM_RBUTTONUP, at.x, at.y, 0, 0);
+  Pump();
+  KuvInjectKey(VK_CONTROL, FALSE);
+  gChannelMenuHook = nullptr;
+  EXPECT_EQ(menus, 1);
+  ASSERT_TRUE(z.visible);
+  EXPECT_EQ(GetMenuState(gMainMenu, 40005, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  EXPECT_EQ(z.firstStrip, std::min(f.firstStrip + 3, VIEW_MAX_STRIPS - z.visibleStrips));
+  EXPECT_EQ(z.scrollY, PlaceSectionLine(3433, z.clientRect.bottom, z.moduleTop, z.moduleHeight, 1));
+  EXPECT_EQ(gActiveWindow, z.window);
+}
+
+// With two screens top to bottom and the Full view in the lower half, the Exploded view opens at
+// half the screen height + 2, half the screen height - 2 tall.
+TEST_F(ZoomViewsTest, TheExplodedViewOpensInTheLowerScreenOfADualTopToBottomPair) {
+  DispatchMenuCommand(40004);
+  Pump();
+  MixerViewState& f = gFullView;
+  MixerViewState& e = gEpldView;
+  gPrefs.monitorConfig = 2;
+  const int half = gScreenHeight / 2;
+  ASSERT_GT(half - 2, e.minTrackHeight) << "the screen is too low for the case";
+  SetWindowPos(f.window, nullptr, 0, half + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump();
+  f.scrollY = 0;
+  gHitView = f.window;
+  gEditStrip = 2;
+  gEditMixer = 0;
+  gDragState.cursorX = 2 * f.stripWidth + 18;
+  gDragState.cursorY = f.moduleTop + 41;
+  gCurrentControl = ControlRow{};
+  gCurrentControl.maxValue = ZOOM_LINE_EQ;
+  ShowExplodedAtSection();
+  Pump();
+  RECT r{};
+  GetWindowRect(e.window, &r);
+  EXPECT_EQ(r.top, half + 2);
+  EXPECT_EQ(r.bottom - r.top, half - 2);
+  EXPECT_EQ(e.maxTrackHeight, half - 2);
+  gPrefs.monitorConfig = 0;
+}
+
 }  // namespace
