@@ -1,7 +1,7 @@
 // The view windows, touch panels and popup fader as the frame creates, shows and destroys them.
 // The views' own drawing and input come with the mixer views; until then a view window does
-// not exist and every operation on it does nothing, and the panels and the popup fader are
-// plain hidden windows of their classes.
+// not exist and every operation on it does nothing, and the touch panels are plain hidden
+// windows of their classes.
 #include "app/app.h"
 #include "views/views.h"
 
@@ -47,14 +47,11 @@ LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWi
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchPanelWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchPanelLrgWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT PopupFaderWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 int32_t CreateTouchPanelWindow() { return CreateHiddenPopup(&gTouchPanelWindow, "KUV_TOUCHPANEL", 240, 200); }
 int32_t CreateTouchPanelLrgWindow() { return CreateHiddenPopup(&gTouchPanelLrgWindow, "KUV_TOUCHPANELLRG", 360, 300); }
-int32_t CreatePopupFaderWindow() { return CreateHiddenPopup(&gPopupFaderWindow, "KUV_POPUPFADER", 60, 300); }
 void DestroyTouchPanelWindow() { DestroyPopup(&gTouchPanelWindow); }
 void DestroyTouchPanelLrgWindow() { DestroyPopup(&gTouchPanelLrgWindow); }
-void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
 
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
