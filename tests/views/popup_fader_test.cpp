@@ -64,6 +64,13 @@ TEST_F(PopupFaderTest, ItsHeightFollowsTheRangeAndTheFirstTwoMovesAreIgnored) {
   EXPECT_EQ(P(0, 3, CP_IN_TRIM), 39) << "a plain release keeps the value";
 }
 
+TEST_F(PopupFaderTest, ARowWithAnEmptyRangeOpensNoFader) {
+  OpenAt(40, 40, 40, 40);
+  EXPECT_EQ(gPopupFader.mode, 0);
+  EXPECT_FALSE(IsWindowVisible(gPopupFaderWindow));
+  EXPECT_NE(GetCapture(), gPopupFaderWindow);
+}
+
 TEST_F(PopupFaderTest, ADragClampsAndLeavesTheGangOverflowInRemainders) {
   P(0, 8, CP_IN_TRIM) = 60;
   gGangRemainder[0][8][CP_IN_TRIM] = 0;

@@ -34,7 +34,7 @@ TEST_F(ValueDragTest, APanOnA64PixelTravelMovesBy40PerStepOf8PixelsAndStopsAtIts
   EXPECT_EQ(P(0, 3, CP_IN_PAN), 300) << "a wild move is dropped";
 }
 
-TEST_F(ValueDragTest, DragsAndThePopupFaderRefuseARowWithAnEmptyRange) {
+TEST_F(ValueDragTest, DragsAndKnobClicksRefuseARowWithAnEmptyRange) {
   P(0, 3, CP_IN_PAN) = 5;
   for (ControlHandler grab : {BeginHorzDrag, BeginSplitDrag}) {
     const ControlRow empty = Row(CK_INPUT, CP_IN_PAN, 5, 5, 5, RECT{10, 20, 74, 60}, grab);
