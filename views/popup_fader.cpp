@@ -316,16 +316,18 @@ LRESULT PopupFaderWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ReleaseTouchPanelLatchButton(7);
         return PopupFaderWndProc(hwnd, WM_RBUTTONUP, wParam, lParam);
       }
-      if (GetCapture() == hwnd) ReleaseCapture();
-      if (p.mode == 0) return 0;
       const int32_t mode = p.mode;
-      if (IsKeyDown(VK_CONTROL)) {
-        p.mode = 0;
-        SnapByMode(mode);
-      }
+      p.mode = 0;  // before the capture goes: losing it otherwise closes the popup
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (mode == 0) return 0;
+      if (IsKeyDown(VK_CONTROL)) SnapByMode(mode);
       ClosePopupFader();
       return 0;
     }
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse (a box, another program): the popup closes, the value stays.
+      if (p.mode != 0 && reinterpret_cast<HWND>(lParam) != hwnd) ClosePopupFader();
+      return 0;
     case WM_RBUTTONDOWN: {
       if (p.mode == 0) return 0;
       const int32_t mode = p.mode;

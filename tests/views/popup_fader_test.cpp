@@ -1,8 +1,8 @@
 // The popup fader on a headless display: its height follows the range at one pixel a step with
 // the knob where the value lies, the first two moves after opening are ignored, a drag clamps
 // and leaves the gang's overflow in remainders, a plain release keeps the value while Ctrl or a
-// right click snaps to the default, it stays inside the main window, and a held XY stepper
-// opens it for the half on the pressed side.
+// right click snaps to the default, losing the mouse closes it, it stays inside the main
+// window, and a held XY stepper opens it for the half on the pressed side.
 #include "views/value_controls_fixture.h"
 
 namespace {
@@ -69,6 +69,18 @@ TEST_F(PopupFaderTest, ARowWithAnEmptyRangeOpensNoFader) {
   EXPECT_EQ(gPopupFader.mode, 0);
   EXPECT_FALSE(IsWindowVisible(gPopupFaderWindow));
   EXPECT_NE(GetCapture(), gPopupFaderWindow);
+}
+
+TEST_F(PopupFaderTest, LosingTheMouseToAnotherWindowClosesItAndKeepsTheValue) {
+  OpenAt(10, 65, 40, 30);
+  Move(0);
+  Move(0);
+  Move(gDragState.lastY - 4);
+  SetCapture(view);
+  EXPECT_EQ(gPopupFader.mode, 0);
+  EXPECT_FALSE(IsWindowVisible(gPopupFaderWindow));
+  EXPECT_EQ(P(0, 3, CP_IN_TRIM), 34);
+  ReleaseCapture();
 }
 
 TEST_F(PopupFaderTest, ADragClampsAndLeavesTheGangOverflowInRemainders) {
