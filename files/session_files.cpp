@@ -339,6 +339,7 @@ int32_t CloseSession(int quiet, int forgetName, int loadDefaults) {
   ClearAllMixersTo(0, loadDefaults);
   ClearSelection();
   ClearAllLabelColors();
+  gWideView.lastKind = -1;  // the Wide view takes its width anew when it shows next
   SelectHotChannel(0, 1, VIEW_NONE);
   SelectMixer(0);
   SetSyncMode(0);

@@ -41,12 +41,8 @@ int32_t OutputClassOf(int channel, int mixer) {
 // ============================================================================================
 #define KUV_STAND_IN_HANDLER(name) \
   void name() { gClickNotConsumed = 1; }
-KUV_STAND_IN_HANDLER(OpenTouchSectionCell)
-KUV_STAND_IN_HANDLER(ScrollViewsToSection)
-KUV_STAND_IN_HANDLER(ShowExplodedAtSection)
 KUV_STAND_IN_HANDLER(ShowFxPostPatchesButton)
 KUV_STAND_IN_HANDLER(ShowFxPrePatchesButton)
-KUV_STAND_IN_HANDLER(ShowZoomAtSection)
 #undef KUV_STAND_IN_HANDLER
 
 namespace {

@@ -6,7 +6,6 @@
 #include "views/views.h"
 
 MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView, gIoihView, gMonFView;
-int32_t gWideLastChannel = -1;
 HWND gTouchPanelWindow = nullptr, gTouchPanelLrgWindow = nullptr, gPopupFaderWindow = nullptr;
 int32_t gTouchPanelRightLatch[2] = {};
 int32_t gTouchPanelCtrlLatch[2] = {}, gTouchPanelShiftLatch[2] = {}, gTouchPanelAltLatch[2] = {};
@@ -32,15 +31,11 @@ void DestroyPopup(HWND* window) {
 }
 }  // namespace
 
-void DestroyZoomMixerWindow() { DestroyView(gZoomView); }
-void DestroyEpldMixerWindow() { DestroyView(gEpldView); }
 void DestroyWideMixerWindow() { DestroyView(gWideView); }
 void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
 void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 
-LRESULT ZoomMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT EpldMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT WideMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
@@ -56,15 +51,12 @@ void DestroyTouchPanelLrgWindow() { DestroyPopup(&gTouchPanelLrgWindow); }
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
 }
-void RefreshZoomMixer(int redrawAll, int invalidate) { NoteRefresh(1, redrawAll, invalidate); }
 void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
 void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
 
-void TrackZoomMixerGrabScroll() {}
 void TrackZoomMixerGrabFlick() {}
 void TrackTouchMixerGrabScroll() {}
 void TrackTouchMixerGrabFlick() {}
-void TrackEpldMixerGrabScroll() {}
 void TrackWideMixerGrabScroll() {}
 
 void BlinkTouchPanelLatches(int) {}

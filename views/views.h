@@ -82,10 +82,17 @@ struct MixerViewState {
   int32_t hotColumn;
   RECT hotMarkerRect;
   int32_t grabActive, grabAnchorY;
+  // The one-strip views (Exploded, Wide): the strip shown, as of the last render too, and the
+  // Exploded view's own mixer; the Wide view's last kind (-1 resizes at the next showing).
+  int32_t shownStrip, paintedShownStrip;
+  int32_t viewMixer;
+  int32_t lastKind;
+  int32_t maxTrackWidth;
+  HWND returnFocus;      // Exploded: the view activated again when it hides
+  HWND priorActiveView;  // Wide: the view active when it was shown
 };
 extern MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView,
     gIoihView, gMonFView;
-extern int32_t gWideLastChannel;  // channel the Wide view showed last; -1 renders the next one
 
 void DestroyFullMixerWindow();
 void DestroyZoomMixerWindow();
@@ -505,6 +512,133 @@ void ToggleMonFMixerLock();
 extern int (*gMonFChannelMenuHook)(HMENU menu);  // observation seam: answers in place of the tracking
 
 // =============================================================================================
+// Zoom, Exploded and Wide views and the section navigation
+// =============================================================================================
+// Section lines of the Zoom modules (module y of a section's lower edge).
+constexpr int32_t ZOOM_LINE_INPUT = 240, ZOOM_LINE_EQ = 1168, ZOOM_LINE_DYNAMICS = 1898, ZOOM_LINE_FX = 2026,
+                  ZOOM_LINE_AUX = 3090, ZOOM_LINE_OUTPUT = 3433, ZOOM_LINE_LABEL = 3945, ZOOM_LINE_FADER = 4293;
+constexpr int32_t ZOOM_LINE_RETURN_TOP = 2356, ZOOM_LINE_AUX_MASTER = 2700, ZOOM_LINE_RETURN_STAGE = 3096;
+// The Zoom view's lock states.
+constexpr int32_t ZOOM_LOCK_OFF = 0, ZOOM_LOCK_ON = 1, ZOOM_LOCK_HOLD = 2;
+// The step stops of a kind (ZOOM_SECTION_STOPS) and their count.
+const int32_t* ZoomSectionStops(int kind, int* count);
+// The scroll offset that puts line y at the visible bottom edge of a view of that client height
+// and module top; with clamp the module's bottom stays at or below the view's.
+int32_t PlaceSectionLine(int32_t y, int32_t clientHeight, int32_t moduleTop, int32_t moduleHeight, int clamp);
+// The target line of a section step down / up from the module y at the visible bottom edge.
+int32_t SectionStepDownLine(int kind, int32_t bottom);
+int32_t SectionStepUpLine(int kind, int32_t bottom);
+// The section line of a letter key I, E, D, X, A, O, L, F (0 for any other key).
+int32_t SectionLineOfKey(WPARAM key);
+// Runs JumpZoomMixerToSection for a section letter; 1 when the key was one.
+int HandleSectionKey(WPARAM key);
+void ScrollViewsToSection();
+void ShowZoomAtSection();
+void ShowExplodedAtSection();
+void OpenTouchSectionCell();
+// Stand-ins until the Touch section and IOIH control views exist: they keep what was asked.
+void ShowTouchSection(int page);
+void ShowIoihChannelOfInput(int channel);
+extern int32_t gTouchSectionPage, gIoihShownChannel;
+
+// Names and titles the three views share.
+void FormatViewTitle(const char* prefix, int mixer, char* text, int size);
+void FormatLongChannelName(int channel, char* text, int size);
+// Labels shorter than 18 characters are centred under the channel name.
+int LabelIsCentred(const char* label);
+void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer);
+void DrawViewNameStripTile(const MixerViewState& v, HDC dc);
+void BeginViewGrabScroll(MixerViewState& v);
+void EndViewGrabScroll(MixerViewState& v);
+int32_t ZoomModuleHeight();
+
+// Zoom view.
+void ShowZoomMixerWindow();
+void HideZoomMixerWindow();
+void LayoutZoomMixer(const RECT* proposed);
+void RebuildZoomMixerBuffer();
+void RedrawZoomMixerLabels();
+void DrawZoomMixerTitle(int repaintBar);
+void DrawZoomMixerNameStripBack(HDC dc);
+void DrawZoomMixerChannelNames();
+void InvertZoomMixerStripHighlight(int strip);
+void LocateZoomMixerCursor();
+int DispatchZoomMixerClick();
+int DispatchZoomMixerRightClick();
+void DrawZoomMixerStrip(int strip);
+void DrawZoomMixerStripChanges(int strip, int previousChannel);
+void SetZoomMixerScroll(int32_t scrollY);
+void ToggleZoomMixerLock();
+void StepZoomMixerHotStrip(int right, int page);
+void JumpZoomMixerNextKind();
+void JumpZoomMixerPrevKind();
+void ScrollZoomMixerDown(int pixels);
+void ScrollZoomMixerUp(int pixels);
+void StepZoomMixerSectionDown();
+void StepZoomMixerSectionUp();
+void JumpZoomMixerToSection(int strip, int y);
+void ScrollZoomMixerStripRight(int moveCursor);
+void ScrollZoomMixerStripLeft(int moveCursor);
+void BeginZoomMixerGrabScroll();
+void EndZoomMixerGrabScroll();
+void ShowZoomMixerChannelMenu(int leftAligned);
+void ShowFullMixerFromZoomMixer();
+int OnZoomMixerTitleClick();
+int OnZoomMixerTitleRightClick();
+
+// Exploded view.
+void HideEpldMixerWindow();
+void ShowEpldMixerTaperEditor();
+void InvertEpldMixerStripHighlight();
+void LayoutEpldMixer();
+void RebuildEpldMixerBuffer();
+void RedrawEpldMixerLabels();
+void DrawEpldMixerTitle(int repaintBar);
+void DrawEpldMixerNameStripBack(HDC dc);
+void DrawEpldMixerChannelNames();
+void ToggleEpldMixerLock();
+void StepEpldMixerChannel(int next);
+void ScrollEpldMixerDown(int pixels);
+void ScrollEpldMixerUp(int pixels);
+void StepEpldMixerSectionDown();
+void StepEpldMixerSectionUp();
+void SetEpldMixerScroll(int32_t scrollY);
+void LocateEpldMixerCursor();
+int DispatchEpldMixerClick();
+void DrawEpldMixerStrip(int strip);
+void BeginEpldMixerGrabScroll();
+void EndEpldMixerGrabScroll();
+int OnEpldMixerTitleClick();
+int OnEpldMixerTitleRightClick();
+
+// Wide view.
+void HideWideMixerWindow();
+void LayoutWideMixer(const RECT* proposed);
+void RebuildWideMixerBuffer(int blit);
+void RedrawWideMixerLabels();
+void DrawWideMixerTitle(int repaintBar);
+void DrawWideMixerNameStripBack(HDC dc);
+void DrawWideMixerChannelNames();
+void SelectWideMixerStrip(int strip, int scrollToFirst);
+void StepWideMixerChannel(int next);
+void JumpWideMixerNextKind();
+void JumpWideMixerPrevKind();
+void ToggleWideMixerLock();
+void ScrollWideMixerDown(int pixels);
+void ScrollWideMixerUp(int pixels);
+void BeginWideMixerGrabScroll();
+void EndWideMixerGrabScroll();
+void ShowWideMixerChannelMenu(int leftAligned);
+void LocateWideMixerCursor();
+int DispatchWideMixerClick();
+int DispatchWideMixerRightClick();
+void DrawWideMixerStrip(int strip);
+int OnWideMixerTitleClick();
+int OnWideMixerTitleRightClick();
+// The module width of a kind (the FOH bitmap's, also while a MON mixer is current).
+int32_t WideModuleWidth(int kind);
+
+// =============================================================================================
 // Full view frame
 // =============================================================================================
 constexpr int VIEW_MAX_STRIPS = 150;
@@ -543,6 +677,9 @@ void SnapFullMixerSizing(int edge, RECT* rect);
 // The frame allowance of a sizable popup (twice the frame thickness each way).
 int32_t ViewFrameAllowance();
 // The touch layer's private messages to the view under a finger (wParam the contact 0-9).
+#ifndef WM_SYNCPAINT
+constexpr UINT WM_SYNCPAINT = 0x0088;  // synchronous paint of a window another thread changed
+#endif
 constexpr UINT WMU_TOUCH_DOWN = 1224;
 constexpr UINT WMU_TOUCH_UP = 1225;
 constexpr UINT WMU_TOUCH_MOVE = 1226;
