@@ -1,7 +1,7 @@
 // The built program on a virtual X server with a tone on its virtual inputs: the engine lamp
 // starts the engine, the Zoom view's routing menu, walked with X input, sets input 1's source to
 // pair 01-02 and the input's meter moves; a click on the trim knob above its centre changes the
-// value text beside it. The test fails, never skips, when a tool is missing or the server, the
+// value text beside it, and a held press opens the popup fader, whose drag changes it again. The test fails, never skips, when a tool is missing or the server, the
 // program or a view does not come up in time.
 #include <chrono>
 #include <cstdio>
@@ -183,6 +183,29 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
     const std::vector<uint32_t> now = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
     return !now.empty() && now != before;
   }, 100)) << "the knob click did not change the trim's value text";
+
+  // Held, the knob opens the popup fader beside it; a drag up on it and the release set the
+  // trim higher again and close it.
+  const std::vector<uint32_t> stepped = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
+  const int knobX = originX + (knob.travelRect.left + knob.travelRect.right) / 2, knobY = originY + knob.travelRect.top + 3;
+  const int shown = x_->ShownWindows();
+  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(knobX) + " " + std::to_string(knobY) + " mousedown 1"), 0);
+  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() > shown; }, 50)) << "the popup fader did not open";
+  int cx = 0, cy = 0;
+  for (int step = 1; step <= 6; ++step) {
+    if (step == 1) {
+      const std::string at = x_->Output("xdotool getmouselocation");
+      std::sscanf(at.c_str(), "x:%d y:%d", &cx, &cy);
+    }
+    x_->Run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy - 4 * step));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  ASSERT_EQ(x_->Run("xdotool mouseup 1"), 0);
+  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() == shown; }, 50)) << "the popup fader did not close";
+  EXPECT_TRUE(x_->WaitFor([&] {
+    const std::vector<uint32_t> now = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
+    return !now.empty() && now != stepped && now != before;
+  }, 100)) << "the popup fader's drag did not change the trim's value text";
 
   // Back at the fader section the meter's column is no longer the silent one.
   ASSERT_EQ(x_->Run("xdotool key f"), 0);
