@@ -169,7 +169,9 @@ void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam) {
 }
 
 void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0 ||
+      gPopupFader.mode != 0)
+    return;
   if (contact < 0 || contact > 9) return;
   gLastPressConsumed = 0;
   gActiveContact = contact;

@@ -1,7 +1,6 @@
-// The view windows and popup fader as the frame creates, shows and destroys them.
+// The view windows as the frame creates, shows and destroys them.
 // The views' own drawing and input come with the mixer views; until then a view window does
-// not exist and every operation on it does nothing, and the popup fader is a plain hidden
-// window of its class.
+// not exist and every operation on it does nothing.
 #include "app/app.h"
 #include "views/views.h"
 
@@ -15,18 +14,6 @@ void DestroyView(MixerViewState& view) {
   if (view.window != nullptr && IsWindow(view.window)) DestroyWindow(view.window);
   view = MixerViewState{};
 }
-
-int32_t CreateHiddenPopup(HWND* window, const char* className, int width, int height) {
-  if (*window != nullptr) return 0;
-  *window = CreateWindowEx(WS_EX_TOPMOST, className, "", WS_POPUP, 0, 0, width, height, gMainWindow, nullptr,
-                           gInstance, nullptr);
-  return *window != nullptr ? 0 : 2;
-}
-
-void DestroyPopup(HWND* window) {
-  if (*window != nullptr && IsWindow(*window)) DestroyWindow(*window);
-  *window = nullptr;
-}
 }  // namespace
 
 void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
@@ -36,10 +23,6 @@ void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT PopupFaderWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
-int32_t CreatePopupFaderWindow() { return CreateHiddenPopup(&gPopupFaderWindow, "KUV_POPUPFADER", 60, 300); }
-void DestroyPopupFaderWindow() { DestroyPopup(&gPopupFaderWindow); }
 
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);

@@ -434,6 +434,42 @@ void RestoreHitContext(const HitSnapshot* snapshot);
 void SnapControlToDefault();
 void SnapIoihControlToDefault();
 void SnapSplitControlToDefault(int part);
+// Horizontal sliders, XY pads, rotary knobs and taper points: the grabs and their moves.
+void BeginHorzDrag();
+void DragHorz();
+void BeginSplitDrag();
+void DragSplit();
+void BeginKnobDrag();
+void DragKnob();  // the rate drag, polled by the mouse-track thread
+void BeginTaperPointDrag();
+void DragTaperPoint();
+// Steppers and value menus.
+void StepControlValue();
+void StepSplitControl();
+void StepSplitControlDirect();
+void ShowParamValueMenu();
+void ShowParamValueMenuWide();
+void ShowKeySourceMenu();
+void ShowAuxSendLabelMenu();
+void ShowSubOutputDestMenu();
+// The routing menu of FOH sources and of aux-master and main-output destinations.
+void ShowRoutingMenu();
+// The popup fader: one value over its whole range, or one half (mode 2 x, 3 y) of an XY value.
+struct PopupFaderState {
+  int32_t mode;       // 0 closed, 1 whole value, 2 high half, 3 low half
+  int32_t value;      // the value being set (a half's value for modes 2 and 3)
+  int32_t base;       // minimum of the range
+  int32_t travel;     // maximum minus minimum
+  int32_t moveCount;  // mouse moves since opening, counted up to 2
+  POINT restorePoint; // the screen cursor position at opening
+};
+extern PopupFaderState gPopupFader;
+void OpenPopupFaderSplit(int x, int y, int mode);
+void ClosePopupFader();
+void DragPopupFader();
+void DragPopupFaderIoih();
+void DragPopupFaderSplit();
+void PaintPopupFader(HDC hdc);
 
 // =============================================================================================
 // Switch and solo handlers
