@@ -221,6 +221,7 @@ bool ListMessage(HWND view, ListModel& m, const ListOps& ops, UINT msg, WPARAM w
 struct ListBoxState {
   ListModel m;
   bool focus = false;
+  bool redraw = true;  // WM_SETREDRAW: off while a caller refills the list
 };
 
 ListBoxState* LbOf(HWND hwnd) { return (ListBoxState*)GetWindowLongPtr(hwnd, 0); }
@@ -414,10 +415,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);
-      if (hdc) PaintList(hwnd, hdc, s->m, s->m.sel, s->focus);
+      if (hdc && s->redraw) PaintList(hwnd, hdc, s->m, s->m.sel, s->focus);
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_SETREDRAW:
+      s->redraw = wParam != 0;
+      if (s->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
   }

@@ -1,8 +1,10 @@
 // Standard controls driven by injected input: EDIT typing, limits, filters, keys, selection and
 // subclassing; COMBOBOX and LISTBOX selection and their notifications.
 #include <cstring>
+#include <algorithm>
 
 #include "window_test_util.h"
+#include "win32_gdi_testing.h"
 
 namespace {
 
@@ -244,6 +246,31 @@ TEST_F(ControlsFixture, ListBoxPassesKeysToItsParentWhenAsked) {
   EXPECT_EQ((HWND)seen[0].second, lb);
   EXPECT_EQ(HIWORD(seen[2].first), 2);
   cls.handler = nullptr;
+  DestroyWindow(lb);
+}
+
+TEST_F(ControlsFixture, ListBoxPaintsNothingWhileItsRedrawIsOff) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent, (HMENU)7, nullptr, nullptr);
+  PumpAll();
+  // Pixels of the first row that differ from the empty list's background.
+  auto inked = [&] {
+    HDC dc = GetDC(lb);
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    RECT row = {0, 0, 200, (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0)};
+    EXPECT_TRUE(KuvReadDcPixels(dc, &row, px, w, h));
+    ReleaseDC(lb, dc);
+    return px.empty() ? 0 : (int)std::count_if(px.begin(), px.end(), [&](DWORD p) { return p != px.back(); });
+  };
+  ASSERT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Verse");
+  SendMessage(lb, LB_SETCURSEL, 0, 0);
+  PumpAll();
+  EXPECT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  PumpAll();
+  EXPECT_GT(inked(), 0);
   DestroyWindow(lb);
 }
 
