@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kFohInput1Fader = 512 + 16 + 127 * 4;  // in a session file
+constexpr DWORD kScenesStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_THICKFRAME;
 
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap, int x, int y, int w, int h) {
   HDC memory = CreateCompatibleDC(nullptr);
@@ -114,12 +115,21 @@ class ScenesWindowOnXTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   fs::path Session() const { return x_->Dir() / "Mix" / "Show.mxs"; }
-  // A shown window's client origin on the screen.
-  bool Client(const std::string& name, int& x, int& y, int& w, int& h) {
-    return XProgram::WaitFor([&] {
-      const std::string id = x_->WindowNamed(name, true);
-      return !id.empty() && x_->Geometry(id, x, y, w, h);
-    }, 100);
+  // A shown window's client area on the screen: the server's window holds the frame the
+  // program draws round it (the window's style and extended style).
+  bool Client(const std::string& name, DWORD style, DWORD exStyle, int& x, int& y, int& w, int& h) {
+    if (!XProgram::WaitFor([&] {
+          const std::string id = x_->WindowNamed(name, true);
+          return !id.empty() && x_->Geometry(id, x, y, w, h);
+        }, 100))
+      return false;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    x -= frame.left;
+    y -= frame.top;
+    w -= frame.right - frame.left;
+    h -= frame.bottom - frame.top;
+    return true;
   }
   int Click(int x, int y, int button = 1) {
     return x_->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
@@ -154,13 +164,14 @@ TEST_F(ScenesWindowOnXTest, AStoredSceneFadesBackOverItsFadeTime) {
   ASSERT_TRUE(x_->StartServer()) << "the virtual X server did not start";
   ASSERT_TRUE(x_->StartProgram("KUV_VIRTUAL_DEVICES=2", "'" + Session().string() + "'")) << "the program did not start";
   main_ = x_->WindowNamed("KUV");
-  ASSERT_EQ(SavedFader(), stored) << "the session did not open";
 
   // View / "&1 - Scenes".
-  ASSERT_TRUE(x_->MenuCommand("key alt+v", "1", [&] { return !x_->WindowNamed("Scenes", true).empty(); }))
+  ASSERT_TRUE(x_->MenuCommand("windowfocus --sync " + main_ + " key alt+v", "1",
+                              [&] { return !x_->WindowNamed("Scenes", true).empty(); }))
       << "View / 1 - Scenes did not show the Scenes window";
+  ASSERT_EQ(SavedFader(), stored) << "the session did not open";
   int sx = 0, sy = 0, sw = 0, sh = 0;
-  ASSERT_TRUE(Client("Scenes", sx, sy, sw, sh));
+  ASSERT_TRUE(Client("Scenes", kScenesStyle, WS_EX_TOOLWINDOW, sx, sy, sw, sh));
   const int t = gTitleBarHeight;
   auto button = [&](int b) {
     const RECT& r = kSceneButtonRects[b];
@@ -174,7 +185,8 @@ TEST_F(ScenesWindowOnXTest, AStoredSceneFadesBackOverItsFadeTime) {
   ASSERT_EQ(x_->Run("xdotool type --delay 60 Verse"), 0);
   ASSERT_EQ(x_->Run("xdotool key Return"), 0);
   int px = 0, py = 0, pw = 0, ph = 0;
-  ASSERT_TRUE(Client("Scene Properties", px, py, pw, ph)) << "Scene Properties did not open";
+  ASSERT_TRUE(Client("Scene Properties", WS_POPUP | WS_CAPTION, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, px, py, pw, ph))
+      << "Scene Properties did not open";
   EXPECT_TRUE(fs::exists(x_->Dir() / "Mix" / "Scenes" / "Verse.scn"));
 
   // Inputs on, mixers on, a fade of 10000 ms, Ok.
@@ -203,8 +215,12 @@ TEST_F(ScenesWindowOnXTest, AStoredSceneFadesBackOverItsFadeTime) {
     EXPECT_EQ(header[167], 1) << "the FOH mixer cell";
   }
 
-  // Mixer / Clear Current Mixer, confirmed: the fader leaves the scene's value.
-  ASSERT_TRUE(x_->MenuCommand("key alt+m", "Down Down Down Down Return", [&] { return x_->ShowsNewSinceMenu(); }))
+  // Mixer / Clear Current Mixer (the menu opened with a click on the menu bar, its fourth
+  // item), confirmed: the fader leaves the scene's value.
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_TRUE(x_->Geometry(main_, mx, my, mw, mh));
+  const std::string mixerMenu = "mousemove " + std::to_string(mx + 72) + " " + std::to_string(my + 13) + " click 1";
+  ASSERT_TRUE(x_->MenuCommand(mixerMenu, "Down Down Down Down Return", [&] { return x_->ShowsNewSinceMenu(); }))
       << "Mixer / Clear Current Mixer did not ask";
   ASSERT_EQ(x_->Run("xdotool key Return"), 0);
   int32_t now = -1;
@@ -234,7 +250,7 @@ TEST_F(ScenesWindowOnXTest, AStoredSceneFadesBackOverItsFadeTime) {
       << "the engine did not start";
 
   // Recall: the fader glides back over 10 seconds.
-  ASSERT_TRUE(Client("Scenes", sx, sy, sw, sh));
+  ASSERT_TRUE(Client("Scenes", kScenesStyle, WS_EX_TOOLWINDOW, sx, sy, sw, sh));
   ASSERT_EQ(button(SBN_RECALL), 0);
   const auto pressed = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
