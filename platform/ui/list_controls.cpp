@@ -221,6 +221,7 @@ bool ListMessage(HWND view, ListModel& m, const ListOps& ops, UINT msg, WPARAM w
 struct ListBoxState {
   ListModel m;
   bool focus = false;
+  bool redraw = true;  // WM_SETREDRAW: off while a caller refills the list
 };
 
 ListBoxState* LbOf(HWND hwnd) { return (ListBoxState*)GetWindowLongPtr(hwnd, 0); }
@@ -383,6 +384,16 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN: {
       int page = Visible(hwnd), n = s->m.Count();
       int cur = s->m.sel;
+      if (GetWindowLong(hwnd, GWL_STYLE) & LBS_WANTKEYBOARDINPUT) {
+        // The parent sees the key first: -2 it handled it, -1 the default action, an index the
+        // default action from that item.
+        HWND parent = GetParent(hwnd);
+        LRESULT r = parent ? SendMessage(parent, WM_VKEYTOITEM, MAKEWPARAM((WORD)wParam, (WORD)std::max(cur, 0)),
+                                         (LPARAM)hwnd)
+                           : -1;
+        if (r <= -2) return 0;
+        if (r >= 0 && s->m.Valid((int)r)) cur = (int)r;
+      }
       switch (wParam) {
         case VK_UP: LbSelect(hwnd, *s, std::max(cur - 1, 0)); break;
         case VK_DOWN: LbSelect(hwnd, *s, std::min(cur + 1, n - 1)); break;
@@ -404,10 +415,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);
-      if (hdc) PaintList(hwnd, hdc, s->m, s->m.sel, s->focus);
+      if (hdc && s->redraw) PaintList(hwnd, hdc, s->m, s->m.sel, s->focus);
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_SETREDRAW:
+      s->redraw = wParam != 0;
+      if (s->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
   }

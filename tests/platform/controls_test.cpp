@@ -1,8 +1,10 @@
 // Standard controls driven by injected input: EDIT typing, limits, filters, keys, selection and
 // subclassing; COMBOBOX and LISTBOX selection and their notifications.
 #include <cstring>
+#include <algorithm>
 
 #include "window_test_util.h"
+#include "win32_gdi_testing.h"
 
 namespace {
 
@@ -214,6 +216,61 @@ TEST_F(ControlsFixture, ListBoxClicksKeysAndData) {
   EXPECT_EQ(std::count(notes.begin(), notes.end(), (UINT)LBN_SELCHANGE), 2);
   EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);  // the selection follows its item
+  DestroyWindow(lb);
+}
+
+TEST_F(ControlsFixture, ListBoxPassesKeysToItsParentWhenAsked) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 10, 10, 200,
+                           100, parent, (HMENU)6, nullptr, nullptr);
+  for (const char* t : {"a", "b", "c", "d"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)t);
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  SetFocus(lb);
+  PumpAll();
+  // The parent eats Delete (-2), answers item 0 for Down from item 2, leaves the rest (-1).
+  std::vector<std::pair<WPARAM, LPARAM>> seen;
+  cls.handler = [&](HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT* out) {
+    if (msg != WM_VKEYTOITEM) return false;
+    seen.push_back({wp, lp});
+    *out = LOWORD(wp) == VK_DELETE ? -2 : LOWORD(wp) == VK_DOWN && HIWORD(wp) == 2 ? 0 : -1;
+    return true;
+  };
+  Key(VK_DELETE);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  Key(VK_DOWN);  // default action from the caret
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  Key(VK_DOWN);  // the parent answers item 0: down from there
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(LOWORD(seen[0].first), VK_DELETE);
+  EXPECT_EQ(HIWORD(seen[0].first), 1);
+  EXPECT_EQ((HWND)seen[0].second, lb);
+  EXPECT_EQ(HIWORD(seen[2].first), 2);
+  cls.handler = nullptr;
+  DestroyWindow(lb);
+}
+
+TEST_F(ControlsFixture, ListBoxPaintsNothingWhileItsRedrawIsOff) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent, (HMENU)7, nullptr, nullptr);
+  PumpAll();
+  // Pixels of the first row that differ from the empty list's background.
+  auto inked = [&] {
+    HDC dc = GetDC(lb);
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    RECT row = {0, 0, 200, (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0)};
+    EXPECT_TRUE(KuvReadDcPixels(dc, &row, px, w, h));
+    ReleaseDC(lb, dc);
+    return px.empty() ? 0 : (int)std::count_if(px.begin(), px.end(), [&](DWORD p) { return p != px.back(); });
+  };
+  ASSERT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Verse");
+  SendMessage(lb, LB_SETCURSEL, 0, 0);
+  PumpAll();
+  EXPECT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  PumpAll();
+  EXPECT_GT(inked(), 0);
   DestroyWindow(lb);
 }
 
