@@ -144,6 +144,10 @@ void RelayoutForTitleBarSize() {
   }
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
+  UpdateFxChoicesTitleRects();
+  UpdateFxPrePatchesTitleRects();
+  UpdateFxPostPatchesTitleRects();
+  UpdateFxSoloPatchesTitleRects();
   InvalidateVstEditorWindows();
   FitMainWindowToStrips(oldHeight);
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
