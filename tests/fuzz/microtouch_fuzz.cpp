@@ -47,7 +47,7 @@ void Setup() {
 
 void Drain() {
   MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessage(&m, nullptr, WMU_TOUCH_DOWN, WMU_TOUCH_HOLD, PM_REMOVE)) {
   }
 }
 
