@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/ui/ui.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/touch_input.h"
@@ -255,6 +257,78 @@ TEST_F(TouchTest, ReportsAreReadOnlyWithinTheirBytesAndIdsAboveNineAreIgnored) {
   ProcessMicroTouchReport(six, sizeof six);
   EXPECT_EQ(gTouch.contactsDown, 6);
   EXPECT_EQ(gTouchContacts[5].screenX, static_cast<int32_t>(0x3800u * 1680u / 32767u));
+}
+
+// ---- Settings ------------------------------------------------------------------------------------
+
+std::vector<std::string> sAnswers, sCaptions;
+int AnswerPrompt(const char* caption, char* text, int) {
+  sCaptions.push_back(caption);
+  if (sAnswers.empty()) return PR_CANCELLED;
+  std::snprintf(text, PROMPT_TEXT_CHARS, "%s", sAnswers.front().c_str());
+  sAnswers.erase(sAnswers.begin());
+  return PR_ACCEPTED;
+}
+std::vector<std::string> sNotices;
+
+TEST_F(TouchTest, SettingsPromptsStoreOnlyWhatLeavesTheTouchOnTheScreen) {
+  gMainMenu = CreateMenu();
+  for (UINT id : {40405u, 40406u, 40407u}) AppendMenu(gMainMenu, MF_STRING, id, "x");
+  gTouchPromptHook = AnswerPrompt;
+  auto text = [](UINT id) {
+    char t[80] = "";
+    GetMenuString(gMainMenu, id, t, sizeof t, MF_BYCOMMAND);
+    return std::string(t);
+  };
+  struct Case {
+    std::vector<std::string> answers;
+    int32_t resX, resY;
+  };
+  const Case cases[] = {
+      {{"1920", "1080"}, 1920, 1080},  // both accepted: both stored
+      {{"1280"}, 1920, 1080},          // the vertical prompt cancelled: nothing
+      {{"0", "900"}, 1920, 1080},      // 0 refused
+      {{"800", "0"}, 1920, 1080},
+      {{"", "900"}, 1920, 1080},       // empty: nothing
+  };
+  for (const Case& c : cases) {
+    sAnswers = c.answers;
+    PromptMicroTouchResolution();
+    EXPECT_EQ(gPrefs.microTouchResX, c.resX) << c.answers[0];
+    EXPECT_EQ(gPrefs.microTouchResY, c.resY) << c.answers[0];
+  }
+  EXPECT_EQ(text(40405), "3M MicroTouch Resolution\t{1920 x 1080}");
+  EXPECT_EQ(sCaptions[0], "Set Horizontal Resolution...");
+  EXPECT_EQ(sCaptions[1], "Set Vertical Resolution...");
+  // Offsets: within the 1680 x 1050 screen only.
+  for (auto [answer, stored] : {std::pair{"1679", 1679}, std::pair{"1680", 1679}, std::pair{"0", 0}}) {
+    sAnswers = {answer};
+    PromptMicroTouchXOffset();
+    EXPECT_EQ(gPrefs.microTouchXOffset, stored) << answer;
+  }
+  sAnswers = {"1050"};
+  PromptMicroTouchYOffset();
+  EXPECT_EQ(gPrefs.microTouchYOffset, 0);
+  sAnswers = {"24"};
+  PromptMicroTouchYOffset();
+  EXPECT_EQ(text(40406), "3M MicroTouch X-Offset\t{0}");
+  EXPECT_EQ(text(40407), "3M MicroTouch Y-Offset\t{24}");
+  EXPECT_EQ(sCaptions.back(), "Set Y Offset...");
+  gTouchPromptHook = nullptr;
+  DestroyMenu(gMainMenu);
+  gMainMenu = nullptr;
+}
+
+TEST_F(TouchTest, AMissingDeviceSwitchesTheProtocolOffWithANotice) {
+  unsetenv("KUV_TOUCH_DEVICE");
+  gShowNoticeHook = [](const NoticeCall& c) { sNotices.push_back(std::string(c.caption) + "|" + c.text); };
+  gMicroTouchActive = 0;
+  ToggleMicroTouch();
+  EXPECT_EQ(gMicroTouchActive, 0);
+  EXPECT_EQ(gMicroTouchDevice, nullptr);
+  ASSERT_EQ(sNotices.size(), 1u);
+  EXPECT_EQ(sNotices[0], "|3M MicroTouch Device Not Found!");
+  gShowNoticeHook = nullptr;
 }
 
 // ---- Multitouch -----------------------------------------------------------------------------------
