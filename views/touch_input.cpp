@@ -477,12 +477,21 @@ DWORD TouchPollThreadProc(LPVOID) {
 }
 
 void UpdateTouchPollThread() {
-  static int32_t running = 0;
-  const int32_t want = gMicroTouchDevice != nullptr || gWin8TouchActive;
-  if (gTouchPollThread == nullptr || want == running) return;
-  if (want) ResumeThread(gTouchPollThread);
-  else SuspendThread(gTouchPollThread);
-  running = want;
+  // The poll thread as last resumed here: a thread made anew by a later start-up begins parked.
+  static HANDLE resumed = nullptr;
+  const bool want = gMicroTouchDevice != nullptr || gWin8TouchActive;
+  const bool running = resumed != nullptr && resumed == gTouchPollThread;
+  if (gTouchPollThread == nullptr) {
+    resumed = nullptr;
+    return;
+  }
+  if (want && !running) {
+    ResumeThread(gTouchPollThread);
+    resumed = gTouchPollThread;
+  } else if (!want && running) {
+    SuspendThread(gTouchPollThread);
+    resumed = nullptr;
+  }
 }
 
 // =============================================================================================
