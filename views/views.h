@@ -201,6 +201,18 @@ void PromptMicroTouchXOffset();
 void PromptMicroTouchYOffset();
 void ToggleWin8Touch();
 void ToggleTouchFlickReverse();
+void UpdateMicroTouchResolutionText();
+void UpdateMicroTouchXOffsetText();
+void UpdateMicroTouchYOffsetText();
+// WM_TOUCH of a view: 1 handled, 0 when multitouch is not active (default processing then).
+int OnWmTouch(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// A view created while multitouch is active registers itself for it.
+void RegisterViewForTouch(HWND window);
+// The client position of a touch contact in the window it belongs to; false when it is not down.
+bool GetTouchContactPoint(int contact, POINT* client);
+int IsPrimaryTouchContact(int contact);
+// Multitouch is active and contacts are down: the views hide the mouse cursor.
+int TouchCursorHidden();
 
 // =============================================================================================
 // View settings shown in the main menu
@@ -416,7 +428,8 @@ void DragFader();
 void EndControlDrag();
 // The ganged move of every GangList member but the grabbed strip by delta, with remainders.
 void MoveGangMembers(int32_t delta);
-// Per-contact drag states; nothing to keep until touch input lands.
+// Per-contact drag states (slot 0-9 a contact, -1 the mouse); nothing is kept while no touch
+// source is on.
 void SaveTouchDragState(int contact);
 void RestoreTouchDragState(int contact);
 // The hold test of a right press dispatches other messages: these keep the hit context and the

@@ -379,6 +379,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN:
       return TRUE;
+
+    case WM_TOUCH:
+      CloseTouchInputHandle((HTOUCHINPUT)lParam);
+      return 0;
   }
   return 0;
 }

@@ -526,6 +526,8 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, MSG* out,
     }
     lk.lock();
     if (discard) {
+      // A press that no window received is not the first half of a double click.
+      if (isDown && gLastClick.hwnd == m.hwnd && gLastClick.time == ev.time) gLastClick = {};
       i = 0;
       continue;
     }
