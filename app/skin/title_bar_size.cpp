@@ -145,6 +145,7 @@ void RelayoutForTitleBarSize() {
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
   InvalidateVstEditorWindows();
+  InvalidateDirectXPropertyWindows();
   FitMainWindowToStrips(oldHeight);
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
   const struct {
