@@ -128,7 +128,8 @@ void InitDirectXHost() {
   gDirX.currentInstance = -1;
   gDirX.workBuffer = static_cast<uint8_t*>(std::calloc(1, DIRX_WORK_BUFFER_BYTES));
   if (gDirX.workBuffer == nullptr) return;
-  gDirX.maxBlockBytes = gHostRecord != nullptr ? static_cast<uint32_t>(gHostRecord->maxBufferBytes) : FX_MAX_BUFFER_BYTES;
+  const int32_t max = gHostRecord != nullptr ? gHostRecord->maxBufferBytes : 0;
+  gDirX.maxBlockBytes = static_cast<uint32_t>(max > 0 && max <= FX_MAX_BUFFER_BYTES ? max : FX_MAX_BUFFER_BYTES);
   IGraphBuilder* probe = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&probe))) ||

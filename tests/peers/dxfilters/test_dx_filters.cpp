@@ -1,5 +1,5 @@
 // Test filters built against the platform's DirectShow shape, one module holding every class:
-//   Gain        float stereo pass-through with a gain; persistence; two pages (a narrow one with
+//   Gain        float (or 16-bit) stereo pass-through with a gain; persistence; two pages (a narrow one with
 //               a gain bar that a drag sets, a wide one); 45 built-in presets
 //   Mono16      accepts 16-bit mono only; passes through
 //   Refuse      accepts no format
@@ -103,7 +103,10 @@ class TestFilter : public CBaseFilter, public IPersistStream, public ISpecifyPro
     switch (kind_) {
       case K_REFUSE: return false;
       case K_MONO16: return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 1 && f.wBitsPerSample == 16;
-      default: return f.wFormatTag == 3 && f.nChannels == 2 && f.wBitsPerSample == 32;
+      // Stereo, float or (for a 16-bit engine) 16-bit PCM.
+      default:
+        return f.nChannels == 2 && ((f.wFormatTag == 3 && f.wBitsPerSample == 32) ||
+                                    (f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 16));
     }
   }
 
@@ -139,13 +142,22 @@ class TestFilter : public CBaseFilter, public IPersistStream, public ISpecifyPro
       case K_MONO16: return Send(data, length);
       default: break;
     }
-    // Float stereo with the gain.
+    // Stereo with the gain.
     IMediaSample* out = nullptr;
     if (FAILED(out_->GetDeliveryBuffer(&out, nullptr, nullptr, 0))) return E_FAIL;
     BYTE* to = nullptr;
     out->GetPointer(&to);
+    WAVEFORMATEX f{};
+    ReadWaveFormat(in_->CurrentMediaType().Format(), &f);
     const LONG n = std::min(length, out->GetSize()) / 4 * 4;
     for (LONG i = 0; i < n; i += 4) {
+      if (f.wFormatTag == WAVE_FORMAT_PCM) {
+        int16_t v[2];
+        std::memcpy(v, data + i, 4);
+        for (int16_t& x : v) x = static_cast<int16_t>(std::clamp(std::lround(x * gain_), -32768L, 32767L));
+        std::memcpy(to + i, v, 4);
+        continue;
+      }
       float v;
       std::memcpy(&v, data + i, 4);
       v *= gain_;
