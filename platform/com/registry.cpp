@@ -57,7 +57,8 @@ bool SplitPath(const std::string& path, std::vector<std::string>* parts) {
   for (;;) {
     const size_t end = path.find('\\', at);
     const std::string part = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (part.empty()) return false;
+    // A name is text: a NUL inside would make it read as a shorter name (or none).
+    if (part.empty() || part.find('\0') != std::string::npos) return false;
     parts->push_back(part);
     if (parts->size() > kDepthLimit) return false;
     if (end == std::string::npos) return true;

@@ -78,7 +78,8 @@ TEST_F(ComTest, RegistryReadsKeysInFileOrderWithValues) {
       "[CLSID\\A\\Pins\\InPut\\Types\\T]\n"
       "\"Orphan\" = broken line\n"
       "[Unclosed\n"
-      "@=\"ignored: no key\"\n");
+      "@=\"ignored: no key\"\n" +
+      std::string("[Filter\\\0Nul]\n", 13));  // a NUL in a name: no key (it would read as none)
   HKEY filters = nullptr;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "Filter", 0, KEY_READ, &filters), ERROR_SUCCESS);
   char name[64];
