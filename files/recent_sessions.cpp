@@ -15,7 +15,8 @@ constexpr size_t LIST_BYTES = sizeof(gRecentSessions);
 
 bool ListPath(char* path) {
   char folder[MAX_PATH];
-  std::snprintf(folder, sizeof(folder), "%sConfiguration", gProgramFolder);
+  const int n = std::snprintf(folder, sizeof(folder), "%sConfiguration", gProgramFolder);
+  if (n < 0 || n >= MAX_PATH - 1) return false;  // no room for the folder and its separator
   AppendBackslash(folder);
   return std::snprintf(path, MAX_PATH, "%sRecentSessionList.ini", folder) < MAX_PATH;
 }
@@ -45,7 +46,8 @@ HMENU BuildRecentMenu() {
   for (int i = 0; i < RECENT_LIST_ENTRIES; ++i) {
     char text[RECENT_ENTRY_BYTES + 32];
     if (gRecentSessions[i][0] != '\0')
-      std::snprintf(text, sizeof(text), "[Session %02u] - %s", static_cast<unsigned>(i + 1), gRecentSessions[i]);
+      std::snprintf(text, sizeof(text), "[Session %02u] - %.*s", static_cast<unsigned>(i + 1),
+                    static_cast<int>(RECENT_ENTRY_BYTES - 1), gRecentSessions[i]);
     else
       std::snprintf(text, sizeof(text), "[Session %02u]", static_cast<unsigned>(i + 1));
     AppendMenu(menu, MF_STRING, RECENT_MENU_FIRST_ID + 1 + i, text);

@@ -58,7 +58,9 @@ TEST_F(VstTest, PointerFileRules) {
   for (const Case& c : cases) {
     char out[128] = {};
     EXPECT_EQ(ParseVstPointerFile(c.bytes.data(), c.bytes.size(), out, sizeof(out)), c.result) << c.bytes.substr(0, 40);
-    if (c.result == 0) EXPECT_EQ(std::string(out), lib);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(out), lib);
+    }
   }
 }
 
