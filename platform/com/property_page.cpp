@@ -39,8 +39,10 @@ CBasePropertyPage::CBasePropertyPage(const char* name, IUnknown* outer, const ch
 }
 
 CBasePropertyPage::~CBasePropertyPage() {
-  if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+  // The window's last messages go to the default procedure: this object is going.
+  HWND w = window_;
   window_ = nullptr;
+  if (w != nullptr && IsWindow(w)) DestroyWindow(w);
   if (site_ != nullptr) site_->Release();
 }
 
