@@ -292,3 +292,19 @@ TEST(MemStream, ReadsWritesGrowsAndSeeks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComTest, WinHelpNeverStartsAProgramAndIgnoresMissingFiles) {
+  const fs::path program = dir_ / KUV_COM_MODULE_FOLDER / "help.sh";
+  std::ofstream(program) << "#!/bin/sh\ntouch '" << (dir_ / "ran").string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  EXPECT_EQ(WinHelp(nullptr, "help.sh", HELP_CONTEXT, 3), FALSE);  // beside the modules, executable
+  EXPECT_EQ(WinHelp(nullptr, program.c_str(), HELP_FINDER, 0), FALSE);
+  EXPECT_EQ(WinHelp(nullptr, "missing.hlp", HELP_CONTEXT, 3), TRUE);
+  EXPECT_EQ(WinHelp(nullptr, program.c_str(), HELP_QUIT, 0), TRUE);
+  EXPECT_EQ(WinHelp(nullptr, "", HELP_CONTEXT, 0), TRUE);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
+}  // namespace
