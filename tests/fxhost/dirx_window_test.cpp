@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dirx_fixture.h"
+#include "links/links.h"
+#include "links/net_host.h"
 
 namespace {
 
@@ -253,6 +255,37 @@ TEST_F(DirXWindowTest, AStateBlobWithAnOpenWindowOpensItAtItsPlace) {
   GetWindowRect(gDirXInstances[slot].window, &w);
   EXPECT_EQ(w.left, 300);
   EXPECT_EQ(w.top, 200);
+}
+
+struct Sent {
+  int32_t type, a, b, c;
+};
+std::vector<Sent> sSent;
+
+TEST_F(DirXWindowTest, ARemoteAsksItsHostForTheStateAndSendsItsOwnWithARightClick) {
+  const int32_t g = Choice("Test Gain");
+  const int32_t slot = Create(g);
+  sSent.clear();
+  gSendToHostHook = [](int32_t type, const NetMessageArgs& args) { sSent.push_back({type, args.A, args.B, args.C}); };
+  // The host lists the filters as its choices too.
+  gFxOwnChoiceCount = gFxChoiceCount;
+  for (int c = 0; c < gFxChoiceCount; ++c) {
+    gFxOwnChoiceKind[c] = gFxChoiceKind[c];
+    std::memcpy(gFxOwnChoiceNames[c], gFxChoiceNames[c], FX_NAME_CHARS);
+  }
+  gNetworkMode = NET_MODE_REMOTE;
+  OpenDirectXPropertyWindow(g, slot, nullptr);
+  SendMessage(gDirXInstances[slot].window, WM_RBUTTONDOWN, 0, MAKELPARAM(380, 20));  // the preset button
+  gNetworkMode = NET_MODE_OFF;
+  gSendToHostHook = nullptr;
+  gFxOwnChoiceCount = 0;
+  ASSERT_EQ(sSent.size(), 2u);
+  EXPECT_EQ(sSent[0].type, NM_GET_FX_STATE_REQ);
+  EXPECT_EQ(sSent[0].a, g);
+  EXPECT_EQ(sSent[0].b, slot);
+  EXPECT_EQ(sSent[1].type, NM_FX_STATE_REQ);
+  EXPECT_EQ(sSent[1].c, 240);  // the one-instance blob with the 4-byte gain
+  EXPECT_EQ(dxtest::notices, std::vector<std::string>{"Host Updated Succesfully"});
 }
 
 }  // namespace
