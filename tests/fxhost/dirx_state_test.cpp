@@ -158,7 +158,9 @@ TEST_F(DirXTest, TagVariantsAndDamagedBlobsAreRefusedWithoutAChange) {
     std::vector<uint8_t> blob = c.allForm ? all : one;
     c.damage(blob);
     const int32_t target = c.allForm ? -1 : 0;
-    if (!c.allForm) ASSERT_EQ(Create(g), 0);
+    if (!c.allForm) {
+      ASSERT_EQ(Create(g), 0);
+    }
     EXPECT_EQ(SetFxState(g, blob.data(), static_cast<int32_t>(blob.size()), target), 1) << c.what;
     EXPECT_EQ(gDirX.instanceCount, c.allForm ? 0 : 1) << c.what;
     if (!c.allForm) {
