@@ -140,6 +140,7 @@ int32_t IsVstInstrument(int32_t choice, int32_t instance);
 bool VstEditorLeftOutOfTopmost(HWND window);
 // Every open VST editor frame paints again (the skin or the title size changed).
 void InvalidateVstEditorWindows();
+void InvalidateDirectXPropertyWindows();
 
 // =============================================================================================
 // Effect patches

@@ -22,6 +22,12 @@ void StoreViewMousePosition(const ViewMouseInput& in, LPARAM lParam) {
 void ActivateViewOnPress(const ViewMouseInput& in) {
   HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : in.view->window;
   if (focus != gActiveWindow) ActivateWindow(focus);
+  // A press in the view that opened the Exploded view closes it (not in the Zoom view).
+  if (gEpldView.visible && in.viewNumber != VN_ZOOM && in.view->window != nullptr &&
+      gEpldView.returnFocus == in.view->window) {
+    HideEpldMixerWindow();
+    UpdateWindow(in.view->window);
+  }
 }
 
 bool ViewCursorAboveModules(const ViewMouseInput& in) { return gDragState.cursorY < in.view->moduleTop; }
@@ -62,6 +68,7 @@ void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lP
     gLastPressConsumed = 1;
     return;
   }
+  if (in.scrollStripRight == nullptr) return;  // a one-strip view: no edge scroll, no module drag
   const RECT& c = in.view->clientRect;
   if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
     in.scrollStripRight(0);
@@ -161,15 +168,25 @@ void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam) {
   in.rightClick(hwnd);
 }
 
-void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
-  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+// The position of a contact's message is the contact's own, from the touch layer's table.
+bool StoreContactPosition(const ViewMouseInput& in, int contact) {
+  POINT p;
+  if (!GetTouchContactPoint(contact, &p)) return false;
+  StoreViewMousePosition(in, MAKELPARAM(p.x, p.y));
+  return true;
+}
+
+void ViewTouchDown(const ViewMouseInput& in, int contact) {
+  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0 ||
+      gPopupFader.mode != 0)
+    return;
   if (contact < 0 || contact > 9) return;
+  if (!StoreContactPosition(in, contact)) return;
   gLastPressConsumed = 0;
   gActiveContact = contact;
-  StoreViewMousePosition(in, lParam);
-  if (contact == 0) ActivateViewOnPress(in);
+  if (IsPrimaryTouchContact(contact)) ActivateViewOnPress(in);
   if (ViewCursorAboveModules(in)) in.titleClick();
-  else if (!in.dispatchClick()) {
+  else if (!in.dispatchClick() && in.scrollStripRight != nullptr) {
     const RECT& c = in.view->clientRect;
     if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) in.scrollStripRight(0);
     else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) in.scrollStripLeft(0);
@@ -177,10 +194,10 @@ void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
   gActiveContact = -1;
 }
 
-void ViewTouchMove(const ViewMouseInput& in, int contact, LPARAM lParam) {
+void ViewTouchMove(const ViewMouseInput& in, int contact) {
   if (in.view->grabActive || contact < 0 || contact > 9) return;
+  if (!StoreContactPosition(in, contact)) return;
   gActiveContact = contact;
-  StoreViewMousePosition(in, lParam);
   if (gContactDragMode[contact] != 0) {
     RestoreTouchDragState(contact);
     if (gCurrentControl.handler != nullptr) gCurrentControl.handler();

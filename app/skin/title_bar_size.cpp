@@ -149,6 +149,7 @@ void RelayoutForTitleBarSize() {
   UpdateFxPostPatchesTitleRects();
   UpdateFxSoloPatchesTitleRects();
   InvalidateVstEditorWindows();
+  InvalidateDirectXPropertyWindows();
   FitMainWindowToStrips(oldHeight);
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
   const struct {
