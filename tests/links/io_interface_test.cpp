@@ -65,11 +65,15 @@ class IoInterface : public ::testing::Test {
     gMainWindow = CreateWindowEx(0, "KUV_IOIH_TEST_MAIN", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     ASSERT_NE(gMainWindow, nullptr);
+    gMainMenu = CreateMenu();
+    for (UINT id : {40423u, 40429u, 40430u}) AppendMenu(gMainMenu, MF_STRING, id, "item");
   }
   void TearDown() override {
     if (gIoInterfaceControlActive) ToggleIoInterfaceControl();
     for (pid_t p : peers_) kill(p, SIGKILL);
     Pump(20);
+    DestroyMenu(gMainMenu);
+    gMainMenu = nullptr;
     DestroyWindow(gMainWindow);
     gMainWindow = nullptr;
     UnregisterClass("KUV_IOIH_TEST_MAIN", nullptr);
@@ -112,6 +116,11 @@ class IoInterface : public ::testing::Test {
     gPrefs.ioihPort = static_cast<uint16_t>(port);
     std::snprintf(gPrefs.ioihAddress, sizeof gPrefs.ioihAddress, "127.0.0.1");
   }
+  static std::string MenuText(UINT id) {
+    char text[128] = "";
+    GetMenuString(gMainMenu, id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+  }
   std::string Report() const {
     std::ifstream in(report_);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -151,6 +160,7 @@ TEST_F(IoInterface, DumpThenOneFramePerFohPreampChange) {
   StartUnit("read");
   Activate();
 
+  EXPECT_EQ(MenuText(40423), "Activate I/O Interface TCP/IP Control\t[Connected]");
   SetChannelParam(MIXER_FOH, 5, CP_IN_IOIH_48V, 1, 0);
   SetChannelParam(MIXER_FOH, 5, 10, 1, 0);             // not a preamp word
   SetChannelParam(1, 5, CP_IN_IOIH_GAIN, 20, 0);       // a monitor mixer
@@ -161,6 +171,7 @@ TEST_F(IoInterface, DumpThenOneFramePerFohPreampChange) {
   ToggleIoInterfaceControl();
   EXPECT_EQ(gIoihConnected, 0);
   EXPECT_TRUE(Noticed("TCP/IP IOIH Connection Removed"));
+  EXPECT_EQ(MenuText(40423), "Activate I/O Interface TCP/IP Control");
   ASSERT_TRUE(ReportHas("closed"));
   EXPECT_EQ(Report(),
             "frame 50005 0\n"
@@ -188,6 +199,7 @@ TEST_F(IoInterface, JunkIsDiscardedAndAnAddressEditDisconnectsForGood) {
   gPromptAnswer = "127.0.0.2";
   PromptIoInterfaceHost();
   EXPECT_STREQ(gPrefs.ioihAddress, "127.0.0.2");
+  EXPECT_EQ(MenuText(40429), "I/O Interface Name/IP\t127.0.0.2");
   EXPECT_EQ(gIoihConnected, 0);
   EXPECT_TRUE(Noticed("TCP/IP IOIH Connection Removed"));
   ASSERT_TRUE(ReportHas("closed"));
@@ -232,6 +244,7 @@ TEST_F(IoInterface, AnUnansweredConnectFailsWithinTheTimeOutAndTheUiRuns) {
   EXPECT_EQ(gIoInterfaceControlActive, 1);
   EXPECT_TRUE(Noticed("TCP/IP IOIH Connection Failed"));
   EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(MenuText(40423), "Activate I/O Interface TCP/IP Control\t[Not Connected]");
   EXPECT_EQ(gOtherMessages, 1) << "the window's messages waited for the connect";
 }
 
@@ -245,6 +258,7 @@ TEST_F(IoInterface, PortPromptKeepsTheOldPortForRefusedAnswers) {
     gPromptAnswer = c.answer;
     PromptIoInterfacePort();
     EXPECT_EQ(gPrefs.ioihPort, c.port) << "answer '" << c.answer << "'";
+    EXPECT_EQ(MenuText(40430), "I/O Interface Port\t" + std::to_string(c.port));
   }
 }
 }  // namespace
