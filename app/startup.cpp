@@ -420,6 +420,9 @@ int StartUp() {
     SetTimer(gMainWindow, AUTOSAVE_TIMER_ID,
              static_cast<UINT>(std::min(gPrefs.autoSaveDelaySeconds, PREFS_MAX_AUTOSAVE_SECONDS)) * 1000u, nullptr);
   STARTUP_STEP(36);
+  UpdateIoInterfaceHostMenuText();
+  UpdateIoInterfacePortMenuText();
+  UpdateIoInterfaceMenuText();
   ConnectIoInterface();
   gStartupStep = STARTUP_STEPS + 1;
   return STARTUP_OK;

@@ -72,6 +72,7 @@ int LoadTemplateFile(const char* path) {
   NotifyFxSampleRate(gPrefs.sampleRate);
   RefreshControllerStrips(-1, -1, 1);
   if (gNetworkMode == NET_MODE_HOST) SyncRemotesAfterTemplateLoad(-1);
+  SendIoInterfaceDump();
   return 0;
 }
 

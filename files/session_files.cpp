@@ -252,6 +252,7 @@ int32_t OpenSession(const char* path, int) {
   StartUndoHistory(gSessionPath);
   gSessionModified = 0;
   if (gNetworkMode == NET_MODE_HOST) SyncRemotesAfterSessionLoad(-1);
+  SendIoInterfaceDump();
   ShowArrowCursor();
   return 0;
 }

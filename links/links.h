@@ -51,8 +51,26 @@ void PostControlOut(int mixer, int channel, int code, int value);
 
 // ---- I/O interface -----------------------------------------------------------------------------
 constexpr uint32_t IOIH_PARAM_0 = 50000;  // .. IOIH_PARAM_4 = 50004: channel words 156-160
+constexpr uint32_t IOIH_PARAM_4 = 50004;
+constexpr uint32_t IOIH_DUMP_BEGIN = 50005;  // 8-byte markers around a dump
+constexpr uint32_t IOIH_DUMP_END = 50006;
+constexpr int32_t IOIH_QUEUE_BYTES = 65536;          // unsent bytes before the unit is dropped
+constexpr int32_t IOIH_RECEIVE_BYTES = 262144;       // one receive of the unit's (discarded) answers
+constexpr int32_t IOIH_CONNECT_TIMEOUT_MS = 4000;
 extern int32_t gIoihConnected;
+extern int32_t gIoihConnectTimeoutMs;  // how long a connect may take (tests shorten it)
 void SendIoInterfaceParam(int channel, int parameter, int32_t value);
+// The frame of type into out (16 bytes for a word, 8 for a marker); 0 for a type or channel
+// that never goes out.
+int32_t BuildIoInterfaceFrame(uint32_t type, int channel, int32_t value, uint8_t out[16]);
+// Queues one frame for the unit (nothing while not connected); any thread.
+void SendIoInterfaceMessage(uint32_t type, int channel, int32_t value);
+// IOIH_DUMP_BEGIN, the words of every input whose pair has a device, IOIH_DUMP_END.
+void SendIoInterfaceDump();
+void ParseIoInterfaceInput(const uint8_t* data, int32_t count);
+void UpdateIoInterfaceHostMenuText();
+void UpdateIoInterfacePortMenuText();
+void UpdateIoInterfaceMenuText();
 
 // ---- Observation seams -------------------------------------------------------------------------
 // Each is called where the link would put its message on the wire or the worker queue; the
