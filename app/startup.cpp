@@ -370,7 +370,7 @@ int StartUp() {
   STARTUP_STEP(22);
   StartEngineThreadsFirstPass();
   STARTUP_STEP(23);
-  gWideLastChannel = -1;
+  gWideView.lastKind = -1;
   STARTUP_STEP(24);
   RecallFKeyLayout(0);
   FocusWindowKind(gFKeySlots[0][0].focusKind);

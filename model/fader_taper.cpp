@@ -137,13 +137,7 @@ void SetFaderLaw(int law, int refresh) {
 void OpenCustomTaperEditor() {
   if (gTaperEditOpen) return;
   gTaperEditOpen = 1;
-  gViewStrips[VN_EPLD].scrollY = 0;
-  SetEpldMixerChannel(0);
-  gEpldView.visible = 1;
-  if (gEpldView.window != nullptr) {
-    ShowWindow(gEpldView.window, SW_SHOW);
-    ActivateWindow(gEpldView.window);
-  }
+  ShowEpldMixerTaperEditor();
 }
 
 // Only the first 24 device indices name an output of the mixer; others route nothing.

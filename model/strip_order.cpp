@@ -197,7 +197,7 @@ void SelectHotChannel(int channel, int scrollToFirst, int sourceView) {
   if (Follows(VN_WIDE, sourceView, 3)) {
     gViewStrips[VN_WIDE].currentStrip = p;
     if (gWideView.visible) SetWideMixerChannel(channel);
-    else gWideLastChannel = -1;  // the kind shown is forgotten: it resizes when shown
+    else gWideView.lastKind = -1;  // the kind shown is forgotten: it resizes when shown
     if (gFollowTarget == CF_WIDE && p != gControllerBankOffset) {
       gHotStrip = p;
       gControllerBankOffset = p;

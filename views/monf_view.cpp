@@ -692,6 +692,7 @@ void Key(WPARAM key, bool alt) {
     case VK_RIGHT: StepMonFMixerHotStrip(1, shift ? 1 : 0); return;
     default: break;
   }
+  if (HandleSectionKey(key)) return;
   if ((key >= '0' && key <= '9') || key == 'M') OnMixerNumberKey(static_cast<int>(key));
   else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) OnMixerNumberKey('0' + static_cast<int>(key - VK_NUMPAD0));
 }

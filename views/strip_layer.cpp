@@ -41,25 +41,8 @@ int32_t OutputClassOf(int channel, int mixer) {
 // ============================================================================================
 #define KUV_STAND_IN_HANDLER(name) \
   void name() { gClickNotConsumed = 1; }
-KUV_STAND_IN_HANDLER(BeginHorzDrag)
-KUV_STAND_IN_HANDLER(BeginKnobDrag)
-KUV_STAND_IN_HANDLER(BeginSplitDrag)
-KUV_STAND_IN_HANDLER(BeginTaperPointDrag)
-KUV_STAND_IN_HANDLER(OpenTouchSectionCell)
-KUV_STAND_IN_HANDLER(ScrollViewsToSection)
-KUV_STAND_IN_HANDLER(ShowAuxSendLabelMenu)
-KUV_STAND_IN_HANDLER(ShowExplodedAtSection)
 KUV_STAND_IN_HANDLER(ShowFxPostPatchesButton)
 KUV_STAND_IN_HANDLER(ShowFxPrePatchesButton)
-KUV_STAND_IN_HANDLER(ShowKeySourceMenu)
-KUV_STAND_IN_HANDLER(ShowParamValueMenu)
-KUV_STAND_IN_HANDLER(ShowParamValueMenuWide)
-KUV_STAND_IN_HANDLER(ShowRoutingMenu)
-KUV_STAND_IN_HANDLER(ShowSubOutputDestMenu)
-KUV_STAND_IN_HANDLER(ShowZoomAtSection)
-KUV_STAND_IN_HANDLER(StepControlValue)
-KUV_STAND_IN_HANDLER(StepSplitControl)
-KUV_STAND_IN_HANDLER(StepSplitControlDirect)
 #undef KUV_STAND_IN_HANDLER
 
 namespace {

@@ -17,7 +17,6 @@ const EqResetEntry EqResetTable[EQ_RESET_TABLE_SIZE] = {
     {CK_INPUT, CP_IN_EQ4_GAIN, 30}, {CK_INPUT, CP_IN_EQ5_GAIN, 30}, {-1, 0, 0},
 };
 int32_t gEqResetHoldMs = 100;
-void (*gOpenPopupFaderHook)(int x, int y) = nullptr;
 
 namespace {
 enum SwitchClass { SC_OTHER, SC_ROUTING, SC_MUTE, SC_FX };
@@ -263,10 +262,6 @@ void ToggleIoihSwitch() {
     const int c = gIoihGangList[i];
     if (c != channel && c >= 0 && c < IOIH_CHANNELS) apply(c);
   }
-}
-
-void OpenPopupFader(int x, int y) {
-  if (gOpenPopupFaderHook != nullptr) gOpenPopupFaderHook(x, y);
 }
 
 void StepIoihValue() {

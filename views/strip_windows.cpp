@@ -2,6 +2,8 @@
 // one-strip views' channel, hot markers, selection highlights, name strips and label cells.
 // The drawing itself comes with the mixer views; each call keeps the view's state and is
 // passed to the observation seam.
+#include "app/app.h"
+#include "app/ui/ui.h"
 #include "model/model.h"
 #include "views/views.h"
 
@@ -35,23 +37,11 @@ MixerViewState& ViewState(int view) {
   return *kViews[view >= 0 && view < VN_COUNT ? view : 0];
 }
 
-void SetZoomMixerFirstStrip(int strip) { SetFirst(VN_ZOOM, strip); }
 void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
-void DrawZoomMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_ZOOM, strip); }
 void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
-void EraseZoomMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_ZOOM); }
 void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 
-void SetWideMixerChannel(int channel) {
-  gViewStrips[VN_WIDE].shownChannel = channel;
-  gWideLastChannel = channel;
-  Note(VIEW_SET_CHANNEL, VN_WIDE, channel);
-}
 
-void SetEpldMixerChannel(int channel) {
-  gViewStrips[VN_EPLD].shownChannel = channel;
-  Note(VIEW_SET_CHANNEL, VN_EPLD, channel);
-}
 
 void HideTouchSectionWindow() {
   gTouchSectionView.visible = 0;
@@ -61,11 +51,28 @@ void HideTouchSectionWindow() {
 void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
+  if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
+  if (view == VN_EPLD) InvertEpldMixerStripHighlight();
+  if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
+    PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
+           gWideView.moduleTop - gTitleBarHeight - 3, DSTINVERT);
 }
 
 void DrawViewNameStrip(int view) {
   Note(VIEW_DRAW_NAME_STRIP, view);
   if (view == VN_MONF) RepaintMonFMixerNameStrips();
+  if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
+    DrawZoomMixerNameStripBack(gZoomView.windowDc);
+    DrawZoomMixerChannelNames();
+  }
+  if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible) {
+    DrawWideMixerNameStripBack(gWideView.windowDc);
+    DrawWideMixerChannelNames();
+  }
+  if (view == VN_EPLD && gEpldView.windowDc != nullptr && gEpldView.visible) {
+    DrawEpldMixerNameStripBack(gEpldView.windowDc);
+    DrawEpldMixerChannelNames();
+  }
   if (view != VN_FULL || gFullView.windowDc == nullptr || !gFullView.visible) return;
   DrawFullMixerNameStripBack(gFullView.windowDc);
   DrawFullMixerChannelNames();
@@ -76,6 +83,9 @@ void RedrawViewLabels(int view) {
   Note(VIEW_REDRAW_LABELS, view);
   if (view == VN_FULL) RedrawFullMixerLabels();
   if (view == VN_MONF) RedrawMonFMixerLabels();
+  if (view == VN_ZOOM) RedrawZoomMixerLabels();
+  if (view == VN_EPLD) RedrawEpldMixerLabels();
+  if (view == VN_WIDE) RedrawWideMixerLabels();
 }
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {
@@ -83,6 +93,12 @@ void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view == VN_FULL && gFullView.window != nullptr) {
     if (direction > 0) ScrollFullMixerStripRight(moveCursor);
     else ScrollFullMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
+  if (view == VN_ZOOM && gZoomView.window != nullptr) {
+    if (direction > 0) ScrollZoomMixerStripRight(moveCursor);
+    else ScrollZoomMixerStripLeft(moveCursor);
     Note(VIEW_SCROLL_STRIP, view, direction);
     return;
   }

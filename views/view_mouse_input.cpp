@@ -22,6 +22,12 @@ void StoreViewMousePosition(const ViewMouseInput& in, LPARAM lParam) {
 void ActivateViewOnPress(const ViewMouseInput& in) {
   HWND focus = gLastFocusWindow != nullptr ? gLastFocusWindow : in.view->window;
   if (focus != gActiveWindow) ActivateWindow(focus);
+  // A press in the view that opened the Exploded view closes it (not in the Zoom view).
+  if (gEpldView.visible && in.viewNumber != VN_ZOOM && in.view->window != nullptr &&
+      gEpldView.returnFocus == in.view->window) {
+    HideEpldMixerWindow();
+    UpdateWindow(in.view->window);
+  }
 }
 
 bool ViewCursorAboveModules(const ViewMouseInput& in) { return gDragState.cursorY < in.view->moduleTop; }
@@ -62,6 +68,7 @@ void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lP
     gLastPressConsumed = 1;
     return;
   }
+  if (in.scrollStripRight == nullptr) return;  // a one-strip view: no edge scroll, no module drag
   const RECT& c = in.view->clientRect;
   if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) {
     in.scrollStripRight(0);
@@ -170,14 +177,16 @@ bool StoreContactPosition(const ViewMouseInput& in, int contact) {
 }
 
 void ViewTouchDown(const ViewMouseInput& in, int contact) {
-  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0) return;
+  if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0 ||
+      gPopupFader.mode != 0)
+    return;
   if (contact < 0 || contact > 9) return;
   if (!StoreContactPosition(in, contact)) return;
   gLastPressConsumed = 0;
   gActiveContact = contact;
   if (IsPrimaryTouchContact(contact)) ActivateViewOnPress(in);
   if (ViewCursorAboveModules(in)) in.titleClick();
-  else if (!in.dispatchClick()) {
+  else if (!in.dispatchClick() && in.scrollStripRight != nullptr) {
     const RECT& c = in.view->clientRect;
     if (gDragState.cursorX > c.right - VIEW_EDGE_ZONE) in.scrollStripRight(0);
     else if (gDragState.cursorX < c.left + VIEW_EDGE_ZONE) in.scrollStripLeft(0);

@@ -82,10 +82,17 @@ struct MixerViewState {
   int32_t hotColumn;
   RECT hotMarkerRect;
   int32_t grabActive, grabAnchorY;
+  // The one-strip views (Exploded, Wide): the strip shown, as of the last render too, and the
+  // Exploded view's own mixer; the Wide view's last kind (-1 resizes at the next showing).
+  int32_t shownStrip, paintedShownStrip;
+  int32_t viewMixer;
+  int32_t lastKind;
+  int32_t maxTrackWidth;
+  HWND returnFocus;      // Exploded: the view activated again when it hides
+  HWND priorActiveView;  // Wide: the view active when it was shown
 };
 extern MixerViewState gFullView, gZoomView, gEpldView, gWideView, gTouchView, gTouchSectionView,
     gIoihView, gMonFView;
-extern int32_t gWideLastChannel;  // channel the Wide view showed last; -1 renders the next one
 
 void DestroyFullMixerWindow();
 void DestroyZoomMixerWindow();
@@ -142,10 +149,38 @@ void StopEngineLampBlink();
 // After a session or mix template opened: the lamp blinks until the engine starts.
 void StartEngineLampBlink();
 extern int32_t gEngineLampBlinking;
-void BlinkTouchPanelLatches(int phase);
+
+// Touch panels: [0] the touch panel, [1] the large touch panel.
+constexpr int TOUCH_PANEL_COUNT = 2;
+enum TouchPanelLatch : int { TPL_CTRL = 0, TPL_SHIFT = 1, TPL_ALT = 2, TPL_RIGHT = 3, TPL_COUNT = 4 };
+enum TouchPanelAction : int { TPA_KEY, TPA_LATCH, TPA_DIGIT, TPA_ESCAPE, TPA_KEYBOARD, TPA_FKEY };
+enum TouchPanelButtonIndex : int {
+  TPB_UP, TPB_DOWN, TPB_LEFT, TPB_RIGHT, TPB_RIGHT_CLICK, TPB_CTRL, TPB_SHIFT, TPB_ALT,
+  TPB_DIGIT_0, TPB_ESCAPE = TPB_DIGIT_0 + 10, TPB_KEYBOARD, TPB_F1, TPB_COUNT = TPB_F1 + 12
+};
+struct TouchPanelButtonSpec {
+  const char* name;
+  RECT rect[TOUCH_PANEL_COUNT];  // bitmap coordinates, edges inclusive
+  int action;                    // TouchPanelAction
+  int code;                      // virtual key, or the TouchPanelLatch
+};
+extern const TouchPanelButtonSpec gTouchPanelButtons[TPB_COUNT];
+extern const RECT gTouchPanelLamps[TPL_COUNT][TOUCH_PANEL_COUNT];
+// The button under a client point of a panel (below the title bar), or -1.
+int TouchPanelButtonAt(int panel, int x, int y);
+void HideTouchPanel();
+void HideTouchPanelLrg();
+// 1 when the click at (gLastClickX, gLastClickY) hit the title area or a button.
+int OnTouchPanelClick();
+int OnTouchPanelLrgClick();
+// One blink step of the latched lamps, on the blink thread under gBlinkLock.
+void BlinkTouchPanelLatches(int lit);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
 // Held modifiers of the touch panel [0] and the large touch panel [1].
 extern int32_t gTouchPanelCtrlLatch[2], gTouchPanelShiftLatch[2], gTouchPanelAltLatch[2];
+// Switches the latch of a button off and draws its lamp unlit (0-2 Ctrl, Shift, Alt of the
+// touch panel, 3-5 of the large panel, 7 both right-click latches); each latch switched off
+// gives back the one blink count it took.
 void ReleaseTouchPanelLatchButton(int button);
 void ClearTouchPanelLatches();     // Ctrl, Shift and Alt of the touch panel
 void ClearTouchPanelLrgLatches();  // the same of the large touch panel
@@ -412,6 +447,42 @@ void RestoreHitContext(const HitSnapshot* snapshot);
 void SnapControlToDefault();
 void SnapIoihControlToDefault();
 void SnapSplitControlToDefault(int part);
+// Horizontal sliders, XY pads, rotary knobs and taper points: the grabs and their moves.
+void BeginHorzDrag();
+void DragHorz();
+void BeginSplitDrag();
+void DragSplit();
+void BeginKnobDrag();
+void DragKnob();  // the rate drag, polled by the mouse-track thread
+void BeginTaperPointDrag();
+void DragTaperPoint();
+// Steppers and value menus.
+void StepControlValue();
+void StepSplitControl();
+void StepSplitControlDirect();
+void ShowParamValueMenu();
+void ShowParamValueMenuWide();
+void ShowKeySourceMenu();
+void ShowAuxSendLabelMenu();
+void ShowSubOutputDestMenu();
+// The routing menu of FOH sources and of aux-master and main-output destinations.
+void ShowRoutingMenu();
+// The popup fader: one value over its whole range, or one half (mode 2 x, 3 y) of an XY value.
+struct PopupFaderState {
+  int32_t mode;       // 0 closed, 1 whole value, 2 high half, 3 low half
+  int32_t value;      // the value being set (a half's value for modes 2 and 3)
+  int32_t base;       // minimum of the range
+  int32_t travel;     // maximum minus minimum
+  int32_t moveCount;  // mouse moves since opening, counted up to 2
+  POINT restorePoint; // the screen cursor position at opening
+};
+extern PopupFaderState gPopupFader;
+void OpenPopupFaderSplit(int x, int y, int mode);
+void ClosePopupFader();
+void DragPopupFader();
+void DragPopupFaderIoih();
+void DragPopupFaderSplit();
+void PaintPopupFader(HDC hdc);
 
 // =============================================================================================
 // Switch and solo handlers
@@ -482,6 +553,133 @@ void ToggleMonFMixerLock();
 extern int (*gMonFChannelMenuHook)(HMENU menu);  // observation seam: answers in place of the tracking
 
 // =============================================================================================
+// Zoom, Exploded and Wide views and the section navigation
+// =============================================================================================
+// Section lines of the Zoom modules (module y of a section's lower edge).
+constexpr int32_t ZOOM_LINE_INPUT = 240, ZOOM_LINE_EQ = 1168, ZOOM_LINE_DYNAMICS = 1898, ZOOM_LINE_FX = 2026,
+                  ZOOM_LINE_AUX = 3090, ZOOM_LINE_OUTPUT = 3433, ZOOM_LINE_LABEL = 3945, ZOOM_LINE_FADER = 4293;
+constexpr int32_t ZOOM_LINE_RETURN_TOP = 2356, ZOOM_LINE_AUX_MASTER = 2700, ZOOM_LINE_RETURN_STAGE = 3096;
+// The Zoom view's lock states.
+constexpr int32_t ZOOM_LOCK_OFF = 0, ZOOM_LOCK_ON = 1, ZOOM_LOCK_HOLD = 2;
+// The step stops of a kind (ZOOM_SECTION_STOPS) and their count.
+const int32_t* ZoomSectionStops(int kind, int* count);
+// The scroll offset that puts line y at the visible bottom edge of a view of that client height
+// and module top; with clamp the module's bottom stays at or below the view's.
+int32_t PlaceSectionLine(int32_t y, int32_t clientHeight, int32_t moduleTop, int32_t moduleHeight, int clamp);
+// The target line of a section step down / up from the module y at the visible bottom edge.
+int32_t SectionStepDownLine(int kind, int32_t bottom);
+int32_t SectionStepUpLine(int kind, int32_t bottom);
+// The section line of a letter key I, E, D, X, A, O, L, F (0 for any other key).
+int32_t SectionLineOfKey(WPARAM key);
+// Runs JumpZoomMixerToSection for a section letter; 1 when the key was one.
+int HandleSectionKey(WPARAM key);
+void ScrollViewsToSection();
+void ShowZoomAtSection();
+void ShowExplodedAtSection();
+void OpenTouchSectionCell();
+// Stand-ins until the Touch section and IOIH control views exist: they keep what was asked.
+void ShowTouchSection(int page);
+void ShowIoihChannelOfInput(int channel);
+extern int32_t gTouchSectionPage, gIoihShownChannel;
+
+// Names and titles the three views share.
+void FormatViewTitle(const char* prefix, int mixer, char* text, int size);
+void FormatLongChannelName(int channel, char* text, int size);
+// Labels shorter than 18 characters are centred under the channel name.
+int LabelIsCentred(const char* label);
+void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer);
+void DrawViewNameStripTile(const MixerViewState& v, HDC dc);
+void BeginViewGrabScroll(MixerViewState& v);
+void EndViewGrabScroll(MixerViewState& v);
+int32_t ZoomModuleHeight();
+
+// Zoom view.
+void ShowZoomMixerWindow();
+void HideZoomMixerWindow();
+void LayoutZoomMixer(const RECT* proposed);
+void RebuildZoomMixerBuffer();
+void RedrawZoomMixerLabels();
+void DrawZoomMixerTitle(int repaintBar);
+void DrawZoomMixerNameStripBack(HDC dc);
+void DrawZoomMixerChannelNames();
+void InvertZoomMixerStripHighlight(int strip);
+void LocateZoomMixerCursor();
+int DispatchZoomMixerClick();
+int DispatchZoomMixerRightClick();
+void DrawZoomMixerStrip(int strip);
+void DrawZoomMixerStripChanges(int strip, int previousChannel);
+void SetZoomMixerScroll(int32_t scrollY);
+void ToggleZoomMixerLock();
+void StepZoomMixerHotStrip(int right, int page);
+void JumpZoomMixerNextKind();
+void JumpZoomMixerPrevKind();
+void ScrollZoomMixerDown(int pixels);
+void ScrollZoomMixerUp(int pixels);
+void StepZoomMixerSectionDown();
+void StepZoomMixerSectionUp();
+void JumpZoomMixerToSection(int strip, int y);
+void ScrollZoomMixerStripRight(int moveCursor);
+void ScrollZoomMixerStripLeft(int moveCursor);
+void BeginZoomMixerGrabScroll();
+void EndZoomMixerGrabScroll();
+void ShowZoomMixerChannelMenu(int leftAligned);
+void ShowFullMixerFromZoomMixer();
+int OnZoomMixerTitleClick();
+int OnZoomMixerTitleRightClick();
+
+// Exploded view.
+void HideEpldMixerWindow();
+void ShowEpldMixerTaperEditor();
+void InvertEpldMixerStripHighlight();
+void LayoutEpldMixer();
+void RebuildEpldMixerBuffer();
+void RedrawEpldMixerLabels();
+void DrawEpldMixerTitle(int repaintBar);
+void DrawEpldMixerNameStripBack(HDC dc);
+void DrawEpldMixerChannelNames();
+void ToggleEpldMixerLock();
+void StepEpldMixerChannel(int next);
+void ScrollEpldMixerDown(int pixels);
+void ScrollEpldMixerUp(int pixels);
+void StepEpldMixerSectionDown();
+void StepEpldMixerSectionUp();
+void SetEpldMixerScroll(int32_t scrollY);
+void LocateEpldMixerCursor();
+int DispatchEpldMixerClick();
+void DrawEpldMixerStrip(int strip);
+void BeginEpldMixerGrabScroll();
+void EndEpldMixerGrabScroll();
+int OnEpldMixerTitleClick();
+int OnEpldMixerTitleRightClick();
+
+// Wide view.
+void HideWideMixerWindow();
+void LayoutWideMixer(const RECT* proposed);
+void RebuildWideMixerBuffer(int blit);
+void RedrawWideMixerLabels();
+void DrawWideMixerTitle(int repaintBar);
+void DrawWideMixerNameStripBack(HDC dc);
+void DrawWideMixerChannelNames();
+void SelectWideMixerStrip(int strip, int scrollToFirst);
+void StepWideMixerChannel(int next);
+void JumpWideMixerNextKind();
+void JumpWideMixerPrevKind();
+void ToggleWideMixerLock();
+void ScrollWideMixerDown(int pixels);
+void ScrollWideMixerUp(int pixels);
+void BeginWideMixerGrabScroll();
+void EndWideMixerGrabScroll();
+void ShowWideMixerChannelMenu(int leftAligned);
+void LocateWideMixerCursor();
+int DispatchWideMixerClick();
+int DispatchWideMixerRightClick();
+void DrawWideMixerStrip(int strip);
+int OnWideMixerTitleClick();
+int OnWideMixerTitleRightClick();
+// The module width of a kind (the FOH bitmap's, also while a MON mixer is current).
+int32_t WideModuleWidth(int kind);
+
+// =============================================================================================
 // Full view frame
 // =============================================================================================
 constexpr int VIEW_MAX_STRIPS = 150;
@@ -520,6 +718,9 @@ void SnapFullMixerSizing(int edge, RECT* rect);
 // The frame allowance of a sizable popup (twice the frame thickness each way).
 int32_t ViewFrameAllowance();
 // The touch layer's private messages to the view under a finger (wParam the contact 0-9).
+#ifndef WM_SYNCPAINT
+constexpr UINT WM_SYNCPAINT = 0x0088;  // synchronous paint of a window another thread changed
+#endif
 constexpr UINT WMU_TOUCH_DOWN = 1224;
 constexpr UINT WMU_TOUCH_UP = 1225;
 constexpr UINT WMU_TOUCH_MOVE = 1226;

@@ -397,8 +397,9 @@ void PaintTitleBar(HWND window, HDC dc, int showClose, int showOk) {
     if (ViewState(v).window == window) view = v;
   const bool monMixer = gCurrentMixer != MIXER_FOH;
   const bool touch = view == VN_TOUCH || view == VN_TOUCH_SECTION;
-  const bool mon = view == VN_MONF || (monMixer && (view == VN_FULL || view == VN_ZOOM || view == VN_WIDE ||
-                                                     view == VN_EPLD || touch));
+  // The Exploded view shows a mixer of its own.
+  const bool mon = view == VN_MONF || (view == VN_EPLD && gEpldView.viewMixer != MIXER_FOH) ||
+                   (monMixer && (view == VN_FULL || view == VN_ZOOM || view == VN_WIDE || touch));
   // The begin piece always takes the active begin size.
   const SkinBitmap& normalBegin = gTitleBar[TITLE_BEG];
   HBITMAP begin = normalBegin.handle;

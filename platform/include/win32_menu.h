@@ -88,7 +88,7 @@ HMENU KuvLoadMenuTemplate(const char* text, size_t size);
 // ---- Items ----
 // newItem is the command id, or the sub-menu (HMENU) with MF_POPUP; text is the item text
 // unless MF_SEPARATOR. In item texts '&' marks the mnemonic ("&&" a plain '&') and a tab starts
-// the right-aligned part.
+// the second part, which starts at one x for every item of the menu's column.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR newItem, LPCSTR text);
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text);
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text);

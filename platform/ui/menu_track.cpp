@@ -14,7 +14,7 @@ namespace {
 constexpr int kBorder = 2;        // popup frame, inside the popup window
 constexpr int kCheckArea = 22;    // left column for check marks
 constexpr int kArrowArea = 18;    // right column for the sub-menu arrow
-constexpr int kRightGap = 28;     // between the left text and the right-aligned part
+constexpr int kRightGap = 28;     // between the widest left text and the tab part
 constexpr int kSeparatorHeight = 7;
 constexpr int kBarPad = 8;        // each side of a bar item's text
 
@@ -32,6 +32,7 @@ struct Layout {
   std::vector<ItemText> texts;
   std::vector<RECT> rects;
   std::vector<int> column;      // column of each item
+  std::vector<int> tabX;        // x of the part after the tab, from the item's left edge
   std::vector<int> barBreakX;   // x of the line before columns begun with MF_MENUBARBREAK
   int width = 0;
   int height = 0;
@@ -50,6 +51,7 @@ Layout LayoutPopup(HMENU menu) {
   size_t n = l.items.size();
   l.rects.resize(n);
   l.column.resize(n);
+  l.tabX.resize(n);
   // Columns: an item with a break begins a new one.
   std::vector<size_t> starts;
   for (size_t i = 0; i < n; i++) {
@@ -76,6 +78,7 @@ Layout LayoutPopup(HMENU menu) {
       int h = (l.items[i].flags & MF_SEPARATOR) ? kSeparatorHeight : ItemHeight();
       l.rects[i] = RECT{x, y, x + colW, y + h};
       l.column[i] = (int)c;
+      l.tabX[i] = kCheckArea + leftW + kRightGap;
       y += h;
     }
     maxHeight = std::max(maxHeight, y);
@@ -161,10 +164,8 @@ void PaintPopup(HDC hdc, const Layout& l, int hot) {
     if (it.flags & MF_CHECKED) DrawCheck(hdc, r, color);
     HFONT font = (it.flags & MF_DEFAULT) ? UiBoldFont() : UiFont();
     DrawItemLabel(hdc, font, l.texts[i].left, l.texts[i].underline, r.left + kCheckArea, r, color);
-    if (!l.texts[i].right.empty()) {
-      int w = MeasureText(font, l.texts[i].right).cx;
-      DrawItemLabel(hdc, font, l.texts[i].right, -1, r.right - kArrowArea - w, r, color);
-    }
+    // The part after the tab starts at one x in the whole column, so such parts line up.
+    if (!l.texts[i].right.empty()) DrawItemLabel(hdc, font, l.texts[i].right, -1, r.left + l.tabX[i], r, color);
     if (it.flags & MF_POPUP) DrawArrow(hdc, r, color);
   }
 }

@@ -209,6 +209,71 @@ TEST_F(MenuFixture, KeyboardNavigationSubMenusMnemonicsAndEscape) {
   DestroyMenu(m);
 }
 
+// The x where an item's second part begins: the first ink after a blank gap of 12 pixels
+// following the first part (-1 when there is none).
+static int SecondPartX(HWND popup, const RECT& item) {
+  HDC dc = GetDC(popup);
+  RECT r = item;
+  std::vector<DWORD> px;
+  int w = 0, h = 0;
+  EXPECT_TRUE(KuvReadDcPixels(dc, &r, px, w, h));
+  ReleaseDC(popup, dc);
+  int lastInk = -1;
+  for (int x = 0; x < w; x++) {
+    bool ink = false;
+    for (int y = 0; y < h; y++) ink |= (px[(size_t)y * w + x] & 0xFF) < 100;
+    if (!ink) continue;
+    if (lastInk >= 0 && x - lastInk > 12) return x;
+    lastInk = x;
+  }
+  return -1;
+}
+
+TEST_F(MenuFixture, TheMouseWalksIntoACascadedSubMenuWhoseTabPartsLineUp) {
+  HMENU sub = CreatePopupMenu();
+  AppendMenu(sub, MF_STRING, 21, "[01-02]*\t(Dev 01) - Card");
+  AppendMenu(sub, MF_STRING | MF_CHECKED, 22, "[03-04]\t(Dev 02) - - -");
+  AppendMenu(sub, MF_STRING | MF_MENUBARBREAK, 23, "[05-06]\t(Dev 03) - Long name");
+  SetMenuDefaultItem(sub, 1, TRUE);
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 10, "Off");
+  AppendMenu(m, MF_POPUP, (UINT_PTR)sub, "Stereo Devices");
+  RECT top[2] = {}, inner[3] = {};
+  HWND innerPopup = nullptr;
+  int step = 0;
+  int tab0 = -1, tab1 = -1;
+  onIdle = [&](HWND popup) {
+    if (step == 0) {
+      for (UINT i = 0; i < 2; i++) ASSERT_TRUE(GetMenuItemRect(owner, m, i, &top[i]));
+      POINT p = Centre(top[1]);
+      KuvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0, 0);  // hovering opens the sub-menu
+      step = 1;
+    } else if (step == 1) {
+      for (UINT i = 0; i < 3; i++) ASSERT_TRUE(GetMenuItemRect(owner, sub, i, &inner[i]));
+      innerPopup = popup;
+      RECT first = inner[0], second = inner[1];
+      POINT o{0, 0};
+      ClientToScreen(innerPopup, &o);
+      OffsetRect(&first, -o.x, -o.y);
+      OffsetRect(&second, -o.x, -o.y);
+      // The tab parts start at one x although the left texts differ in width ("*", bold).
+      tab0 = SecondPartX(innerPopup, first);
+      tab1 = SecondPartX(innerPopup, second);
+      Click(Centre(inner[2]));
+      step = 2;
+    }
+  };
+  UINT id = TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, 0, owner, nullptr);
+  EXPECT_EQ(id, 23u);
+  EXPECT_GE(inner[0].left, top[1].right - 4) << "the sub-menu opens beside its item";
+  EXPECT_GT(inner[2].left, inner[1].left) << "the column break starts a second column";
+  EXPECT_EQ(inner[2].top, inner[0].top);
+  EXPECT_GT(tab0, 0);
+  EXPECT_EQ(tab0, tab1);
+  EXPECT_EQ(GetMenuDefaultItem(sub, TRUE, 0), 1u);
+  DestroyMenu(m);
+}
+
 TEST_F(MenuFixture, WithoutReturnCmdTheChoiceIsPostedAndOtherMessagesAreServed) {
   HMENU m = CreatePopupMenu();
   AppendMenu(m, MF_STRING, 77, "Go");

@@ -57,7 +57,7 @@ inline void SourceSelect(LayoutFlow& f, const KindParams& k) {
   f.Add(Art(k.kind, R(l, y, r, y + 9), LA_CAPTION, "SOURCE"));
   const LayoutRect box = R(l, y + 11, r, y + 27), text = R(l + 2, y + 12, r - 10, y + 26);
   f.Add(Control(LT_CLICK, k.kind, box, box, k.source, 1, -1, 0, "ShowRoutingMenu", VarCond(LV_VIEW_MIXER, 0, 0),
-                VN_NONE, LA_MENU_BOX));
+                input ? VN_IN_PAIRS : VN_RTN_PAIRS, LA_MENU_BOX));
   f.Add(Control(LT_CLICK, k.kind, box, box, k.source, 0, input ? 6 : 2, 0, "ShowParamValueMenu",
                 VarCond(LV_VIEW_MIXER, 1, 1), input ? VN_IN_MON_SOURCE : VN_RTN_MON_SOURCE));
   f.Add(Control(LT_CLICK, k.kind, box, box, k.source, 0, input ? 11 : 4, 0, "ShowParamValueMenu",
@@ -218,10 +218,12 @@ inline void XyPanner(LayoutFlow& f, const KindParams& k) {
   const LayoutRect texts = R(l + 18, y, r - 18, y + 29);
   f.Add(Display(k.kind, texts, texts, k.xyPos, 0, 20971840, -1, VarCond(LV_VIEW_MIXER, 0, 0), "DrawXYValueTexts",
                 VN_XY_LEVELS, LA_VALUE_BOX));
-  const int32_t c = (texts.left + texts.right) / 2;
-  f.Add(Control(LT_CLICK, k.kind, R(l, y, l + 16, y + 29), R(c, 0, c, 0), k.xyPos, 0, 20971840, 10485920,
+  // The quadrant stepper's travel is the whole stepper: its centre divides x steps (left) from
+  // y steps (right) and up from down.
+  const LayoutRect quadrants = R(l, y, r, y + 29);
+  f.Add(Control(LT_CLICK, k.kind, R(l, y, l + 16, y + 29), quadrants, k.xyPos, 0, 20971840, 10485920,
                 "StepSplitControl", VarCond(LV_VIEW_MIXER, 0, 0), VN_NONE, LA_STEP_PAIR, "-"));
-  f.Add(Control(LT_CLICK, k.kind, R(r - 16, y, r, y + 29), R(c, 0, c, 0), k.xyPos, 0, 20971840, 10485920,
+  f.Add(Control(LT_CLICK, k.kind, R(r - 16, y, r, y + 29), quadrants, k.xyPos, 0, 20971840, 10485920,
                 "StepSplitControl", VarCond(LV_VIEW_MIXER, 0, 0), VN_NONE, LA_STEP_PAIR, "+"));
   y += 34;
   const LayoutRect pad = R(l, y, r, y + 87);
@@ -304,9 +306,10 @@ inline void FaderSection(LayoutFlow& f, int32_t kind, int32_t param, int32_t ele
   const LayoutRect window = R(x0 + 54, top - 20, x0 + 92, top - 5);
   f.ValueWindow(window, param, 0, 400, 320, VN_FADER, "ShowParamValueMenu");
   const int32_t mid = (meterTop + meterBottom) / 2;
-  f.Add(Control(LT_CLICK, kind, R(x0 + 76, meterTop, x0 + 92, mid - 2), R(0, mid, 0, mid), param, 0, 400, 320,
+  // Vertical steppers: the dividing line at mid, a step of 4 with Ctrl.
+  f.Add(Control(LT_CLICK, kind, R(x0 + 76, meterTop, x0 + 92, mid - 2), R(0, mid, 4, mid), param, 0, 400, 320,
                 "StepControlValue", {}, VN_NONE, LA_STEP_PAIR, "+"));
-  f.Add(Control(LT_CLICK, kind, R(x0 + 76, mid + 2, x0 + 92, meterBottom), R(0, mid, 0, mid), param, 0, 400, 320,
+  f.Add(Control(LT_CLICK, kind, R(x0 + 76, mid + 2, x0 + 92, meterBottom), R(0, mid, 4, mid), param, 0, 400, 320,
                 "StepControlValue", {}, VN_NONE, LA_STEP_PAIR, "-"));
   const LayoutRect meter = R(x0 + 56, meterTop, x0 + 72, meterBottom);
   f.Add(Control(LT_RIGHT_CLICK, kind, meter, meter, meterPeaks, 0, 0, 0, "ShowMeterPeakMenu"));
@@ -316,7 +319,7 @@ inline void FaderSection(LayoutFlow& f, int32_t kind, int32_t param, int32_t ele
 // Aux master of a return: destination, pan, label and the aux-master fader with its meter.
 inline void AuxMaster(LayoutFlow& f, int32_t faderTop, int32_t faderBottom, int32_t meterTop, int32_t meterBottom) {
   f.Title("AUX MASTER");
-  f.Menu("ShowRoutingMenu", CP_AUXM_DEST, 1, -1, 0, VN_RTN_PAIRS, "DESTINATION", nullptr);
+  f.Menu("ShowRoutingMenu", CP_AUXM_DEST, 0, 68, 0, VN_RTN_PAIRS, "DESTINATION", nullptr);
   {
     const LayoutRect text = R(f.Left() + 2, f.Y() - 19, f.Right() - 10, f.Y() - 5);
     f.Add(Display(CK_RETURN, text, text, CP_AUXM_DEST, 0, 24, -1, {}, "DrawValueText", VN_RTN_PAIRS));
@@ -346,8 +349,8 @@ inline void OutputDestination(LayoutFlow& f) {
   f.Title("DESTINATION");
   const int32_t l = f.Left(), r = f.Right(), y = f.Y();
   const LayoutRect box = R(l, y, r, y + 16), text = R(l + 2, y + 1, r - 10, y + 15);
-  f.Add(Control(LT_CLICK, CK_OUTPUT, box, box, CP_OUT_DEST, 1, -1, 0, "ShowRoutingMenu",
-                VarCond(LV_OUTPUT_CLASS, 0, 1), VN_NONE, LA_MENU_BOX));
+  f.Add(Control(LT_CLICK, CK_OUTPUT, box, box, CP_OUT_DEST, 0, 68, 0, "ShowRoutingMenu",
+                VarCond(LV_OUTPUT_CLASS, 0, 1), VN_OUT_PAIRS, LA_MENU_BOX));
   f.Add(Control(LT_CLICK, CK_OUTPUT, box, box, CP_OUT_DEST, 0, 8, 0, "ShowSubOutputDestMenu",
                 VarCond(LV_OUTPUT_CLASS, 2, 2)));
   f.Add(Control(LT_CLICK, CK_OUTPUT, box, box, CP_OUT_DEST, 0, 8, 0, "ShowSubOutputDestMenu",

@@ -4,6 +4,8 @@
 //   kuv_recorder_peer echo MAPPING   answers "KuvIpcTest" in a window whose handle it writes
 //   kuv_recorder_peer hang MAPPING   writes its window handle, then never serves its queue
 //   kuv_recorder_peer link CONSOLE-HWND REPORT-FILE [MAPPING]   the recorder (see RunRecorder)
+//   kuv_recorder_peer answer CONSOLE-HWND REPORT-FILE [MAPPING]   a recorder that only links and
+//                                    answers the console's queries until it is closed (RunAnswering)
 //   kuv_recorder_peer channel REPORT-FILE   reports whether it could claim its local channel
 //   kuv_recorder_peer shrink CONSOLE-HWND CONSOLE-PID REPORT-FILE [MAPPING]   a hostile recorder
 //                                    that tries to shrink the link's memory under the console
@@ -88,6 +90,7 @@ int RunIpcPeer(const char* mapping, bool hang) {
 }  // namespace
 
 int RunRecorder(int argc, char** argv);
+int RunAnswering(int argc, char** argv);
 int RunChurn(int argc, char** argv);
 int RunHostile(int argc, char** argv);
 
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "echo") == 0) return RunIpcPeer(argv[2], false);
   if (argc >= 3 && strcmp(argv[1], "hang") == 0) return RunIpcPeer(argv[2], true);
   if (argc >= 2 && strcmp(argv[1], "link") == 0) return RunRecorder(argc, argv);
+  if (argc >= 4 && strcmp(argv[1], "answer") == 0) return RunAnswering(argc, argv);
   if (argc >= 5 && strcmp(argv[1], "churn") == 0) return RunChurn(argc, argv);
   if (argc >= 3) return RunHostile(argc, argv);
   return 2;
@@ -338,6 +342,38 @@ int RunRecorder(int argc, char** argv) {
   const DWORD start = GetTickCount();
   while (!gClosed && GetTickCount() - start < kWaitMs) Pump();
   for (int i = 0; i < 20; ++i) Pump();  // the answer to the close is still on its way out
+  Report("queries %d", gQueries);
+  Report("closed %d", gClosed ? 1 : 0);
+  gHeader = nullptr;
+  UnmapViewOfFile(gBase);
+  CloseHandle(section);
+  fclose(gReport);
+  return gFailures == 0 ? 0 : 1;
+}
+
+// The recorder as a source of channels only: asks for the link, writes its window into it and
+// answers the console's queries (8 inputs, 4 outputs, named "Rec In n" / "Rec Out n") until the
+// console closes the link or 20 seconds pass. Reports "linked", then "queries N" and "closed".
+int RunAnswering(int argc, char** argv) {
+  gReport = fopen(argv[3], "w");
+  if (!gReport) return 3;
+  gConsole = (HWND)(uintptr_t)strtoull(argv[2], nullptr, 0);
+  gLinkMessage = RegisterWindowMessage("KuvExecuteFunction");
+  HWND self = MakeWindow("KuvRecorderPeer", RecorderProc);
+  if (Send(CMD_CREATE, kChannels) != 0) Fail("create");
+  HANDLE section = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, argc >= 5 ? argv[4] : "KuvSharedMemMapName");
+  gBase = section ? static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+  if (!gBase) {
+    Fail("mapping");
+    fclose(gReport);
+    return 1;
+  }
+  gHeader = reinterpret_cast<SharedHeader*>(gBase);
+  Store(gHeader->linkedWindow, (uint64_t)(uintptr_t)self);
+  Report("linked");
+  const DWORD start = GetTickCount();
+  while (!gClosed && GetTickCount() - start < 20000) Pump();
+  for (int i = 0; i < 20; ++i) Pump();
   Report("queries %d", gQueries);
   Report("closed %d", gClosed ? 1 : 0);
   gHeader = nullptr;

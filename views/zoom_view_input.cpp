@@ -1,0 +1,360 @@
+// The Zoom view's window procedure: painting and sizing of the frame, the title strip, and the
+// mouse, wheel and key input of its modules (through the views' shared mouse input).
+#include <algorithm>
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/skin/skin.h"
+#include "app/ui/ui.h"
+#include "files/files.h"
+#include "model/model.h"
+#include "prefs/prefs.h"
+#include "views/view_mouse_input.h"
+#include "views/views.h"
+
+namespace {
+MixerViewState& V() { return gZoomView; }
+
+void ReleaseIdle() {
+  if (gReorderActive) EndStripReorderDrag();
+  else if (gSelectRangeActive) gSelectAnchor = gSelectLast;
+}
+
+bool ArmedMove();
+
+void TitleRightClick() {
+  if (!OnZoomMixerTitleRightClick()) ClearSelection();
+}
+
+void RightClick(HWND hwnd) {
+  if (IsKeyDown(VK_MENU)) {
+    gAltTapped = 0;
+    LocateZoomMixerCursor();
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_LBUTTON)) {
+    LocateZoomMixerCursor();
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_CONTROL)) {
+    ShowFullMixerFromZoomMixer();
+  } else if (IsKeyDown(VK_SHIFT)) {
+    LocateZoomMixerCursor();
+    ShowWideMixer(gEditChannel);
+  } else if (!DispatchZoomMixerRightClick()) {
+    ShowZoomMixerChannelMenu(1);
+  }
+}
+
+const ViewMouseInput kMouseInput{
+    &gZoomView,
+    VN_ZOOM,
+    [] { OnZoomMixerTitleClick(); },
+    DispatchZoomMixerClick,
+    ScrollZoomMixerStripRight,
+    ScrollZoomMixerStripLeft,
+    BeginZoomMixerGrabScroll,
+    EndZoomMixerGrabScroll,
+    TitleRightClick,
+    RightClick,
+    ReleaseIdle,
+    ArmedMove,
+};
+
+bool ArmedMove() {
+  if (gReorderActive) {
+    BeginStripReorderDrag(VN_ZOOM);
+  } else if (gSelectRangeActive || gSelectLast != -1) {
+    if (!ViewCursorAboveModules(kMouseInput)) return true;
+    LocateZoomMixerCursor();
+    ClickSelectStrip(1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Key(WPARAM key, bool alt) {
+  const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
+  const int step = ctrl ? 2 : shift ? 1 : 0;
+  switch (key) {
+    case VK_SPACE:
+      if (gPrefs.disableSpaceRecall) return;
+      RecallScene(-1, alt ? 1 : 0, ctrl ? 1 : 0);
+      if (gPrefs.autoAdvance) SelectNextScene();
+      return;
+    case VK_UP: NudgeFader(gCurrentMixer, gHotStrip, 0, step); return;
+    case VK_DOWN: NudgeFader(gCurrentMixer, gHotStrip, 1, step); return;
+    default: break;
+  }
+  if (alt) return;
+  switch (key) {
+    case VK_TAB:
+      if (shift) JumpZoomMixerPrevKind();
+      else JumpZoomMixerNextKind();
+      return;
+    case VK_HOME: SelectHotChannel(0, 1, VN_ZOOM); return;
+    case VK_END: SelectHotChannel(FIRST_OUTPUT, 1, VN_ZOOM); return;
+    case VK_LEFT:
+      if (shift) StepZoomMixerHotStrip(0, 1);
+      else if (ctrl) JumpZoomMixerPrevKind();
+      else StepZoomMixerHotStrip(0, 0);
+      return;
+    case VK_RIGHT:
+      if (shift) StepZoomMixerHotStrip(1, 1);
+      else if (ctrl) JumpZoomMixerNextKind();
+      else StepZoomMixerHotStrip(1, 0);
+      return;
+    case VK_PRIOR:
+      if (ctrl) {
+        ScrollZoomMixerUp(20000);
+        DrawZoomMixerHotMarker(gHotStrip);
+      } else {
+        StepZoomMixerSectionUp();
+      }
+      return;
+    case VK_NEXT:
+      if (ctrl) {
+        ScrollZoomMixerDown(20000);
+        DrawZoomMixerHotMarker(gHotStrip);
+      } else {
+        StepZoomMixerSectionDown();
+      }
+      return;
+    default: break;
+  }
+  if (HandleSectionKey(key)) return;
+  if ((key >= '0' && key <= '9') || key == 'M') OnMixerNumberKey(static_cast<int>(key));
+  else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) OnMixerNumberKey('0' + static_cast<int>(key - VK_NUMPAD0));
+}
+
+void Paint(HWND hwnd) {
+  MixerViewState& v = V();
+  EnterCriticalSection(&gDisplayLock);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  PaintTitleBar(hwnd, dc, 1, 0);
+  DrawZoomMixerTitle(0);
+  DrawZoomMixerNameStripBack(dc);
+  DrawZoomMixerChannelNames();
+  InvertSelectedStrips(VN_ZOOM);
+  if (v.bufferDc != nullptr)
+    GuardedBitBlt(dc, 0, v.moduleTop, v.clientRect.right, v.clientRect.bottom - v.moduleTop, v.bufferDc, 0, v.scrollY,
+                  SRCCOPY);
+  DrawZoomMixerHotMarker(gHotStrip);
+  EndPaint(hwnd, &ps);
+  LeaveCriticalSection(&gDisplayLock);
+}
+
+void ExitSizeMove(HWND hwnd) {
+  MixerViewState& v = V();
+  LayoutZoomMixer(nullptr);
+  UpdateAllWindowsExcept(WK_ZOOM);
+  ValidateRect(hwnd, nullptr);
+  EnterCriticalSection(&gDisplayLock);
+  ++v.pendingRedraws;
+  LeaveCriticalSection(&gDisplayLock);
+  if (gUiWorkerThreadId != 0) {
+    PostThreadMessage(gUiWorkerThreadId, TMU_REDRAW_ZOOM, 0, 1);
+  } else {
+    RefreshZoomMixer(0, 1);
+    EnterCriticalSection(&gDisplayLock);
+    if (v.pendingRedraws > 0) --v.pendingRedraws;
+    LeaveCriticalSection(&gDisplayLock);
+  }
+}
+
+// Snaps a proposed sizing rectangle to whole Zoom strips.
+void SnapSizing(int edge, RECT* r) {
+  const MixerViewState& v = V();
+  if (r == nullptr || v.stripWidth <= 0) return;
+  const int32_t allowance = gThickFrameExtraWidth;
+  const int32_t n = std::clamp<int32_t>(((r->right - r->left) - allowance) / v.stripWidth, 1, VIEW_MAX_STRIPS);
+  const int32_t width = n * v.stripWidth + allowance;
+  if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r->right = r->left + width;
+  else r->left = r->right - width;
+}
+}  // namespace
+
+int OnZoomMixerTitleClick() {
+  MixerViewState& v = V();
+  const POINT p{gDragState.cursorX, gDragState.cursorY};
+  if (p.y < gTitleBarHeight) {
+    if (PtInRect(&v.buttonRect, p)) HideZoomMixerWindow();
+    else StartCaptionDrag(v.window);
+    return 1;
+  }
+  if (IsKeyDown(VK_CONTROL)) {
+    if (ShowMessageBox(v.window, "Clear Channel Re-Order!\nAre You Sure?", "WARNING!", MB_ICONQUESTION | MB_TOPMOST, 4,
+                       -1, -1) == IDYES) {
+      LocateZoomMixerCursor();
+      if (gSoloFollowStrip != -1) ClearAllSolos(1);
+      std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Reset-Chan-Order");
+      AddUndoPoint(0, 0);
+      ResetStripOrder(gCurrentMixer);
+      NotifyChannelOrderChange();
+    }
+    return 1;
+  }
+  if (IsKeyDown(VK_SHIFT)) {
+    LocateZoomMixerCursor();
+    if (gSoloFollowStrip != -1) ClearAllSolos(1);
+    std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Re-Order Chans");
+    AddUndoPoint(0, 0);
+    if (HasSelectedChannels()) {
+      MoveSelectedStripsTo(gEditStrip);
+    } else {
+      gModuleDragArmed = 1;
+      BeginStripReorderDrag(VN_ZOOM);
+    }
+    return 1;
+  }
+  RECT strip{0, gTitleBarHeight, v.clientRect.right, v.moduleTop};
+  ClipCursorToClientRect(v.window, &strip);
+  gModuleDragArmed = 1;
+  LocateZoomMixerCursor();
+  ClickSelectStrip(0);
+  return 1;
+}
+
+int OnZoomMixerTitleRightClick() {
+  MixerViewState& v = V();
+  const POINT p{gDragState.cursorX, gDragState.cursorY};
+  if (PtInRect(&v.buttonRect, p)) {
+    ToggleZoomMixerLock();
+    return 1;
+  }
+  if (PtInRect(&v.titleRect, p)) {
+    ShowGroupLatchMenu(v.window);
+    return 1;
+  }
+  return 0;
+}
+
+LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MixerViewState& v = V();
+  switch (msg) {
+    case WM_SETFOCUS:
+      gLastFocusWindow = hwnd;
+      return 0;
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+      if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) break;
+      EndViewDragConfinement(kMouseInput);
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (!wParam) EndViewDragConfinement(kMouseInput);
+      break;
+    case WM_SHOWWINDOW:
+      if (!wParam) EndViewDragConfinement(kMouseInput);
+      break;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+    case WM_SYNCPAINT: {
+      EnterCriticalSection(&gDisplayLock);
+      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+      LeaveCriticalSection(&gDisplayLock);
+      return r;
+    }
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) break;
+      HCURSOR cursor = nullptr;
+      if (v.grabActive) cursor = gProgramCursors[1];  // "VScrollCursor"
+      else if (gReorderActive || gDragState.mode != 0 || gDragState.polledMode != 0) return TRUE;
+      else if (gSelectionCount > 0) cursor = gProgramCursors[gSelectionMultiMixer ? 11 : 10];
+      if (cursor == nullptr) break;
+      SetCursor(cursor);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      HideZoomMixerWindow();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (mmi == nullptr || v.stripWidth == 0) break;
+      mmi->ptMinTrackSize.x = v.minTrackWidth;
+      mmi->ptMinTrackSize.y = v.minTrackHeight;
+      mmi->ptMaxTrackSize.y = v.maxTrackHeight;
+      return 0;
+    }
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r == nullptr) return TRUE;
+      SnapSizing(static_cast<int>(wParam), r);
+      if (wParam != WMSZ_TOP && wParam != WMSZ_BOTTOM) v.layoutChanged = 1;
+      const int32_t visible = (r->bottom - r->top) - v.moduleTop - gThickFrameExtraHeight;
+      if (v.scrollY + visible > v.moduleHeight) v.scrollY = std::max<int32_t>(0, v.moduleHeight - visible);
+      gTouchMouseThrough = 1;
+      return TRUE;
+    }
+    case WM_MOVING:
+      gTouchMouseThrough = 1;
+      return TRUE;
+    case WM_EXITSIZEMOVE:
+      ExitSizeMove(hwnd);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      gModuleDragArmed = 0;
+      ClipCursorToRect(nullptr);
+      ActivateWindow(hwnd);
+      break;
+    case WM_LBUTTONDOWN:
+    case WMU_TOUCH_HOLD:
+      ViewLeftPress(kMouseInput, hwnd, msg == WM_LBUTTONDOWN ? wParam : 0, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      ViewLeftRelease(kMouseInput, hwnd, wParam, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      ViewMouseMove(kMouseInput, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (gPopupMenuOpen || v.grabActive) return 0;
+      ViewRightPress(kMouseInput, hwnd, lParam);
+      return 0;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+      gModuleDragArmed = 0;
+      ClipCursorToRect(nullptr);
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (v.grabActive) EndZoomMixerGrabScroll();
+      return 0;
+    case WM_MOUSEWHEEL: {
+      if (gDragState.mode != 0 || gDragState.polledMode != 0 || v.grabActive) return 0;
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      StepZoomMixerHotStrip(delta > 0 ? 0 : 1, IsKeyDown(VK_SHIFT) ? 1 : 0);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      Key(wParam, false);
+      return 0;
+    case WM_KEYUP:
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
+      break;
+    case WMU_TOUCH_DOWN:
+      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
+      return 0;
+    case WMU_TOUCH_UP:
+      ViewTouchUp(hwnd, static_cast<int>(wParam));
+      return 0;
+    case WMU_TOUCH_MOVE:
+      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
+      return 0;
+    case WMU_TOUCH_FLICK_LEFT:
+      StepZoomMixerHotStrip(0, 1);
+      return 0;
+    case WMU_TOUCH_FLICK_RIGHT:
+      StepZoomMixerHotStrip(1, 1);
+      return 0;
+    case WMU_TOUCH_PRIMARY_MOVE:
+      gActiveContact = static_cast<int32_t>(wParam);
+      ViewMouseMove(kMouseInput, lParam);
+      gActiveContact = -1;
+      return 0;
+    default: break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
