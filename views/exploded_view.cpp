@@ -104,6 +104,7 @@ void CreateEpldMixerWindow() {
   v.window = CreateWindowEx(0, "KUV_EPLDMIXER", "E Mixer", WS_POPUP | WS_DLGFRAME, 0, gTitleBarHeight, width, height,
                             gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
+  RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
   v.bufferDc = CreateCompatibleDC(v.windowDc);
   v.bitmapDc = CreateCompatibleDC(v.windowDc);
@@ -591,6 +592,9 @@ LRESULT EpldMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
+      break;
+    case WM_TOUCH:
+      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
       break;
     case WMU_TOUCH_DOWN:
       ViewTouchDown(kMouseInput, static_cast<int>(wParam));

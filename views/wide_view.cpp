@@ -85,6 +85,7 @@ void CreateWideMixerWindow() {
   v.window = CreateWindowEx(0, "KUV_WIDEMIXER", "W Mixer", WS_POPUP | WS_THICKFRAME, 0, 110, width, v.maxTrackHeight,
                             gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
+  RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
   v.bufferDc = CreateCompatibleDC(v.windowDc);
   v.bitmapDc = CreateCompatibleDC(v.windowDc);
@@ -626,6 +627,9 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
+      break;
+    case WM_TOUCH:
+      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
       break;
     case WMU_TOUCH_DOWN:
       ViewTouchDown(kMouseInput, static_cast<int>(wParam));

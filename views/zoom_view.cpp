@@ -173,6 +173,7 @@ void CreateZoomMixerWindow() {
   v.window = CreateWindowEx(0, "KUV_ZOOMMIXER", "Z Mixer", WS_POPUP | WS_THICKFRAME, 0, top, n * v.stripWidth + allowanceW,
                             h, gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
+  RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
   v.bufferDc = CreateCompatibleDC(v.windowDc);
   v.bitmapDc = CreateCompatibleDC(v.windowDc);

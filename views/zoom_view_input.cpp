@@ -334,6 +334,9 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
+    case WM_TOUCH:
+      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
+      break;
     case WMU_TOUCH_DOWN:
       ViewTouchDown(kMouseInput, static_cast<int>(wParam));
       return 0;

@@ -23,5 +23,6 @@ BOOL KuvDisplayServerScreenPixels(const RECT* rect, std::vector<DWORD>& pixels, 
 // touch translation, as if the server had sent it; works whatever display is in use. FALSE when
 // it is no touch event or the touch lies over no window of the program.
 BOOL KuvDisplayFeedXiTouch(int evtype, const void* xiDeviceEvent);
-// TRUE when the X11 display is in use and its windows select XInput2 touch events.
-BOOL KuvDisplayTouchEventsSelected();
+// X11 only: TRUE when the server holds the program's selection of XInput2 touch events (begin,
+// update, end) on the X window of a shown top-level window.
+BOOL KuvDisplayWindowSelectsTouches(HWND hwnd);

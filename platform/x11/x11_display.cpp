@@ -778,7 +778,23 @@ const core::DisplayBackend* Open() {
 
 bool FeedXiTouchEvent(int evtype, const void* xiDeviceEvent) { return TouchOfXiEvent(evtype, xiDeviceEvent); }
 
-bool TouchEventsSelected() { return core::X11Display() != nullptr && gX != nullptr && gX->xiOpcode >= 0; }
+bool WindowSelectsTouches(uint32_t id) {
+  bool selected = false;
+  RunOnX([&] {
+    auto it = gX->windows.find(id);
+    if (gX->xiOpcode < 0 || it == gX->windows.end() || !it->second.xid) return;
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(gX->dpy, it->second.xid, &count);
+    for (int i = 0; masks != nullptr && i < count; ++i) {
+      const XIEventMask& m = masks[i];
+      if (m.deviceid == XIAllMasterDevices && m.mask_len * 8 > XI_TouchEnd && XIMaskIsSet(m.mask, XI_TouchBegin) &&
+          XIMaskIsSet(m.mask, XI_TouchUpdate) && XIMaskIsSet(m.mask, XI_TouchEnd))
+        selected = true;
+    }
+    if (masks != nullptr) XFree(masks);
+  });
+  return selected;
+}
 
 bool ServerClick(int x, int y) {
   bool ok = false;

@@ -43,4 +43,6 @@ BOOL KuvDisplayFeedXiTouch(int evtype, const void* xiDeviceEvent) {
   return kuv::x11::FeedXiTouchEvent(evtype, xiDeviceEvent) ? TRUE : FALSE;
 }
 
-BOOL KuvDisplayTouchEventsSelected() { return IsX11() && kuv::x11::TouchEventsSelected() ? TRUE : FALSE; }
+BOOL KuvDisplayWindowSelectsTouches(HWND hwnd) {
+  return IsX11() && IsWindow(hwnd) && kuv::x11::WindowSelectsTouches((uint32_t)(uintptr_t)hwnd) ? TRUE : FALSE;
+}
