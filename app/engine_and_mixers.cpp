@@ -38,8 +38,9 @@ int InitEngineAndMixers() {
       CreateFxPrePatchesWindow,
       CreateFxPostPatchesWindow,
       CreateFxSoloPatchesWindow,
-      CreateTouchPanelWindow,
-      CreateTouchPanelLrgWindow,
+      // A touch panel that cannot be created greys its menu item; the console runs without it.
+      [] { CreateTouchPanelWindow(); return int32_t{0}; },
+      [] { CreateTouchPanelLrgWindow(); return int32_t{0}; },
       CreatePopupFaderWindow,
       LoadFxPlugins,
   };

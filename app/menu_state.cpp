@@ -101,6 +101,9 @@ void WriteOptionTexts() {
   UpdateSoloMasterOffsetMenus();
   UpdateResolutionOverrideMenu();
   UpdateShadesMenu();
+  UpdateMicroTouchResolutionText();
+  UpdateMicroTouchXOffsetText();
+  UpdateMicroTouchYOffsetText();
 }
 
 // Items that change the audio format or the device set: greyed while the engine runs.
@@ -165,7 +168,7 @@ const MenuCheckRow gMenuCheckRows[] = {
     {"monitor configuration", {40258, 40259, 40260}, 3, [] { return OneOf(gPrefs.monitorConfig, {0, 1, 2}); }},
     {"resolution override", {40346}, 1, [] { return Flag(gPrefs.resolutionOverride); }},
     {"touch devices", {40410, 40419, 40436}, 3,
-     [] { return Flag(gMicroTouchActive) | Flag(gWin8TouchActive) << 1 | Flag(gTouchFlickReverse) << 2; }},
+     [] { return Flag(gMicroTouchActive) | Flag(gPrefs.win8Touch) << 1 | Flag(gPrefs.touchFlickReverse) << 2; }},
     {"io interface control", {40423}, 1, [] { return Flag(gIoInterfaceControlActive); }},
 };
 const int gMenuCheckRowCount = static_cast<int>(sizeof(gMenuCheckRows) / sizeof(gMenuCheckRows[0]));

@@ -934,6 +934,6 @@ int32_t SendLinkCommand(int32_t command, int32_t argument);
 uint32_t BeginLinkPlayBlock();
 void CopyLinkPlayBlock(int32_t s, InputRing& ring, uint32_t pos);
 void EndLinkPlayBlock(uint32_t pos);
-// Scene lookup by name (files; -1 when not found): set by the scene-table work, -1 until then.
+// Observation seam: while set, the link looks scene names up here instead of with FindScene.
 extern int32_t (*gLinkFindSceneHook)(const char* name);
 

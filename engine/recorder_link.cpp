@@ -28,7 +28,7 @@ HANDLE gLinkMapping = nullptr;
 std::atomic<LinkHeader*> gLinkHeader{nullptr};
 uint32_t gLinkMappingBytes = 0;
 std::atomic<int32_t> gLinkAreaCounts[3] = {0, 0, 0};
-int32_t (*gLinkFindSceneHook)(const char* name) = [](const char*) -> int32_t { return -1; };
+int32_t (*gLinkFindSceneHook)(const char* name) = nullptr;
 
 namespace {
 
@@ -436,7 +436,7 @@ LRESULT HandleLinkCommand(WPARAM command, LPARAM value) {
       char name[sizeof h->text];
       memcpy(name, h->text, sizeof name);
       if (memchr(name, 0, sizeof name) == nullptr) return -1;  // unterminated: refused
-      const int32_t index = gLinkFindSceneHook ? gLinkFindSceneHook(name) : -1;
+      const int32_t index = gLinkFindSceneHook ? gLinkFindSceneHook(name) : FindScene(name, 0);
       if (index >= 0) RecallScene(index, 0, 0);
       return 0;
     }

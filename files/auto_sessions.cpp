@@ -38,24 +38,11 @@ int32_t AutoSaveSeconds() {
   return s < 0 ? 0 : s > AUTOSAVE_MAX_SECONDS ? AUTOSAVE_MAX_SECONDS : s;
 }
 
+// The autosave's scene files go beside it; what could not be copied is told on the UI thread.
 void CopyScenesBeside(const AutoSaveSnapshot& snap, const char* target) {
-  char from[MAX_PATH], to[MAX_PATH];
-  std::snprintf(from, sizeof(from), "%s", snap.sessionPath.c_str());
-  std::snprintf(to, sizeof(to), "%s", target);
-  TruncateToFolder(from);
-  TruncateToFolder(to);
-  if (snap.sceneNames.empty() || std::string(from) == to) return;
-  char folder[MAX_PATH];
-  if (std::snprintf(folder, sizeof(folder), "%sScenes", to) >= MAX_PATH) return;
-  CreateDirectory(folder, nullptr);
-  for (const std::string& name : snap.sceneNames) {
-    char source[MAX_PATH], copy[MAX_PATH];
-    if (std::snprintf(source, sizeof(source), "%sScenes/%s.scn", from, name.c_str()) >= MAX_PATH ||
-        std::snprintf(copy, sizeof(copy), "%s/%s.scn", folder, name.c_str()) >= MAX_PATH)
-      continue;
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(source, bytes) == FMSG_NONE) KuvWriteFileReplacing(copy, bytes.data(), bytes.size());
-  }
+  std::string notCopied;
+  CopySceneFileList(snap.sessionPath.c_str(), target, snap.sceneNames, notCopied);
+  QueueSceneCopyReport(notCopied);
 }
 }  // namespace
 
@@ -74,6 +61,7 @@ void OnAutoSaveTimer() {
     sAutoSaveFailureTold = 1;
     ShowFileMessage(FMSG_WRITE);
   }
+  ShowQueuedSceneCopyReport();
   if (gSessionPath[0] == '\0' || gSaveInProgress || sPendingAutoSave.load() != nullptr) return;
   char path[MAX_PATH];
   if (!MixFilePath("AutoSave.mxs", path)) return;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -103,7 +104,7 @@ void OnAutoSaveTimer();
 void UpdateAutoSaveDelayMenuText();
 constexpr int AUTOSAVE_MAX_SECONDS = 300;
 extern int32_t gSaveInProgress;       // a SaveSession runs
-extern int32_t gSilentSelectionRead;  // scene operations read the list's selection: relayed boxes answer 0
+extern int32_t gSuppressRelayedBox;  // scene operations read the list's selection: relayed boxes answer 0
 // Observation seam: a session save goes here while set (tests answer for the writer).
 extern int32_t (*gSaveSessionHook)(const char* path, int makeCurrent, int kind);
 
@@ -335,6 +336,12 @@ struct ScenePropertyRows {
   char fade[16];
 };
 extern ScenePropertyRows gScenePropertyRows;
+// Rebuilds the rows from gScenePartials (partialCount 0: "All") and the fade text.
+void FillScenePropertyRows(int32_t partialCount, int32_t version);
+// The open Scene Properties window takes the rows into its partial list and fade box, and gives
+// the fade box's text back (nothing while it is closed).
+void ShowScenePropertyRows(int withFade);
+void ReadSceneFadeBox();
 
 // 0 written, 1 failed (message shown). Callers hold gSceneLock.
 int32_t WriteSceneFile(const char* path);
@@ -349,10 +356,96 @@ void WriteSceneHeader();
 // The scene file of a scene name in the current session's folder: false when it does not fit.
 bool SceneFilePath(const char* name, char* out);
 
-// The current scene: the row selected last (the Scenes window's list selection stands in).
-extern int32_t gSelectedSceneRow;
-int32_t GetSelectedSceneIndex();  // the row; -1 after the warning when none is selected
-void SelectSceneRow(int row);
+// The current scene: the selected row of the Scenes window's list.
+extern HWND gScenesList;             // the list box (null until the Scenes window exists)
+int32_t GetSelectedSceneIndex();     // the row; -1 after the warning when none is selected
+int32_t ReadSceneListSelection();    // the row or -1, without any warning
+void SelectSceneRow(int row);        // -1: none
+
+// ---- Scene table operations ------------------------------------------------------------------
+struct SceneInsertRequest {
+  int32_t position;                // list row to insert before
+  int32_t used;                    // 1
+  char name[SCENE_NAME_CHARS];
+};
+static_assert(sizeof(SceneInsertRequest) == 136);
+extern char gLastSceneName[SCENE_NAME_CHARS];
+// Tests answer the scene-name prompts here: the caption, the proposal in and the answer out
+// (128 bytes); returns a PromptResult.
+extern int (*gSceneNamePromptHook)(const char* caption, char* text);
+enum SceneNameCheck : int32_t { SNC_OK = 0, SNC_LENGTH, SNC_DUPLICATE, SNC_ILLEGAL };
+// A name's fault, in the order length 1-127, duplicate, illegal character; shown unless quiet.
+int32_t CheckSceneName(const char* name, int quiet);
+int32_t IsIllegalSceneName(const char* name);
+int32_t IsSceneNameUsed(const char* name);
+int32_t FindScene(const char* name, int32_t hint);
+// 0 inserted; 1 refused (a row outside 0..count, no room). Callers hold gSceneLock.
+int32_t InsertSceneRecord(const SceneInsertRequest& request);
+int32_t AddScene();
+int32_t ImportScene();
+int32_t UpdateScene();
+int32_t DeleteScene(int32_t index);   // -1: the current scene, with confirmation
+int32_t RenameScene(int32_t index);
+int32_t ClearAllScenes(int confirm);
+int32_t MoveScene(int32_t index, int up);
+// A peer's insert (the 136 request bytes) and rename, checked as typed names are: 0 done.
+int32_t InsertSceneFromPeer(const uint8_t* payload, int32_t bytes);
+int32_t RenameSceneFromPeer(int32_t index, const char* name);
+// Copies the named scene files between the sessions' Scenes folders, never over a file; a
+// same-named file of the same bytes counts as copied. The names not copied, one a line.
+int32_t CopySceneFileList(const char* oldSessionPath, const char* newSessionPath,
+                          const std::vector<std::string>& names, std::string& notCopied);
+// One box naming the scenes not copied; an automatic save tells the same list once.
+void ReportSceneCopyFailures(const std::string& names, int automatic);
+// An automatic save off the UI thread leaves its report for the UI thread to show.
+void QueueSceneCopyReport(const std::string& names);
+void ShowQueuedSceneCopyReport();
+
+// ---- Scenes and Scene Properties windows ------------------------------------------------------
+constexpr int SCENES_LIST_ID = 1022;
+constexpr int SCENES_MIN_WIDTH = 356, SCENES_MIN_HEIGHT = 150;
+// The button bar's buttons, in bar coordinates (edges inside; the title-bar height adds to y).
+enum SceneButton : int32_t { SBN_OPTIONS = 0, SBN_ADD, SBN_UPDATE, SBN_DELETE, SBN_CLEAR, SBN_RECALL, SCENE_BUTTONS };
+extern const RECT kSceneButtonRects[SCENE_BUTTONS];
+int SceneButtonAt(int x, int y, int titleBarHeight);  // client point; -1 none
+// What a key pressed in the scene list does.
+enum SceneKeyAction : int32_t {
+  SKA_DEFAULT = 0, SKA_PROPERTIES, SKA_RECALL, SKA_MOVE_UP, SKA_MOVE_DOWN, SKA_DELETE, SKA_MIXER_DIGIT, SKA_NOTHING
+};
+int SceneListKeyAction(int vk, bool ctrl, bool spaceDisabled);
+RECT ScenesListRect(const RECT& client, int barBottom);  // 2 pixels inside, below the bar
+constexpr UINT SCENE_OPTION_AUTO_ADVANCE = 10000, SCENE_OPTION_NO_SPACE = 10001, SCENE_OPTION_RENAME = 10002,
+               SCENE_OPTION_IMPORT = 10003;
+void UpdateScenesTitleRects();
+void LayoutScenesWindow();
+int32_t ScenesButtonBarBottom();
+void DrawScenesButtonBar(HDC dc);
+int OnScenesTitleStripClick();
+void ShowScenesOptionsMenu();
+void HideScenesWindow();
+// Scene Properties: one cell per recall-scope byte (inclusive rectangle (x, y)-(x + 23, y + 13)),
+// in the order inputs, returns, outputs, mixers, options.
+struct SceneCell {
+  int16_t flag, x, y;
+};
+constexpr int SCENE_PROPERTY_CELLS = 79;
+const SceneCell* SceneCells();
+RECT SceneCellRect(const SceneCell& cell);
+enum ScenePropertyButton : int32_t {
+  SPB_OK = 0, SPB_CLOSE, SPB_PARTIALS, SPB_INPUTS_ON, SPB_INPUTS_OFF, SPB_RETURNS_ON, SPB_RETURNS_OFF, SPB_OUTPUTS_ON,
+  SPB_OUTPUTS_OFF, SPB_MIXERS_ON, SPB_MIXERS_OFF, SPB_COUNT, SPB_CELL = SPB_COUNT
+};
+extern const RECT kScenePropertyButtons[SPB_COUNT];
+// What a client point hits: a ScenePropertyButton, SPB_CELL with the cell's index, or -1.
+int ScenePropertiesHit(int x, int y, int* cell);
+void SetScenePropertyGroup(int group, int on);  // 0 inputs, 1 returns, 2 outputs, 3 mixers
+void DrawScenePropertiesCells();
+void OnScenePropertiesClick();
+LRESULT ScenePropertiesWndProc(HWND, UINT, WPARAM, LPARAM);
+void OpenScenePropertiesWindow(int headerMode, int askPartial);
+void CloseScenePropertiesWindow();
+extern HWND gScenePropertiesWindow;
+void UpdatePartialsFromSelection();
 
 // Scene recall: what each parameter of each channel kind does, as data.
 enum RecallClass : uint8_t { RCL_NEVER = 0, RCL_AT_ONCE, RCL_FADE, RCL_SWITCH, RCL_LABEL };

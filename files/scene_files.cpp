@@ -471,7 +471,9 @@ void AddPropertyLine(const char* text) {
   std::snprintf(rows.line[rows.count++], SCENE_PROPERTY_LINE_CHARS, "%.47s", text);
 }
 
-void FillPropertyRows(int32_t partialCount, int32_t version) {
+}  // namespace
+
+void FillScenePropertyRows(int32_t partialCount, int32_t version) {
   ScenePropertyRows& rows = gScenePropertyRows;
   rows.count = 0;
   std::snprintf(rows.fade, sizeof(rows.fade), "%u", static_cast<unsigned>(gScenePropertiesScope.fadeMs));
@@ -495,7 +497,6 @@ void FillPropertyRows(int32_t partialCount, int32_t version) {
       AddPropertyLine(text);
     }
 }
-}  // namespace
 
 namespace {
 // Files below version 13 keep their partial set in the "MIXER SEL CHAN " section after the
@@ -554,7 +555,8 @@ int32_t ReadSceneHeader(int keepScope) {
   if (!keepScope) gScenePropertiesScope = image->scope;
   gScenePartialsChanged = 0;
   std::memcpy(gScenePartials, image->partials, sizeof(gScenePartials));
-  FillPropertyRows(image->partialCount, image->mix.version);
+  FillScenePropertyRows(image->partialCount, image->mix.version);
+  ShowScenePropertyRows(1);
   return 0;
 }
 
@@ -562,6 +564,7 @@ void WriteSceneHeader() {
   char path[MAX_PATH];
   if (!SelectedScenePath(path)) return;
   char fade[16];
+  ReadSceneFadeBox();
   std::snprintf(fade, sizeof(fade), "%.15s", gScenePropertyRows.fade);
   gScenePropertiesScope.fadeMs = ClampFadeTime(std::strtoll(fade, nullptr, 10));
   std::vector<uint8_t> bytes;

@@ -1,5 +1,6 @@
 // Storage of the scene table: one block of SceneRecords, 0xFF past the last scene so that every
 // record there reads as the end record, grown in steps of 100 records.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,24 +50,47 @@ int32_t EnsureSceneCapacity(int mode, uint32_t index, int) {
   return 0;
 }
 
-// The Scenes window's list and title come with the Scenes window.
-void RefillSceneList() {}
-void DrawScenesTitle(int) {}
+// =============================================================================================
+// The list rows: one per scene in table order, then "[End Of List]"; its selection is the
+// current scene. Without the Scenes window's list (tests, start-up) a row of its own stands in.
+// =============================================================================================
+HWND gScenesList = nullptr;
+namespace {
+int32_t sRowWithoutList = -1;
+}
 
-// =============================================================================================
-// The current scene: the row selected last, until the Scenes window's list holds it
-// =============================================================================================
-int32_t gSelectedSceneRow = -1;
+void RefillSceneList() {
+  if (gScenesList == nullptr) return;
+  SendMessage(gScenesList, WM_SETREDRAW, FALSE, 0);
+  SendMessage(gScenesList, LB_RESETCONTENT, 0, 0);
+  for (uint32_t i = 0; gSceneTable != nullptr && i < gSceneCapacity && gSceneTable[i].used == 1; ++i) {
+    char name[SCENE_NAME_CHARS];
+    std::snprintf(name, sizeof(name), "%.127s", gSceneTable[i].name);
+    SendMessage(gScenesList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  SendMessage(gScenesList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("[End Of List]"));
+  SendMessage(gScenesList, WM_SETREDRAW, TRUE, 0);
+}
+
+int32_t ReadSceneListSelection() {
+  if (gScenesList != nullptr) return static_cast<int32_t>(SendMessage(gScenesList, LB_GETCURSEL, 0, 0));
+  return sRowWithoutList;
+}
 
 int32_t GetSelectedSceneIndex() {
-  if (gSelectedSceneRow >= 0) return gSelectedSceneRow;
+  const int32_t row = ReadSceneListSelection();
+  if (row >= 0) return row;
   // A box would be relayed to a remote whose request runs: none then.
-  if (!gExecutingRequest && !gSilentSelectionRead)
+  if (!gExecutingRequest && !gSuppressRelayedBox)
     ShowMessageBox(gMainWindow, "No Currently Selected Item(s)!", "WARNING!", MB_ICON_EXCLAMATION_BOX, MBB_OK, -1, -1);
   return -1;
 }
 
-void SelectSceneRow(int row) { gSelectedSceneRow = row >= 0 && static_cast<uint32_t>(row) <= gSceneCount ? row : -1; }
+void SelectSceneRow(int row) {
+  const bool valid = row >= 0 && static_cast<uint32_t>(row) <= gSceneCount;
+  if (gScenesList != nullptr) SendMessage(gScenesList, LB_SETCURSEL, valid ? static_cast<WPARAM>(row) : static_cast<WPARAM>(-1), 0);
+  else sRowWithoutList = valid ? row : -1;
+}
 
 void SelectNextScene() {
   if (gSceneCount == 0) return;

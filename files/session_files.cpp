@@ -24,7 +24,6 @@ char gSessionPath[MAX_PATH] = "";
 char gSessionFolder[MAX_PATH] = "";
 char gSessionFileName[256] = "";
 int32_t gSaveInProgress = 0;
-int32_t gSilentSelectionRead = 0;
 int32_t (*gSaveSessionHook)(const char* path, int makeCurrent, int kind) = nullptr;
 
 namespace {
@@ -59,12 +58,6 @@ int HotChannel() {
 void ActivateFullView() {
   if (gFullView.window != nullptr && IsWindow(gFullView.window)) ActivateWindow(gFullView.window);
 }
-
-bool CopyOneFile(const char* from, const char* to) {
-  std::vector<uint8_t> bytes;
-  if (ReadWholeFile(from, bytes) != FMSG_NONE) return false;
-  return KuvWriteFileReplacing(to, bytes.data(), bytes.size()) != FALSE;
-}
 }  // namespace
 
 // =============================================================================================
@@ -96,36 +89,6 @@ void RememberMixFilePath(const char* path, char* folder, char* name) {
   if (name != nullptr) GetFileNamePart(text, name);
   TruncateToFolder(text);
   CopyPath(folder, MAX_PATH, text);
-}
-
-// =============================================================================================
-// Scene files of a session saved elsewhere
-// =============================================================================================
-void CopySceneFiles(const char* oldSessionPath, const char* newSessionPath, int silent) {
-  if (oldSessionPath == nullptr || newSessionPath == nullptr || oldSessionPath[0] == '\0' || gSceneTable == nullptr)
-    return;
-  char from[MAX_PATH], to[MAX_PATH];
-  CopyPath(from, sizeof(from), oldSessionPath);
-  CopyPath(to, sizeof(to), newSessionPath);
-  TruncateToFolder(from);
-  TruncateToFolder(to);
-  if (std::strcmp(from, to) == 0 || gSceneCount == 0) return;
-  char folder[MAX_PATH];
-  if (std::snprintf(folder, sizeof(folder), "%sScenes", to) >= MAX_PATH) return;
-  CreateDirectory(folder, nullptr);
-  if (!silent) {
-    SetNoticeText("", "Saving Scene Files...");
-    ShowNotice(-1, -1, 200, 82, -1, -1);
-  }
-  for (uint32_t i = 0; i < gSceneCount && i < gSceneCapacity; ++i) {
-    char source[MAX_PATH], target[MAX_PATH];
-    const char* name = gSceneTable[i].name;
-    if (std::snprintf(source, sizeof(source), "%sScenes/%.127s.scn", from, name) >= MAX_PATH ||
-        std::snprintf(target, sizeof(target), "%s/%.127s.scn", folder, name) >= MAX_PATH)
-      continue;
-    CopyOneFile(source, target);
-  }
-  if (!silent) CloseNotice();
 }
 
 // =============================================================================================

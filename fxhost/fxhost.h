@@ -140,6 +140,7 @@ int32_t IsVstInstrument(int32_t choice, int32_t instance);
 bool VstEditorLeftOutOfTopmost(HWND window);
 // Every open VST editor frame paints again (the skin or the title size changed).
 void InvalidateVstEditorWindows();
+void InvalidateDirectXPropertyWindows();
 
 // =============================================================================================
 // Effect patches
@@ -268,6 +269,85 @@ void DestroyFxChoicesWindow();
 void DestroyFxPrePatchesWindow();
 void DestroyFxPostPatchesWindow();
 void DestroyFxSoloPatchesWindow();
+
+// Shown and hidden by their menu items (40109, 40110, 40111, 40387), which carry the mark.
+void ShowFxChoicesWindow();
+void HideFxChoicesWindow();
+void ShowFxPrePatchesWindow();
+void HideFxPrePatchesWindow();
+void ShowFxPostPatchesWindow();
+void HideFxPostPatchesWindow();
+void ShowFxSoloPatchesWindow();
+void HideFxSoloPatchesWindow();
+// Title bars (repaintBar 1: the skinned bar too) and the pre and post windows' channel caption.
+void DrawFxChoicesTitle(int repaintBar);
+void DrawFxPrePatchesTitle(int repaintBar);
+void DrawFxPostPatchesTitle(int repaintBar);
+void DrawFxSoloPatchesTitle(int repaintBar);
+void DrawFxPrePatchesChannelCaption(HDC dc);
+void DrawFxPostPatchesChannelCaption(HDC dc);
+// Close and drag rectangles after a move, a size or a skin or title-size change; the lists
+// laid out again.
+void UpdateFxChoicesTitleRects();
+void UpdateFxPrePatchesTitleRects();
+void UpdateFxPostPatchesTitleRects();
+void UpdateFxSoloPatchesTitleRects();
+void LayoutFxChoicesWindow();
+void LayoutFxPrePatchesWindow();
+void LayoutFxPostPatchesWindow();
+void LayoutFxSoloPatchesWindow();
+
+// ---- FX Choices list and the groups ----------------------------------------------------------
+constexpr int FX_GROUPS = 31;  // 0 "All PlugIns", 1-30 the user's
+constexpr int FX_GROUP_NAME_BYTES = 48;
+constexpr int FX_SELECTION_LIMIT = 5000;  // rows the group commands take from a selection
+constexpr int FXCHOICES_LIST_ID = 1002, FXPRE_LIST_ID = 1004, FXPOST_LIST_ID = 1006, FXSOLO_LIST_ID = 1008;
+extern char gFxGroupNames[FX_GROUPS][FX_GROUP_NAME_BYTES];  // empty: unnamed ("Group %02u")
+extern int32_t gFxCurrentGroup;                             // the group the list shows, 0-30
+extern int32_t gFxDefaultGroup;                             // the group the group file starts with
+extern int32_t gFxChoicesRowMap[FX_MAX_CHOICES];            // the choice of each list row
+extern HWND gFxChoicesList, gFxPrePatchList, gFxPostPatchList, gFxSoloPatchList;
+// The group file "KUV64_Fx.grp" of the program folder: read after the choices are listed,
+// written after every change of a membership, a name or the default group. Failures are silent.
+void SaveFxGroups();
+// The single selected choice of the FX Choices list, or -1 after "No Currently Selected Item(s)!"
+// or "Multiple Items Are Currently Selected!".
+int32_t GetSelectedFxChoice();
+// The selected choices (at most FX_SELECTION_LIMIT, after a warning when there are more) into
+// out; their count, 0 after "No Currently Selected Item(s)!".
+int GetSelectedFxChoices(int32_t* out);
+// Runs a command of the group menu (18100-18630).
+void RunFxGroupCommand(UINT id);
+// Opens the group menu at the cursor and runs the command chosen.
+void ShowFxGroupMenu();
+// Tests answer the rename prompt here: 0 accepted (text holds the name), else cancelled.
+extern int (*gFxGroupPromptHook)(char* text, int maxLength);
+
+// ---- FX patch windows --------------------------------------------------------------------------
+extern int32_t gSoloPatchBusShown;  // the solo bus the FX Solo Patches window shows: 0 FOH, 1 MON
+void RefillFxPrePatchList(int channel);
+void RefillFxPostPatchList(int channel);
+void RefillFxSoloPatchList(int bus);
+// The single selected row of a patch list, or -1 (with the selection messages unless quiet).
+int GetSelectedPatchRow(HWND list, int quiet);
+
+// ---- Patch edits at the windows' selection ---------------------------------------------------
+// Adds the choice (-1: the one selected in FX Choices) at the patch window's selected row (else
+// at the end) of the hot channel's pre / post patch; the instance, or -1.
+int32_t AddPreFx(int channel, int32_t choice, int openEditor);
+int32_t AddPostFx(int channel, int32_t choice, int openEditor);
+void AddSoloFx(int bus, int32_t choice, int openEditor);
+void RemovePreFx(int channel);
+void RemovePostFx(int channel);
+void RemoveSoloFx(int bus);
+// direction 1 up, 0 down: the selected effect of the shown patch.
+void MovePreFx(int direction);
+void MovePostFx(int direction);
+void MoveSoloFx(int direction);
+// row -1: the selected row.
+void OpenPreFxEditor(int row, int channel);
+void OpenPostFxEditor(int row, int channel);
+void OpenSoloFxEditor(int row, int bus);
 
 LRESULT FxChoicesWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT FxPrePatchesWindowProc(HWND, UINT, WPARAM, LPARAM);

@@ -121,7 +121,7 @@ void MoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot, int32
 }
 
 // ---- Solo patches -----------------------------------------------------------------------------
-void AddSoloFx(int32_t bus, int32_t choice, int32_t slot) {
+void AddSoloFxAt(int32_t bus, int32_t choice, int32_t slot) {
   if (bus < 0 || bus > 1 || !ValidChoice(choice)) return;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
@@ -141,7 +141,7 @@ void AddSoloFx(int32_t bus, int32_t choice, int32_t slot) {
   gSessionModified = 1;
 }
 
-void RemoveSoloFx(int32_t bus, int32_t slot) {
+void RemoveSoloFxAt(int32_t bus, int32_t slot) {
   if (bus < 0 || bus > 1) return;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
@@ -161,7 +161,7 @@ void RemoveSoloFx(int32_t bus, int32_t slot) {
   gSessionModified = 1;
 }
 
-void MoveSoloFx(int32_t bus, int32_t slot, int32_t up) {
+void MoveSoloFxAt(int32_t bus, int32_t slot, int32_t up) {
   if (bus < 0 || bus > 1 || (up != 0 && up != 1)) return;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
@@ -201,12 +201,12 @@ void ExecuteFxPatchRequest(int64_t requester, int32_t type, const uint8_t* paylo
     case NM_MOVE_POST_FX_REQ:
       MoveChannelFx(type == NM_MOVE_POST_FX_REQ, I32(payload, 0), I32(payload, 1), I32(payload, 2), I32(payload, 3));
       break;
-    case NM_ADD_SOLO_FX_REQ: AddSoloFx(I32(payload, 0), I32(payload, 1), I32(payload, 2)); break;
-    case NM_REMOVE_SOLO_FX_REQ: RemoveSoloFx(I32(payload, 0), I32(payload, 1)); break;
+    case NM_ADD_SOLO_FX_REQ: AddSoloFxAt(I32(payload, 0), I32(payload, 1), I32(payload, 2)); break;
+    case NM_REMOVE_SOLO_FX_REQ: RemoveSoloFxAt(I32(payload, 0), I32(payload, 1)); break;
     case NM_CLEAR_SOLO_FX_REQ:
       if (I32(payload, 0) == 0 || I32(payload, 0) == 1) ClearSoloPatch(I32(payload, 0));
       break;
-    case NM_MOVE_SOLO_FX_REQ: MoveSoloFx(I32(payload, 0), I32(payload, 1), I32(payload, 2)); break;
+    case NM_MOVE_SOLO_FX_REQ: MoveSoloFxAt(I32(payload, 0), I32(payload, 1), I32(payload, 2)); break;
     default: break;
   }
 }

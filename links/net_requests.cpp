@@ -516,7 +516,42 @@ void ExecuteRemoteRequest(int slot, int32_t type, const uint8_t* payload, int32_
     case NM_REMOVE_SOLO_FX_REQ:
     case NM_CLEAR_SOLO_FX_REQ:
     case NM_MOVE_SOLO_FX_REQ: ExecuteFxPatchRequest(requester, type, payload); break;
-    // Scene requests wait for the scene table's operations; until then they change nothing.
+    // ---- Scenes: found by name with the sent row as the hint, so a table that moved meanwhile
+    // acts on the scene the remote meant; the operations send their own changes on.
+    case NM_RECALL_SCENE_REQ: {
+      const int32_t index = FindScene(TextAt(payload, 3), I32(payload, 0));
+      if (index >= 0) RecallScene(index, I32(payload, 1) != 0, I32(payload, 2) != 0);
+      break;
+    }
+    case NM_ADD_SCENE_REQ: {
+      EchoExcluded ex(requester);
+      InsertSceneFromPeer(payload, n);
+      break;
+    }
+    case NM_DELETE_SCENE_REQ: {
+      const int32_t index = FindScene(TextAt(payload, 1), I32(payload, 0));
+      EchoExcluded ex(requester);
+      if (index >= 0) DeleteScene(index);
+      break;
+    }
+    case NM_CLEAR_SCENES_REQ: {
+      EchoExcluded ex(requester);
+      ClearAllScenes(0);
+      break;
+    }
+    case NM_MOVE_SCENE_REQ: {
+      const int32_t index = FindScene(TextAt(payload, 2), I32(payload, 0));
+      EchoExcluded ex(requester);
+      if (index >= 0 && InRange(I32(payload, 1), 0, 1)) MoveScene(index, I32(payload, 1));
+      break;
+    }
+    case NM_RENAME_SCENE_REQ:
+      if (RenameSceneFromPeer(I32(payload, 0), TextAt(payload, 1)) == 0) {
+        gNetArgs.A = I32(payload, 0);
+        gNetArgs.S2 = TextAt(payload, 1);
+        Echo(requester, NM_RENAME_SCENE);
+      }
+      break;
     default: break;
   }
 }

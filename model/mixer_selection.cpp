@@ -146,8 +146,8 @@ void JumpToChannelKind(int kind) {
   gKindZoomScroll[hk] = gViewStrips[VN_ZOOM].scrollY;
   gKindEpldScroll[hk] = gViewStrips[VN_EPLD].scrollY;
   if (hk != kind) {
-    if (gViewStrips[VN_ZOOM].lock == 0) gViewStrips[VN_ZOOM].scrollY = gKindZoomScroll[kind];
-    if (gViewStrips[VN_EPLD].lock == 0) gViewStrips[VN_EPLD].scrollY = gKindEpldScroll[kind];
+    if (gViewStrips[VN_ZOOM].lock == 0 && gViewLinks[2]) gViewStrips[VN_ZOOM].scrollY = gKindZoomScroll[kind];
+    if (gViewStrips[VN_EPLD].lock == 0 && gViewLinks[4]) gViewStrips[VN_EPLD].scrollY = gKindEpldScroll[kind];
   }
   int target = kFirst[kind];
   if (IsKeyDown(VK_MENU)) target = gKindHotChannel[kind];

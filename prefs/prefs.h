@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "win32.h"
 
@@ -353,6 +354,15 @@ void RecallFKeyLayout(int slot);
 void OnFunctionKey(int vk);
 extern void (*gFunctionKeyHook)(int vk);  // observation seam: sees each key that acts
 void FocusWindowKind(int kind);
+// The screen rectangle the function-key layouts give a tool window (FX Choices, FX patch
+// windows); until the layouts keep window blocks, the layouts' default rectangle. False for
+// another kind.
+bool GetFKeyWindowRect(int windowKind, RECT* out);
+// The effect group file (LoadFxGroups / SaveFxGroups): the image of the live tables, and an
+// image applied to the loaded choices (0; 1 for a foreign or short image, which only resets the
+// default group).
+std::vector<uint8_t> BuildFxGroupFile();
+int ApplyFxGroupFile(const uint8_t* data, size_t size);
 
 void OpenAudioDeviceSetup();
 void OpenMidiDeviceSetup();

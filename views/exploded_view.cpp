@@ -194,6 +194,8 @@ void SetEpldMixerChannel(int channel) {
   if (channel < 0 || channel >= CHANNEL_COUNT) return;
   const int p = ChannelToStrip(ViewMixer(), channel);
   if (p < 0) return;
+  // The console model may have set the kind's remembered offset into the mirror.
+  if (v.window != nullptr) v.scrollY = gViewStrips[VN_EPLD].scrollY;
   v.shownStrip = p;
   gViewStrips[VN_EPLD].currentStrip = p;
   gViewStrips[VN_EPLD].shownChannel = channel;
@@ -591,13 +593,13 @@ LRESULT EpldMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
     case WMU_TOUCH_DOWN:
-      ViewTouchDown(kMouseInput, static_cast<int>(wParam), lParam);
+      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_UP:
       ViewTouchUp(hwnd, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_MOVE:
-      ViewTouchMove(kMouseInput, static_cast<int>(wParam), lParam);
+      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_FLICK_LEFT:
     case WMU_TOUCH_FLICK_RIGHT:

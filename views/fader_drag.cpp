@@ -13,9 +13,6 @@ int32_t gActiveContact = -1;
 int32_t gContactDragMode[10] = {};
 int32_t gControlOutDirect = 0;
 
-void SaveTouchDragState(int) {}
-void RestoreTouchDragState(int) {}
-
 void SaveHitContext(HitSnapshot* s) {
   *s = HitSnapshot{gEditStrip, gEditChannel, gEditKind, gEditMixer, gModuleX, gModuleY, gOutputClass,
                    gHitView,   gCurrentControl, gDragState};

@@ -161,6 +161,7 @@ void CreateFullMixerWindow() {
   v.window = CreateWindowEx(0, "KUV_FULLMIXER", "F Mixer", WS_POPUP | WS_THICKFRAME, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
+  RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
   v.bufferDc = CreateCompatibleDC(v.windowDc);
   v.bitmapDc = CreateCompatibleDC(v.windowDc);

@@ -79,8 +79,8 @@ bool ArmedMove() {
 }
 
 void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
-void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
-void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchDown(int contact) { ViewTouchDown(kMouseInput, contact); }
+void TouchMove(int contact) { ViewTouchMove(kMouseInput, contact); }
 void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
@@ -261,6 +261,10 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (v.grabActive) cursor = gProgramCursors[1];  // "VScrollCursor"
       else if (gReorderActive || gDragState.mode != 0 || gDragState.polledMode != 0) return TRUE;
       else if (gSelectionCount > 0) cursor = gProgramCursors[gSelectionMultiMixer ? 11 : 10];  // "SelectedChan(Plus)Cursor"
+      else if (TouchCursorHidden()) {
+        SetCursor(nullptr);  // fingers down: no pointer in their way
+        return TRUE;
+      }
       if (cursor == nullptr) break;
       SetCursor(cursor);
       return TRUE;
@@ -328,14 +332,17 @@ LRESULT FullMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       Key(wParam, false);
       return 0;
+    case WM_TOUCH:
+      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
+      break;
     case WMU_TOUCH_DOWN:
-      TouchDown(static_cast<int>(wParam), lParam);
+      TouchDown(static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_UP:
       TouchUp(hwnd, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_MOVE:
-      TouchMove(static_cast<int>(wParam), lParam);
+      TouchMove(static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepFullMixerHotStrip(0, 1);

@@ -127,6 +127,7 @@ void CreateMonFMixerWindow() {
   v.window = CreateWindowEx(0, "KUV_MONFMIXER", "Monitor F Mixer", WS_POPUP | WS_THICKFRAME, 0, top, w, h, gMainWindow,
                             nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
+  RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
   v.bufferDc = CreateCompatibleDC(v.windowDc);
   v.bitmapDc = CreateCompatibleDC(v.windowDc);
@@ -661,8 +662,8 @@ void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMou
 void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
 
 void RightPress(HWND hwnd, LPARAM lParam) { ViewRightPress(kMouseInput, hwnd, lParam); }
-void TouchDown(int contact, LPARAM lParam) { ViewTouchDown(kMouseInput, contact, lParam); }
-void TouchMove(int contact, LPARAM lParam) { ViewTouchMove(kMouseInput, contact, lParam); }
+void TouchDown(int contact) { ViewTouchDown(kMouseInput, contact); }
+void TouchMove(int contact) { ViewTouchMove(kMouseInput, contact); }
 void TouchUp(HWND hwnd, int contact) { ViewTouchUp(hwnd, contact); }
 
 void Key(WPARAM key, bool alt) {
@@ -820,14 +821,17 @@ LRESULT MonFMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
+    case WM_TOUCH:
+      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
+      break;
     case WMU_TOUCH_DOWN:
-      TouchDown(static_cast<int>(wParam), lParam);
+      TouchDown(static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_UP:
       TouchUp(hwnd, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_MOVE:
-      TouchMove(static_cast<int>(wParam), lParam);
+      TouchMove(static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_PRIMARY_MOVE:
       gActiveContact = static_cast<int32_t>(wParam);

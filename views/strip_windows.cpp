@@ -2,6 +2,8 @@
 // one-strip views' channel, hot markers, selection highlights, name strips and label cells.
 // The drawing itself comes with the mixer views; each call keeps the view's state and is
 // passed to the observation seam.
+#include "app/app.h"
+#include "app/ui/ui.h"
 #include "model/model.h"
 #include "views/views.h"
 
@@ -39,10 +41,6 @@ void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
 void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
 void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 
-void SetWideMixerChannel(int channel) {
-  gViewStrips[VN_WIDE].shownChannel = channel;
-  Note(VIEW_SET_CHANNEL, VN_WIDE, channel);
-}
 
 
 void HideTouchSectionWindow() {
@@ -55,6 +53,9 @@ void InvertViewStripHighlight(int view, int strip) {
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
+  if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
+    PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
+           gWideView.moduleTop - gTitleBarHeight - 3, DSTINVERT);
 }
 
 void DrawViewNameStrip(int view) {
@@ -63,6 +64,10 @@ void DrawViewNameStrip(int view) {
   if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
     DrawZoomMixerNameStripBack(gZoomView.windowDc);
     DrawZoomMixerChannelNames();
+  }
+  if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible) {
+    DrawWideMixerNameStripBack(gWideView.windowDc);
+    DrawWideMixerChannelNames();
   }
   if (view == VN_EPLD && gEpldView.windowDc != nullptr && gEpldView.visible) {
     DrawEpldMixerNameStripBack(gEpldView.windowDc);
@@ -80,6 +85,7 @@ void RedrawViewLabels(int view) {
   if (view == VN_MONF) RedrawMonFMixerLabels();
   if (view == VN_ZOOM) RedrawZoomMixerLabels();
   if (view == VN_EPLD) RedrawEpldMixerLabels();
+  if (view == VN_WIDE) RedrawWideMixerLabels();
 }
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {

@@ -168,15 +168,23 @@ void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam) {
   in.rightClick(hwnd);
 }
 
-void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
+// The position of a contact's message is the contact's own, from the touch layer's table.
+bool StoreContactPosition(const ViewMouseInput& in, int contact) {
+  POINT p;
+  if (!GetTouchContactPoint(contact, &p)) return false;
+  StoreViewMousePosition(in, MAKELPARAM(p.x, p.y));
+  return true;
+}
+
+void ViewTouchDown(const ViewMouseInput& in, int contact) {
   if (gPopupMenuOpen || in.view->grabActive || gDragState.mode == 3 || gDragState.polledMode != 0 ||
       gPopupFader.mode != 0)
     return;
   if (contact < 0 || contact > 9) return;
+  if (!StoreContactPosition(in, contact)) return;
   gLastPressConsumed = 0;
   gActiveContact = contact;
-  StoreViewMousePosition(in, lParam);
-  if (contact == 0) ActivateViewOnPress(in);
+  if (IsPrimaryTouchContact(contact)) ActivateViewOnPress(in);
   if (ViewCursorAboveModules(in)) in.titleClick();
   else if (!in.dispatchClick() && in.scrollStripRight != nullptr) {
     const RECT& c = in.view->clientRect;
@@ -186,10 +194,10 @@ void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam) {
   gActiveContact = -1;
 }
 
-void ViewTouchMove(const ViewMouseInput& in, int contact, LPARAM lParam) {
+void ViewTouchMove(const ViewMouseInput& in, int contact) {
   if (in.view->grabActive || contact < 0 || contact > 9) return;
+  if (!StoreContactPosition(in, contact)) return;
   gActiveContact = contact;
-  StoreViewMousePosition(in, lParam);
   if (gContactDragMode[contact] != 0) {
     RestoreTouchDragState(contact);
     if (gCurrentControl.handler != nullptr) gCurrentControl.handler();

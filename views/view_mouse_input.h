@@ -32,7 +32,8 @@ void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lP
 void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam);
 void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam);
-// Touch contacts: a down acts as a left press without arming the module drag.
-void ViewTouchDown(const ViewMouseInput& in, int contact, LPARAM lParam);
-void ViewTouchMove(const ViewMouseInput& in, int contact, LPARAM lParam);
+// Touch contacts, at the position the touch layer holds for them: a down acts as a left press
+// without arming the module drag.
+void ViewTouchDown(const ViewMouseInput& in, int contact);
+void ViewTouchMove(const ViewMouseInput& in, int contact);
 void ViewTouchUp(HWND hwnd, int contact);

@@ -9,14 +9,11 @@ static void Note(ViewCall call, int view, int a = 0, int b = 0) {
   if (gViewCallHook) gViewCallHook(call, view, a, b);
 }
 
-void CreateWideMixerWindow() { Note(VIEW_CREATE, 3); }
 void CreateTouchMixerWindow() { Note(VIEW_CREATE, 4); }
 void CreateTouchSectionWindow() { Note(VIEW_CREATE, 5); }
 void CreateIoihMixerWindow() { Note(VIEW_CREATE, 6); }
 
-void DrawWideMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 3, strip, parameter); }
 void DrawTouchMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 4, strip, parameter); }
 void DrawTouchSectionParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 5, strip, parameter); }
 
-void RedrawWideMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 3, all); }
 void RedrawTouchMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 4, all); }

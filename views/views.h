@@ -149,10 +149,38 @@ void StopEngineLampBlink();
 // After a session or mix template opened: the lamp blinks until the engine starts.
 void StartEngineLampBlink();
 extern int32_t gEngineLampBlinking;
-void BlinkTouchPanelLatches(int phase);
+
+// Touch panels: [0] the touch panel, [1] the large touch panel.
+constexpr int TOUCH_PANEL_COUNT = 2;
+enum TouchPanelLatch : int { TPL_CTRL = 0, TPL_SHIFT = 1, TPL_ALT = 2, TPL_RIGHT = 3, TPL_COUNT = 4 };
+enum TouchPanelAction : int { TPA_KEY, TPA_LATCH, TPA_DIGIT, TPA_ESCAPE, TPA_KEYBOARD, TPA_FKEY };
+enum TouchPanelButtonIndex : int {
+  TPB_UP, TPB_DOWN, TPB_LEFT, TPB_RIGHT, TPB_RIGHT_CLICK, TPB_CTRL, TPB_SHIFT, TPB_ALT,
+  TPB_DIGIT_0, TPB_ESCAPE = TPB_DIGIT_0 + 10, TPB_KEYBOARD, TPB_F1, TPB_COUNT = TPB_F1 + 12
+};
+struct TouchPanelButtonSpec {
+  const char* name;
+  RECT rect[TOUCH_PANEL_COUNT];  // bitmap coordinates, edges inclusive
+  int action;                    // TouchPanelAction
+  int code;                      // virtual key, or the TouchPanelLatch
+};
+extern const TouchPanelButtonSpec gTouchPanelButtons[TPB_COUNT];
+extern const RECT gTouchPanelLamps[TPL_COUNT][TOUCH_PANEL_COUNT];
+// The button under a client point of a panel (below the title bar), or -1.
+int TouchPanelButtonAt(int panel, int x, int y);
+void HideTouchPanel();
+void HideTouchPanelLrg();
+// 1 when the click at (gLastClickX, gLastClickY) hit the title area or a button.
+int OnTouchPanelClick();
+int OnTouchPanelLrgClick();
+// One blink step of the latched lamps, on the blink thread under gBlinkLock.
+void BlinkTouchPanelLatches(int lit);
 extern int32_t gTouchPanelRightLatch[2];  // the next left click acts as a right click
 // Held modifiers of the touch panel [0] and the large touch panel [1].
 extern int32_t gTouchPanelCtrlLatch[2], gTouchPanelShiftLatch[2], gTouchPanelAltLatch[2];
+// Switches the latch of a button off and draws its lamp unlit (0-2 Ctrl, Shift, Alt of the
+// touch panel, 3-5 of the large panel, 7 both right-click latches); each latch switched off
+// gives back the one blink count it took.
 void ReleaseTouchPanelLatchButton(int button);
 void ClearTouchPanelLatches();     // Ctrl, Shift and Alt of the touch panel
 void ClearTouchPanelLrgLatches();  // the same of the large touch panel
@@ -173,6 +201,18 @@ void PromptMicroTouchXOffset();
 void PromptMicroTouchYOffset();
 void ToggleWin8Touch();
 void ToggleTouchFlickReverse();
+void UpdateMicroTouchResolutionText();
+void UpdateMicroTouchXOffsetText();
+void UpdateMicroTouchYOffsetText();
+// WM_TOUCH of a view: 1 handled, 0 when multitouch is not active (default processing then).
+int OnWmTouch(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// A view created while multitouch is active registers itself for it.
+void RegisterViewForTouch(HWND window);
+// The client position of a touch contact in the window it belongs to; false when it is not down.
+bool GetTouchContactPoint(int contact, POINT* client);
+int IsPrimaryTouchContact(int contact);
+// Multitouch is active and contacts are down: the views hide the mouse cursor.
+int TouchCursorHidden();
 
 // =============================================================================================
 // View settings shown in the main menu
@@ -388,7 +428,8 @@ void DragFader();
 void EndControlDrag();
 // The ganged move of every GangList member but the grabbed strip by delta, with remainders.
 void MoveGangMembers(int32_t delta);
-// Per-contact drag states; nothing to keep until touch input lands.
+// Per-contact drag states (slot 0-9 a contact, -1 the mouse); nothing is kept while no touch
+// source is on.
 void SaveTouchDragState(int contact);
 void RestoreTouchDragState(int contact);
 // The hold test of a right press dispatches other messages: these keep the hit context and the

@@ -335,13 +335,13 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
     case WMU_TOUCH_DOWN:
-      ViewTouchDown(kMouseInput, static_cast<int>(wParam), lParam);
+      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_UP:
       ViewTouchUp(hwnd, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_MOVE:
-      ViewTouchMove(kMouseInput, static_cast<int>(wParam), lParam);
+      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepZoomMixerHotStrip(0, 1);

@@ -30,6 +30,7 @@ void RedrawEverything() {
                  gTouchPanelWindow, gTouchPanelLrgWindow, gPopupFaderWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
   InvalidateVstEditorWindows();
+  InvalidateDirectXPropertyWindows();
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
 }
 }  // namespace

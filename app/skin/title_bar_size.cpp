@@ -144,7 +144,12 @@ void RelayoutForTitleBarSize() {
   }
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
+  UpdateFxChoicesTitleRects();
+  UpdateFxPrePatchesTitleRects();
+  UpdateFxPostPatchesTitleRects();
+  UpdateFxSoloPatchesTitleRects();
   InvalidateVstEditorWindows();
+  InvalidateDirectXPropertyWindows();
   FitMainWindowToStrips(oldHeight);
   if (gMainWindow != nullptr) InvalidateRect(gMainWindow, nullptr, TRUE);
   const struct {

@@ -73,7 +73,7 @@ bool AnswerFits(int buttons, int answer) {
 // =============================================================================================
 namespace {
 int RelayMessageBox(const char* text, const char* caption, uint32_t flags, int buttons) {
-  if (gSilentSelectionRead) return 0;
+  if (gSuppressRelayedBox) return 0;
   char title[512];
   std::snprintf(title, sizeof(title), "%s - From Host", caption != nullptr ? caption : "");
   gNetArgs.A = static_cast<int32_t>(flags);

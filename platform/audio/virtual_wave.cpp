@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/audio_internal.h"
@@ -24,6 +25,11 @@ struct VirtualDevice {
 std::mutex gVirtualLock;
 std::vector<VirtualDevice> gVirtual[2];
 std::string gDefaultSource;
+// KUV_VIRTUAL_CAPTURE: the file the first virtual output writes what it plays to (raw stereo
+// frames of left-justified 32-bit little-endian samples), begun anew when the output opens and
+// flushed after every buffer so that another process can read it while the program runs.
+std::string gCapturePath;
+FILE* gCaptureFile = nullptr;
 
 VirtualDevice* DeviceOf(Stream& s) {
   auto& v = gVirtual[s.dir];
@@ -49,10 +55,20 @@ MMRESULT Open(Stream& s) {
   if ((d->accept & bit) == 0) return WAVERR_BADFORMAT;
   if (s.dir == DIR_OUT) d->capture.Reset();
   else d->source.phase = 0;
+  if (s.dir == DIR_OUT && s.entry.backendIndex == 0 && !gCapturePath.empty()) {
+    if (gCaptureFile != nullptr) std::fclose(gCaptureFile);
+    gCaptureFile = std::fopen(gCapturePath.c_str(), "wb");
+  }
   return MMSYSERR_NOERROR;
 }
 
-void Close(Stream&) {}
+void Close(Stream& s) {
+  std::lock_guard<std::mutex> g(gVirtualLock);
+  if (s.dir == DIR_OUT && s.entry.backendIndex == 0 && gCaptureFile != nullptr) {
+    std::fclose(gCaptureFile);
+    gCaptureFile = nullptr;
+  }
+}
 void Start(Stream&) {}
 
 void Play(Stream& s, const uint8_t* data, uint32_t frames) {
@@ -60,6 +76,20 @@ void Play(Stream& s, const uint8_t* data, uint32_t frames) {
   UnpackFrames(data, s.format, frames, tmp.data());
   std::lock_guard<std::mutex> g(gVirtualLock);
   if (VirtualDevice* d = DeviceOf(s)) d->capture.Append(tmp.data(), frames);
+  if (s.entry.backendIndex == 0 && gCaptureFile != nullptr) {
+    uint8_t bytes[4 * 2 * 256];
+    for (uint32_t done = 0; done < frames;) {
+      const uint32_t n = std::min<uint32_t>(frames - done, 256);
+      for (uint32_t i = 0; i < 2 * n; ++i) {
+        const uint32_t v = static_cast<uint32_t>(tmp[2 * done + i]);
+        bytes[4 * i] = static_cast<uint8_t>(v), bytes[4 * i + 1] = static_cast<uint8_t>(v >> 8),
+        bytes[4 * i + 2] = static_cast<uint8_t>(v >> 16), bytes[4 * i + 3] = static_cast<uint8_t>(v >> 24);
+      }
+      std::fwrite(bytes, 4 * 2, n, gCaptureFile);
+      done += n;
+    }
+    std::fflush(gCaptureFile);
+  }
 }
 
 void Record(Stream& s, uint8_t* data, uint32_t frames) {
@@ -194,6 +224,8 @@ void VirtualDevicesInit(int perDirection, const char* inputSource) {
   std::lock_guard<std::mutex> g(gVirtualLock);
   perDirection = std::clamp(perDirection, 0, 64);
   gDefaultSource = inputSource ? inputSource : "";
+  const char* capture = std::getenv("KUV_VIRTUAL_CAPTURE");
+  gCapturePath = capture ? capture : "";
   for (int d = 0; d < 2; ++d) {
     gVirtual[d].assign(perDirection, VirtualDevice{});
     for (int i = 0; i < perDirection; ++i) {

@@ -336,6 +336,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
 
+    case WM_SYSCHAR:
+      // Alt+Space in a child goes to its parent (which may open its menu or act on it).
+      if (wParam == ' ' && (lParam & (1 << 29)) && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        return SendMessage(GetParent(hwnd), msg, wParam, lParam);
+      return 0;
+
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE:
@@ -373,6 +379,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN:
       return TRUE;
+
+    case WM_TOUCH:
+      CloseTouchInputHandle((HTOUCHINPUT)lParam);
+      return 0;
   }
   return 0;
 }

@@ -504,12 +504,30 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, MSG* out,
         discard = r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;
       }
     }
+    // A press in a child's client area is told to its parents, nearest first, with the point in
+    // each parent's client coordinates; a child marked WS_EX_NOPARENTNOTIFY stops the chain.
+    if (!discard && isDown && m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+      UINT down = m.message == WM_LBUTTONDBLCLK || m.message == WM_RBUTTONDBLCLK || m.message == WM_MBUTTONDBLCLK
+                      ? m.message - 2
+                      : m.message;
+      for (HWND child = m.hwnd; child && (GetWindowLong(child, GWL_STYLE) & WS_CHILD) &&
+                                !(GetWindowLong(child, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY);) {
+        HWND parent = GetParent(child);
+        if (!parent) break;
+        POINT p = ev.pt;
+        ScreenToClient(parent, &p);
+        SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(down, 0), MAKELPARAM(p.x, p.y));
+        child = parent;
+      }
+    }
     // The window under the pointer chooses the cursor (the capture window keeps it).
     if (!discard && !key && ev.message != WM_MOUSEWHEEL && !ev.captured) {
       SendMessage(m.hwnd, WM_SETCURSOR, (WPARAM)m.hwnd, MAKELPARAM(hit, ev.message));
     }
     lk.lock();
     if (discard) {
+      // A press that no window received is not the first half of a double click.
+      if (isDown && gLastClick.hwnd == m.hwnd && gLastClick.time == ev.time) gLastClick = {};
       i = 0;
       continue;
     }

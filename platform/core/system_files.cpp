@@ -133,11 +133,9 @@ static void SyncFolderOf(const char* path) {
   close(fd);
 }
 
-BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes) {
-  if (IsEmpty(path) || (data == nullptr && bytes != 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+// Writes data to a temporary file beside path and renames it into place: over an existing file
+// when replace is set, else only when no file of that name exists (ERROR_FILE_EXISTS).
+static BOOL WriteThroughTemporary(LPCSTR path, const void* data, size_t bytes, bool replace) {
   int fail = gFailNextReplace.exchange(KUV_REPLACE_FAIL_NONE);
   char temp[4096];
   const int fd = CreateTemporary(path, temp, sizeof temp);
@@ -164,7 +162,62 @@ BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes) {
   if (Injected(KUV_REPLACE_FAIL_CLOSE, &fail)) return abandon(EIO, true);
   if (close(fd) != 0) return abandon(errno, false);
   if (Injected(KUV_REPLACE_FAIL_RENAME, &fail)) return abandon(EIO, false);
-  if (rename(temp, path) != 0) return abandon(errno, false);
+  if (replace) {
+    if (rename(temp, path) != 0) return abandon(errno, false);
+  } else if (renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) != 0) {
+    // A file system without no-replace renames: a hard link fails on an existing name too.
+    const int error = errno;
+    const bool linked = (error == EINVAL || error == ENOSYS) && link(temp, path) == 0;
+    const int linkError = errno;
+    unlink(temp);
+    if (!linked) {
+      const int why = error == EINVAL || error == ENOSYS ? linkError : error;
+      if (why == EEXIST) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
+      }
+      return FailWriting(why);
+    }
+  }
   SyncFolderOf(path);
   return TRUE;
+}
+
+BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes) {
+  if (IsEmpty(path) || (data == nullptr && bytes != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WriteThroughTemporary(path, data, bytes, true);
+}
+
+BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists) {
+  if (IsEmpty(existingName) || IsEmpty(newName)) return FailWithErrno(ENOENT);
+  struct stat info;
+  if (failIfExists && lstat(newName, &info) == 0) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  const int fd = open(existingName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FailWithErrno(errno);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return FailWithErrno(EISDIR);  // only plain files are copied
+  }
+  std::string data;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      SetLastError(error == EIO ? ERROR_READ_FAULT : ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (n == 0) break;
+    data.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  return WriteThroughTemporary(newName, data.data(), data.size(), !failIfExists);
 }

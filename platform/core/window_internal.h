@@ -56,6 +56,7 @@ struct Window {
   RECT update;                 // bounding box of the invalid area, client coordinates
   bool destroying;             // DestroyWindow has begun
   void* surface;               // attached by the drawing layer
+  bool touchRegistered;        // RegisterTouchWindow: touches over it arrive as WM_TOUCH
 };
 
 struct SentMessage;

@@ -17,3 +17,4 @@
 #include "win32_ipc.h"
 #include "win32_midi.h"
 #include "win32_comm.h"
+#include "win32_touch.h"

@@ -6,6 +6,9 @@
 //   KUV_VIRTUAL_INPUT    what virtual inputs play: "silence" (default), "tone[:Hz[:level]]"
 //                        (level a fraction of full scale, default 1000 Hz at 0.5), or the path of
 //                        a WAV file (PCM 16/24/32 bits or float, mono or stereo), played in a loop
+//   KUV_VIRTUAL_CAPTURE  a file the first virtual output writes what it plays to while open:
+//                        raw stereo frames of left-justified 32-bit little-endian samples,
+//                        begun anew at each open and flushed after every buffer
 //   KUV_ALSA_PCMS        ALSA PCM names offered beside the sound cards, comma-separated
 //                        ("null" gives ALSA's discarding / silent device)
 //   KUV_ALSA_CARDS       "0" hides the sound cards (only the named PCMs and virtual devices)

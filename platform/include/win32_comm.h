@@ -60,7 +60,8 @@ struct DCB {
 };
 typedef DCB* LPDCB;
 
-// share, security, flags and template are ignored; disposition must be OPEN_EXISTING.
+// share, security, flags and template are ignored; disposition must be OPEN_EXISTING. The touch
+// device's name opens the touch device (win32_touch.h).
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                   HANDLE templateFile);
 BOOL GetCommState(HANDLE port, LPDCB dcb);

@@ -18,3 +18,10 @@ BOOL KuvDisplayFlush(DWORD timeoutMs);
 BOOL KuvDisplayServerClick(int screenX, int screenY);
 BOOL KuvDisplayServerPixels(HWND hwnd, std::vector<DWORD>& pixels, int& width, int& height);
 BOOL KuvDisplayServerScreenPixels(const RECT* rect, std::vector<DWORD>& pixels, int& width, int& height);
+
+// Feeds an XInput2 device event (an XIDeviceEvent, of XI2 type evtype) through the X11 display's
+// touch translation, as if the server had sent it; works whatever display is in use. FALSE when
+// it is no touch event or the touch lies over no window of the program.
+BOOL KuvDisplayFeedXiTouch(int evtype, const void* xiDeviceEvent);
+// TRUE when the X11 display is in use and its windows select XInput2 touch events.
+BOOL KuvDisplayTouchEventsSelected();

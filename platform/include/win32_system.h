@@ -13,6 +13,8 @@
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_DISK_FULL 112L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_READ_FAULT 30L
 
 // ---- Processors and memory ----
 
@@ -110,7 +112,17 @@ inline BOOL MoveFileEx(LPCSTR existingName, LPCSTR newName, DWORD flags) {
 // ...), a failure after that is ERROR_DISK_FULL when the disk is full, else ERROR_WRITE_FAULT.
 BOOL KuvWriteFileReplacing(LPCSTR path, const void* data, size_t bytes);
 
-// Tests: the next whole-file replacement fails at this stage as a full disk (write) or an I/O
+// Copies a file whole through a temporary file of its own in the destination's folder, flushed
+// and then renamed into place, so the destination is never seen in part. With failIfExists an
+// existing destination is never replaced, even one made while the copy ran: FALSE with
+// ERROR_FILE_EXISTS. Other failures keep the reasons of KuvWriteFileReplacing (a source that
+// cannot be read: the system's reason, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...).
+BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists);
+inline BOOL CopyFile(LPCSTR existingName, LPCSTR newName, BOOL failIfExists) {
+  return CopyFileA(existingName, newName, failIfExists);
+}
+
+// Tests: the next whole-file replacement (or copy) fails at this stage as a full disk (write) or an I/O
 // error (sync, close, rename) would. One shot; KUV_REPLACE_FAIL_NONE clears it.
 #define KUV_REPLACE_FAIL_NONE 0
 #define KUV_REPLACE_FAIL_WRITE 1

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/thread_objects.h"
+#include "io/touch_device.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ const char* DevicePath(LPCSTR name) {
 }  // namespace
 
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+  if (kuv::io::IsTouchDeviceName(name)) {
+    if (disposition == OPEN_EXISTING) return kuv::io::OpenTouchDevice();
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
   const char* path = DevicePath(name);
   if (path == nullptr || disposition != OPEN_EXISTING) {
     SetLastError(path == nullptr ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);

@@ -72,7 +72,7 @@ bool ParseArchive(std::shared_ptr<const std::vector<uint8_t>> blob, std::vector<
 // ==== Module table ====
 namespace {
 
-enum ModuleKind { MOD_PROGRAM, MOD_DATA, MOD_CODE };
+enum ModuleKind { MOD_PROGRAM, MOD_DATA, MOD_CODE, MOD_SYSTEM };
 
 struct Module {
   int kind = MOD_DATA;
@@ -161,11 +161,29 @@ std::shared_ptr<const std::vector<Entry>> EntriesOf(HMODULE h) {
 using namespace kuv::res;
 
 // ==== LoadLibrary / FreeLibrary / GetProcAddress ====
+// The system libraries a program binds at run time are the layer itself: their entry points
+// resolve by name to the layer's own.
+namespace {
+struct SystemEntry {
+  const char* name;
+  FARPROC proc;
+};
+const SystemEntry kUser32[] = {
+    {"RegisterTouchWindow", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RegisterTouchWindow))},
+    {"UnregisterTouchWindow", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&UnregisterTouchWindow))},
+    {"GetTouchInputInfo", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetTouchInputInfo))},
+    {"CloseTouchInputHandle", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CloseTouchInputHandle))},
+    {"SetGestureConfig", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SetGestureConfig))},
+};
+bool IsUser32(LPCSTR path) { return strcasecmp(path, "User32.dll") == 0 || strcasecmp(path, "User32") == 0; }
+}  // namespace
+
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD flags) {
   if (!path || !path[0]) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (IsUser32(path) && !(flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))) path = "User32.dll";
   {
     // The same file loaded again gives the same handle with one more reference.
     std::lock_guard<std::mutex> g(gModuleLock);
@@ -184,7 +202,9 @@ HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD flags) {
   }
   auto m = std::make_shared<Module>();
   m->path = path;
-  if (IsArchive((const uint8_t*)head, 8)) {
+  if (std::strcmp(path, "User32.dll") == 0) {
+    m->kind = MOD_SYSTEM;
+  } else if (IsArchive((const uint8_t*)head, 8)) {
     auto blob = std::make_shared<std::vector<uint8_t>>();
     auto entries = std::make_shared<std::vector<Entry>>();
     if (!ReadFile(path, *blob, kMaxFileSize) || !ParseArchive(blob, *entries)) {
@@ -233,10 +253,18 @@ BOOL FreeLibrary(HMODULE h) {
 
 FARPROC GetProcAddress(HMODULE h, LPCSTR name) {
   void* dl = nullptr;
+  bool system = false;
   {
     std::lock_guard<std::mutex> g(gModuleLock);
     Slot* s = SlotOf(h);
     if (s && s->module->kind == MOD_CODE) dl = s->module->dl;
+    system = s && s->module->kind == MOD_SYSTEM;
+  }
+  if (system && name && !IS_INTRESOURCE(name)) {
+    for (const SystemEntry& e : kUser32)
+      if (std::strcmp(e.name, name) == 0) return e.proc;
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
   }
   if (!dl || !name || IS_INTRESOURCE(name)) {
     SetLastError(dl ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);

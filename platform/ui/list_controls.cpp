@@ -1,5 +1,8 @@
-// "LISTBOX" and the drop-down "COMBOBOX": a list of texts with item data, one selection, a
-// vertical scroll bar when the items do not fit, mouse, wheel and key handling.
+// "LISTBOX" and the drop-down "COMBOBOX": a list of texts with item data, one selection (or,
+// for LBS_EXTENDEDSEL / LBS_MULTIPLESEL list boxes, many), a vertical scroll bar when the items
+// do not fit and a horizontal one when the horizontal extent is wider than the list, rows drawn
+// by the parent (LBS_OWNERDRAWFIXED) or in the parent's WM_CTLCOLORLISTBOX colours, mouse,
+// wheel and key handling.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -20,11 +23,14 @@ int ItemHeight() { return UiLineHeight() + 2; }
 struct ListModel {
   std::vector<std::string> texts;
   std::vector<LPARAM> data;
+  std::vector<uint8_t> picked;  // multiple-selection list boxes: the selected rows
   int sel = -1;
   int top = 0;       // first visible item
   int hot = -1;      // dropped combo list: the item under the mouse or keys
   bool sorted = false;
   HFONT font = nullptr;
+  int hExtent = 0;   // list boxes with WS_HSCROLL: width of the widest row, in pixels
+  int left = 0;      // horizontal scroll offset, in pixels
 
   int Count() const { return (int)texts.size(); }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
@@ -40,6 +46,7 @@ struct ListModel {
     }
     texts.insert(texts.begin() + at, t);
     data.insert(data.begin() + at, 0);
+    picked.insert(picked.begin() + at, 0);
     if (sel >= at) sel++;
     return at;
   }
@@ -47,6 +54,7 @@ struct ListModel {
     if (!Valid(i)) return -1;
     texts.erase(texts.begin() + i);
     data.erase(data.begin() + i);
+    picked.erase(picked.begin() + i);
     if (sel == i) sel = -1;
     else if (sel > i) sel--;
     top = std::min(top, std::max(Count() - 1, 0));
@@ -55,6 +63,7 @@ struct ListModel {
   void Reset() {
     texts.clear();
     data.clear();
+    picked.clear();
     sel = -1;
     top = 0;
     hot = -1;
@@ -80,22 +89,38 @@ struct ListModel {
   }
 };
 
-int Visible(HWND hwnd) {
+// Whether the horizontal scroll bar shows: a WS_HSCROLL list box whose rows are wider than it.
+bool NeedsHScroll(HWND hwnd, const ListModel& m) {
+  if (m.hExtent <= 0 || !(GetWindowLong(hwnd, GWL_STYLE) & WS_HSCROLL)) return false;
   RECT r;
   GetClientRect(hwnd, &r);
-  return std::max<int>((r.bottom - r.top) / ItemHeight(), 1);
+  return m.hExtent > r.right - r.left;
 }
 
-bool NeedsScroll(HWND hwnd, const ListModel& m) { return m.Count() > Visible(hwnd); }
+int RowsHeight(HWND hwnd, const ListModel& m) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return (r.bottom - r.top) - (NeedsHScroll(hwnd, m) ? kScrollWidth : 0);
+}
+
+int Visible(HWND hwnd, const ListModel& m) { return std::max<int>(RowsHeight(hwnd, m) / ItemHeight(), 1); }
+
+void ClampLeft(HWND hwnd, ListModel& m) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  m.left = NeedsHScroll(hwnd, m) ? std::clamp(m.left, 0, std::max<int>(m.hExtent - r.right, 0)) : 0;
+}
+
+bool NeedsScroll(HWND hwnd, const ListModel& m) { return m.Count() > Visible(hwnd, m); }
 
 void ClampTop(HWND hwnd, ListModel& m) {
-  m.top = std::clamp(m.top, 0, std::max(m.Count() - Visible(hwnd), 0));
+  m.top = std::clamp(m.top, 0, std::max(m.Count() - Visible(hwnd, m), 0));
 }
 
 void EnsureVisible(HWND hwnd, ListModel& m, int i) {
   if (!m.Valid(i)) return;
   if (i < m.top) m.top = i;
-  if (i >= m.top + Visible(hwnd)) m.top = i - Visible(hwnd) + 1;
+  if (i >= m.top + Visible(hwnd, m)) m.top = i - Visible(hwnd, m) + 1;
   ClampTop(hwnd, m);
 }
 
@@ -104,21 +129,30 @@ int ItemAtPoint(HWND hwnd, const ListModel& m, int x, int y) {
   RECT r;
   GetClientRect(hwnd, &r);
   if (NeedsScroll(hwnd, m) && x >= r.right - kScrollWidth) return -1;
-  if (y < 0 || x < 0 || x >= r.right) return -1;
+  if (y < 0 || x < 0 || x >= r.right || y >= RowsHeight(hwnd, m)) return -1;
   int i = m.top + y / ItemHeight();
-  return m.Valid(i) && y / ItemHeight() < Visible(hwnd) ? i : -1;
+  return m.Valid(i) && y / ItemHeight() < Visible(hwnd, m) ? i : -1;
 }
 
 // A press on the scroll bar: arrows step a line, the track a page. True when it was on it.
 bool ScrollBarPress(HWND hwnd, ListModel& m, int x, int y) {
   RECT r;
   GetClientRect(hwnd, &r);
-  if (!NeedsScroll(hwnd, m) || x < r.right - kScrollWidth || x >= r.right) return false;
-  int page = Visible(hwnd);
+  if (NeedsHScroll(hwnd, m) && y >= r.bottom - kScrollWidth && y < r.bottom) {
+    const int width = std::max<int>(r.right - (NeedsScroll(hwnd, m) ? kScrollWidth : 0), 1);
+    if (x < kScrollWidth) m.left -= 8;
+    else if (x >= width - kScrollWidth) m.left += 8;
+    else m.left += x < kScrollWidth + (width - 2 * kScrollWidth) * m.left / std::max(m.hExtent, 1) ? -width : width;
+    ClampLeft(hwnd, m);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return true;
+  }
+  if (!NeedsScroll(hwnd, m) || x < r.right - kScrollWidth || x >= r.right || y >= RowsHeight(hwnd, m)) return false;
+  int page = Visible(hwnd, m);
   if (y < kScrollWidth) m.top -= 1;
-  else if (y >= r.bottom - kScrollWidth) m.top += 1;
+  else if (y >= RowsHeight(hwnd, m) - kScrollWidth) m.top += 1;
   else {
-    int trackH = std::max<int>(r.bottom - 2 * kScrollWidth, 1);
+    int trackH = std::max<int>(RowsHeight(hwnd, m) - 2 * kScrollWidth, 1);
     int thumbY = kScrollWidth + trackH * m.top / std::max(m.Count(), 1);
     m.top += y < thumbY ? -page : page;
   }
@@ -127,30 +161,75 @@ bool ScrollBarPress(HWND hwnd, ListModel& m, int x, int y) {
   return true;
 }
 
-void PaintList(HWND hwnd, HDC hdc, const ListModel& m, int lit, bool focus) {
+// How a list box paints its rows: in the parent's WM_CTLCOLORLISTBOX brush and text colour
+// when it gives a brush, by the parent (WM_DRAWITEM) when owner-drawn; several rows lit when
+// it selects many.
+struct ListLook {
+  HBRUSH background = nullptr;  // null: the plain style
+  COLORREF text = kText;
+  bool ownerDraw = false;
+  bool multi = false;
+};
+
+void DrawOwnerRow(HWND hwnd, HDC hdc, const ListModel& m, int i, const RECT& ir, bool on, bool focus) {
+  DRAWITEMSTRUCT d{};
+  d.CtlType = ODT_LISTBOX;
+  d.CtlID = (UINT)GetDlgCtrlID(hwnd);
+  d.itemID = (UINT)i;
+  d.itemAction = ODA_DRAWENTIRE;
+  d.itemState = (on ? ODS_SELECTED : 0u) | (focus ? ODS_FOCUS : 0u) | (IsWindowEnabled(hwnd) ? 0u : ODS_DISABLED);
+  d.hwndItem = hwnd;
+  d.hDC = hdc;
+  d.rcItem = ir;
+  d.itemData = (ULONG_PTR)m.data[(size_t)i];
+  SendMessage(GetParent(hwnd), WM_DRAWITEM, (WPARAM)d.CtlID, (LPARAM)&d);
+}
+
+void PaintList(HWND hwnd, HDC hdc, const ListModel& m, int lit, bool focus, const ListLook& look = {}) {
   RECT r;
   GetClientRect(hwnd, &r);
-  FillSolid(hdc, r, IsWindowEnabled(hwnd) ? kWindow : kFace);
+  if (look.background) FillRect(hdc, &r, look.background);
+  else FillSolid(hdc, r, IsWindowEnabled(hwnd) ? kWindow : kFace);
   bool scroll = NeedsScroll(hwnd, m);
+  bool hscroll = NeedsHScroll(hwnd, m);
   int right = scroll ? r.right - kScrollWidth : r.right;
   HFONT font = m.font ? m.font : UiFont();
-  for (int row = 0; row < Visible(hwnd) && m.top + row < m.Count(); row++) {
+  for (int row = 0; row < Visible(hwnd, m) && m.top + row < m.Count(); row++) {
     int i = m.top + row;
-    RECT ir = {0, row * ItemHeight(), right, (row + 1) * ItemHeight()};
-    bool on = i == lit;
+    RECT ir = {-m.left, row * ItemHeight(), std::max(right, m.hExtent) - m.left, (row + 1) * ItemHeight()};
+    bool on = look.multi ? m.picked[(size_t)i] != 0 : i == lit;
+    bool caret = i == lit && focus;
+    if (look.ownerDraw) {
+      DrawOwnerRow(hwnd, hdc, m, i, ir, on, caret);
+      continue;
+    }
     if (on) FillSolid(hdc, ir, kHilite);
-    DrawItemLabel(hdc, font, m.texts[(size_t)i], -1, 3, ir, on ? kHiliteText : kText);
-    if (on && focus) DrawFocusRect(hdc, &ir);
+    DrawItemLabel(hdc, font, m.texts[(size_t)i], -1, 3 - m.left, ir, on ? kHiliteText : look.text);
+    if (caret) DrawFocusRect(hdc, &ir);
   }
+  if (hscroll) {
+    RECT bar = {0, r.bottom - kScrollWidth, right, r.bottom};
+    FillSolid(hdc, bar, kFace);
+    RECT lt = {0, bar.top, kScrollWidth, r.bottom}, rt = {right - kScrollWidth, bar.top, right, r.bottom};
+    FrameSolid(hdc, lt, kFaceDark);
+    FrameSolid(hdc, rt, kFaceDark);
+    int trackW = std::max<int>(right - 2 * kScrollWidth, 1);
+    int thumbW = std::max(trackW * right / std::max(m.hExtent, 1), 8);
+    int thumbX = kScrollWidth + (trackW - thumbW) * m.left / std::max(m.hExtent - right, 1);
+    RECT thumb = {thumbX, bar.top + 2, thumbX + thumbW, r.bottom - 2};
+    FillSolid(hdc, thumb, kFaceDark);
+  }
+  // The bars are painted over any text that runs into them.
   if (scroll) {
+    r.bottom = RowsHeight(hwnd, m);
     RECT bar = {right, 0, r.right, r.bottom};
     FillSolid(hdc, bar, kFace);
     RECT up = {right, 0, r.right, kScrollWidth}, down = {right, r.bottom - kScrollWidth, r.right, r.bottom};
     FrameSolid(hdc, up, kFaceDark);
     FrameSolid(hdc, down, kFaceDark);
     int trackH = std::max<int>(r.bottom - 2 * kScrollWidth, 1);
-    int thumbH = std::max(trackH * Visible(hwnd) / std::max(m.Count(), 1), 8);
-    int thumbY = kScrollWidth + (trackH - thumbH) * m.top / std::max(m.Count() - Visible(hwnd), 1);
+    int thumbH = std::max(trackH * Visible(hwnd, m) / std::max(m.Count(), 1), 8);
+    int thumbY = kScrollWidth + (trackH - thumbH) * m.top / std::max(m.Count() - Visible(hwnd, m), 1);
     RECT thumb = {right + 2, thumbY, r.right - 2, thumbY + thumbH};
     FillSolid(hdc, thumb, kFaceDark);
   }
@@ -221,6 +300,10 @@ bool ListMessage(HWND view, ListModel& m, const ListOps& ops, UINT msg, WPARAM w
 struct ListBoxState {
   ListModel m;
   bool focus = false;
+  bool multi = false;     // LBS_EXTENDEDSEL or LBS_MULTIPLESEL: m.picked holds the selection
+  bool extended = false;  // LBS_EXTENDEDSEL: a plain click or key selects one row, Shift a range
+  int anchor = -1;        // extended selection: where a Shift range starts
+  bool redraw = true;     // WM_SETREDRAW: off while a caller refills the list
 };
 
 ListBoxState* LbOf(HWND hwnd) { return (ListBoxState*)GetWindowLongPtr(hwnd, 0); }
@@ -231,6 +314,78 @@ void LbSelect(HWND hwnd, ListBoxState& s, int i) {
   EnsureVisible(hwnd, s.m, i);
   InvalidateRect(hwnd, nullptr, TRUE);
   if (GetWindowLong(hwnd, GWL_STYLE) & LBS_NOTIFY) NotifyParent(hwnd, LBN_SELCHANGE);
+}
+
+// Multiple selection: row i becomes the caret. Extended lists select it alone, or the range from
+// the anchor with Shift, or toggle it with Ctrl (a click); LBS_MULTIPLESEL lists toggle it on a
+// click.
+void LbPick(HWND hwnd, ListBoxState& s, int i, bool click) {
+  if (!s.m.Valid(i)) return;
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  std::vector<uint8_t> before = s.m.picked;
+  if (!s.extended) {
+    if (click) s.m.picked[(size_t)i] ^= 1;
+  } else if (shift && s.m.Valid(s.anchor)) {
+    if (!ctrl) std::fill(s.m.picked.begin(), s.m.picked.end(), 0);
+    for (int k = std::min(s.anchor, i); k <= std::max(s.anchor, i); k++) s.m.picked[(size_t)k] = 1;
+  } else if (ctrl && click) {
+    s.m.picked[(size_t)i] ^= 1;
+    s.anchor = i;
+  } else {
+    std::fill(s.m.picked.begin(), s.m.picked.end(), 0);
+    s.m.picked[(size_t)i] = 1;
+    s.anchor = i;
+  }
+  const bool moved = s.m.sel != i;
+  s.m.sel = i;
+  EnsureVisible(hwnd, s.m, i);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  if ((moved || before != s.m.picked) && (GetWindowLong(hwnd, GWL_STYLE) & LBS_NOTIFY))
+    NotifyParent(hwnd, LBN_SELCHANGE);
+}
+
+// The selection messages of multiple-selection list boxes; false for the other messages.
+bool LbMultiMessage(HWND hwnd, ListBoxState& s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* out) {
+  ListModel& m = s.m;
+  switch (msg) {
+    case LB_SETSEL: {
+      const int i = (int)lParam;
+      if (i != -1 && !m.Valid(i)) {
+        *out = LB_ERR;
+        return true;
+      }
+      if (i == -1) std::fill(m.picked.begin(), m.picked.end(), wParam ? 1 : 0);
+      else {
+        m.picked[(size_t)i] = wParam ? 1 : 0;
+        m.sel = i;
+        s.anchor = i;
+        EnsureVisible(hwnd, m, i);
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      *out = 0;
+      return true;
+    }
+    case LB_GETSEL:
+      *out = m.Valid((int)wParam) ? m.picked[(size_t)wParam] : LB_ERR;
+      return true;
+    case LB_GETSELCOUNT:
+      *out = (LRESULT)std::count(m.picked.begin(), m.picked.end(), 1);
+      return true;
+    case LB_GETSELITEMS: {
+      // Fills at most wParam indices, in row order.
+      int* items = (int*)lParam;
+      int n = 0;
+      if (items)
+        for (int i = 0; i < m.Count() && n < (int)wParam; i++)
+          if (m.picked[(size_t)i]) items[n++] = i;
+      *out = n;
+      return true;
+    }
+    case LB_SETCURSEL:
+      *out = LB_ERR;  // single-selection lists only
+      return true;
+  }
+  return false;
 }
 
 // ---- COMBOBOX ----
@@ -332,17 +487,37 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     auto* st = new ListBoxState;
     auto* cs = (CREATESTRUCTA*)lParam;
     st->m.sorted = cs && (cs->style & LBS_SORT);
+    st->extended = cs && (cs->style & LBS_EXTENDEDSEL);
+    st->multi = st->extended || (cs && (cs->style & LBS_MULTIPLESEL));
     SetWindowLongPtr(hwnd, 0, (LONG_PTR)st);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   LRESULT r;
+  if (s->multi && LbMultiMessage(hwnd, *s, msg, wParam, lParam, &r)) return r;
   if (ListMessage(hwnd, s->m, kLbOps, msg, wParam, lParam, &r)) return r;
   switch (msg) {
     case WM_NCDESTROY:
       SetWindowLongPtr(hwnd, 0, 0);
       delete s;
       break;
+    case LB_GETSELCOUNT:
+    case LB_GETSELITEMS:
+    case LB_SETSEL:
+    case LB_GETSEL:
+      return LB_ERR;  // single-selection lists
+    case LB_SETHORIZONTALEXTENT:
+      s->m.hExtent = std::max((int)wParam, 0);
+      ClampLeft(hwnd, s->m);
+      ClampTop(hwnd, s->m);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return s->m.hExtent;
+    case WM_SIZE:
+      ClampLeft(hwnd, s->m);
+      ClampTop(hwnd, s->m);
+      return 0;
     case LB_GETTOPINDEX:
       return s->m.top;
     case LB_SETTOPINDEX:
@@ -369,7 +544,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       if (ScrollBarPress(hwnd, s->m, x, y)) return 0;
       int i = ItemAtPoint(hwnd, s->m, x, y);
-      LbSelect(hwnd, *s, i);
+      if (s->multi) LbPick(hwnd, *s, i, true);
+      else LbSelect(hwnd, *s, i);
       if (msg == WM_LBUTTONDBLCLK && s->m.Valid(i) && (GetWindowLong(hwnd, GWL_STYLE) & LBS_NOTIFY)) {
         NotifyParent(hwnd, LBN_DBLCLK);
       }
@@ -381,16 +557,34 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_KEYDOWN: {
-      int page = Visible(hwnd), n = s->m.Count();
+      int page = Visible(hwnd, s->m), n = s->m.Count();
       int cur = s->m.sel;
-      switch (wParam) {
-        case VK_UP: LbSelect(hwnd, *s, std::max(cur - 1, 0)); break;
-        case VK_DOWN: LbSelect(hwnd, *s, std::min(cur + 1, n - 1)); break;
-        case VK_PRIOR: LbSelect(hwnd, *s, std::max(cur - page, 0)); break;
-        case VK_NEXT: LbSelect(hwnd, *s, std::min(cur + page, n - 1)); break;
-        case VK_HOME: LbSelect(hwnd, *s, 0); break;
-        case VK_END: LbSelect(hwnd, *s, n - 1); break;
+      if (GetWindowLong(hwnd, GWL_STYLE) & LBS_WANTKEYBOARDINPUT) {
+        // The parent sees the key first: -2 it handled it, -1 the default action, an index the
+        // default action from that item.
+        HWND parent = GetParent(hwnd);
+        LRESULT r = parent ? SendMessage(parent, WM_VKEYTOITEM, MAKEWPARAM((WORD)wParam, (WORD)std::max(cur, 0)),
+                                         (LPARAM)hwnd)
+                           : -1;
+        if (r <= -2) return 0;
+        if (r >= 0 && s->m.Valid((int)r)) cur = (int)r;
       }
+      int to = -1;
+      switch (wParam) {
+        case VK_UP: to = std::max(cur - 1, 0); break;
+        case VK_DOWN: to = std::min(cur + 1, n - 1); break;
+        case VK_PRIOR: to = std::max(cur - page, 0); break;
+        case VK_NEXT: to = std::min(cur + page, n - 1); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+      }
+      if (to < 0) return 0;
+      if (s->multi && s->extended) LbPick(hwnd, *s, to, false);
+      else if (s->multi) {
+        s->m.sel = to;  // LBS_MULTIPLESEL: the caret moves, the selection stays
+        EnsureVisible(hwnd, s->m, to);
+        InvalidateRect(hwnd, nullptr, TRUE);
+      } else LbSelect(hwnd, *s, to);
       return 0;
     }
     case WM_GETDLGCODE:
@@ -404,10 +598,22 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);
-      if (hdc) PaintList(hwnd, hdc, s->m, s->m.sel, s->focus);
+      if (hdc && s->redraw) {
+        ListLook look;
+        look.background =
+            (HBRUSH)SendMessage(GetParent(hwnd), WM_CTLCOLORLISTBOX, (WPARAM)hdc, (LPARAM)hwnd);
+        if (look.background) look.text = GetTextColor(hdc);
+        look.ownerDraw = (GetWindowLong(hwnd, GWL_STYLE) & LBS_OWNERDRAWFIXED) != 0;
+        look.multi = s->multi;
+        PaintList(hwnd, hdc, s->m, s->m.sel, s->focus, look);
+      }
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_SETREDRAW:
+      s->redraw = wParam != 0;
+      if (s->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
   }
@@ -557,7 +763,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       break;
     case WM_KEYDOWN: {
       int cur = s->drop ? s->m.hot : s->m.sel;
-      int page = s->drop ? Visible(s->drop) : 1;
+      int page = s->drop ? Visible(s->drop, s->m) : 1;
       switch (wParam) {
         case VK_UP: ComboStep(hwnd, *s, cur < 0 ? 0 : cur - 1); break;
         case VK_DOWN: ComboStep(hwnd, *s, cur + 1); break;

@@ -20,6 +20,12 @@ bool InjectMouse(MouseKind kind, int x, int y, int wheel) {
   return KuvInjectMouse(kMessages[kind], x, y, wheel, 0) != FALSE;
 }
 
+bool InjectTouch(TouchKind kind, uint32_t id, double x, double y) {
+  static const UINT kKinds[] = {KUV_TOUCH_DOWN, KUV_TOUCH_MOVE, KUV_TOUCH_UP};
+  if (kind < TOUCH_BEGIN || kind > TOUCH_END) return false;
+  return KuvInjectTouch(kKinds[kind], id, x, y) != FALSE;
+}
+
 bool InjectKey(unsigned vk, bool down) { return KuvInjectKey(vk, down ? TRUE : FALSE) != FALSE; }
 
 // Activation changes run one after the other on a worker, oldest wish first. Its state is

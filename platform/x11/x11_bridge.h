@@ -15,6 +15,8 @@ namespace kuv::x11 {
 enum MouseKind { PTR_MOVE, PTR_LEFT_DOWN, PTR_LEFT_UP, PTR_RIGHT_DOWN, PTR_RIGHT_UP, PTR_MIDDLE_DOWN, PTR_MIDDLE_UP, PTR_WHEEL };
 bool InjectMouse(MouseKind kind, int screenX, int screenY, int wheelDelta);
 bool InjectKey(unsigned vk, bool down);
+enum TouchKind { TOUCH_BEGIN, TOUCH_UPDATE, TOUCH_END };
+bool InjectTouch(TouchKind kind, uint32_t id, double screenX, double screenY);
 // The program gained or lost the foreground. Runs on a worker of its own (activation sends
 // messages and waits for the windows' threads), so the caller never blocks.
 void SetAppActive(bool active);

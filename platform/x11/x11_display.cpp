@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -74,6 +75,7 @@ struct State {
   bool directFormat = false;  // 32-bit pixels 0x00RRGGBB in the server's byte order
   GC gc = nullptr;
   int wake[2] = {-1, -1};
+  int xiOpcode = -1;  // XInput 2.2 (touch events): its major opcode, -1 without it
   Atom netWmName = 0, utf8String = 0, wmProtocols = 0, wmDeleteWindow = 0, motifWmHints = 0, wmCheck = 0;
   std::vector<BackendRect> monitors, workAreas;
 
@@ -287,6 +289,20 @@ void DestroyX(uint32_t id) {
   gX->windows.erase(it);
 }
 
+// Touches over every window of the program come as XInput2 touch events, so that the server
+// emulates no pointer input from them: the layer routes each touch to the window it began over
+// (WM_TOUCH for windows registered for touch) and moves the pointer with the first touch of a
+// gesture itself, signed as touch input.
+void SelectTouches(::Window xid) {
+  if (gX->xiOpcode < 0) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_TouchBegin);
+  XISetMask(bits, XI_TouchUpdate);
+  XISetMask(bits, XI_TouchEnd);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(gX->dpy, xid, &mask, 1);
+}
+
 void Reconcile(uint32_t id, unsigned what) {
   core::BackendWindowInfo info;
   if ((what & P_DESTROYED) || !core::GetBackendWindowInfo(id, &info)) {
@@ -322,6 +338,7 @@ void Reconcile(uint32_t id, unsigned what) {
                    KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
     xw.xid = XCreateWindow(gX->dpy, gX->root, r.left, r.top, (unsigned)w, (unsigned)h, 0, CopyFromParent,
                            InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &a);
+    SelectTouches(xw.xid);
     XClassHint hint{const_cast<char*>("kuv64"), const_cast<char*>("KUV64")};
     XSetClassHint(gX->dpy, xw.xid, &hint);
     if (xw.managed) ManageX(xw, r);
@@ -438,7 +455,30 @@ bool PresentAll() {
 
 // ---- Events ----
 
+// An XInput2 touch event as touch input of the layer: begin, update and end become a touch's
+// down, move and up at its root position, the touch id (detail) naming the touch. False for any
+// other event.
+bool TouchOfXiEvent(int evtype, const void* data) {
+  if (data == nullptr) return false;
+  const auto* ev = static_cast<const XIDeviceEvent*>(data);
+  TouchKind kind;
+  switch (evtype) {
+    case XI_TouchBegin: kind = TOUCH_BEGIN; break;
+    case XI_TouchUpdate: kind = TOUCH_UPDATE; break;
+    case XI_TouchEnd: kind = TOUCH_END; break;
+    default: return false;
+  }
+  return InjectTouch(kind, static_cast<uint32_t>(ev->detail), ev->root_x, ev->root_y);
+}
+
 void HandleEvent(XEvent& e) {
+  if (e.type == GenericEvent && e.xcookie.extension == gX->xiOpcode) {
+    if (XGetEventData(gX->dpy, &e.xcookie)) {
+      TouchOfXiEvent(e.xcookie.evtype, e.xcookie.data);
+      XFreeEventData(gX->dpy, &e.xcookie);
+    }
+    return;
+  }
   switch (e.type) {
     case Expose: {
       if (XWin* w = FindX(e.xexpose.window, nullptr)) {
@@ -714,6 +754,12 @@ const core::DisplayBackend* Open() {
   gX->motifWmHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
   gX->wmCheck = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
   XSetErrorHandler(IgnoreErrors);
+  int xiEvent = 0, xiError = 0, xiMajor = 2, xiMinor = 2;
+  if (XQueryExtension(dpy, "XInputExtension", &gX->xiOpcode, &xiEvent, &xiError) &&
+      XIQueryVersion(dpy, &xiMajor, &xiMinor) == Success && (xiMajor > 2 || (xiMajor == 2 && xiMinor >= 2))) {
+  } else {
+    gX->xiOpcode = -1;
+  }
   Bool supported;
   XkbSetDetectableAutoRepeat(dpy, True, &supported);
   ReadMonitors();
@@ -729,6 +775,10 @@ const core::DisplayBackend* Open() {
 }
 
 }  // namespace
+
+bool FeedXiTouchEvent(int evtype, const void* xiDeviceEvent) { return TouchOfXiEvent(evtype, xiDeviceEvent); }
+
+bool TouchEventsSelected() { return core::X11Display() != nullptr && gX != nullptr && gX->xiOpcode >= 0; }
 
 bool ServerClick(int x, int y) {
   bool ok = false;

@@ -8,6 +8,11 @@
 
 namespace kuv::x11 {
 
+// Feeds an XInput2 device event (an XIDeviceEvent of type evtype) through the backend's touch
+// translation as if the server had sent it; false when it is no touch event or lies over no window.
+bool FeedXiTouchEvent(int evtype, const void* xiDeviceEvent);
+// The server offers XInput 2.2 and the program's windows select its touch events.
+bool TouchEventsSelected();
 // Sends a left click to whatever X window lies at a screen point, through the server, as a
 // pointer would (the pointer is moved there first).
 bool ServerClick(int screenX, int screenY);

@@ -38,3 +38,9 @@ BOOL KuvDisplayServerScreenPixels(const RECT* rect, std::vector<DWORD>& pixels, 
   pixels.assign(px.begin(), px.end());
   return TRUE;
 }
+
+BOOL KuvDisplayFeedXiTouch(int evtype, const void* xiDeviceEvent) {
+  return kuv::x11::FeedXiTouchEvent(evtype, xiDeviceEvent) ? TRUE : FALSE;
+}
+
+BOOL KuvDisplayTouchEventsSelected() { return IsX11() && kuv::x11::TouchEventsSelected() ? TRUE : FALSE; }

@@ -13,6 +13,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/touch_input.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
 #include "win32_testing.h"
@@ -208,6 +209,13 @@ TEST_F(FullViewTest, ALockedViewKeepsItsPlaceUnlessTheHotChannelComesFromItself)
 }  // namespace
 
 namespace {
+// A touch contact down at a client position of the Full view, as the touch layer keeps it.
+void PlaceContact(int contact, int x, int y) {
+  LockTouchContacts();
+  gTouchContacts[contact] = TouchContact{1, gFullView.window, x, y, 0, 0, 0, 0};
+  UnlockTouchContacts();
+}
+
 // Touch Screen Mode: a press within 16 pixels of the knob grabs it where the finger is; one
 // 17 pixels away does nothing. A second finger drags without making its channel hot.
 TEST_F(FullViewTest, TouchScreenModeGrabsWithinSixteenPixelsOfTheKnob) {
@@ -224,7 +232,8 @@ TEST_F(FullViewTest, TouchScreenModeGrabsWithinSixteenPixelsOfTheKnob) {
   for (auto [dy, grabs] : {std::pair{-17, false}, std::pair{-16, true}}) {
     gContactDragMode[1] = 0;
     if (knobY + dy < v.moduleTop + fader.hitRect.top) continue;
-    SendMessage(v.window, WMU_TOUCH_DOWN, 1, MAKELPARAM(x, knobY + dy));
+    PlaceContact(1, x, knobY + dy);
+    SendMessage(v.window, WMU_TOUCH_DOWN, 1, 0);
     EXPECT_EQ(gContactDragMode[1] != 0, grabs) << dy;
     if (grabs) {
       EXPECT_EQ(gDragState.lastY, knobY + dy) << "the finger keeps its distance from the knob";
@@ -232,12 +241,14 @@ TEST_F(FullViewTest, TouchScreenModeGrabsWithinSixteenPixelsOfTheKnob) {
   }
   EXPECT_EQ(gHotStrip, hot) << "a touch contact does not move the hot channel";
   // The finger moves 20 pixels up: the fader follows by the same travel.
-  SendMessage(v.window, WMU_TOUCH_MOVE, 1, MAKELPARAM(x, knobY - 16 - 20));
+  PlaceContact(1, x, knobY - 16 - 20);
+  SendMessage(v.window, WMU_TOUCH_MOVE, 1, 0);
   gCurrentControl = fader;
   EXPECT_EQ(gChannelParams[0][channel][CP_IN_FADER],
             std::min<int32_t>(ControlPixelToValue(ControlValueToPixel(value) + 20), 400));
   SendMessage(v.window, WMU_TOUCH_UP, 1, 0);
   EXPECT_EQ(gContactDragMode[1], 0);
+  ResetTouchContacts();
   gPrefs.touchScreenMode = saved;
 }
 

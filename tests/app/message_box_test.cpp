@@ -209,7 +209,7 @@ class RelayedBoxTest : public UiTest {
   void TearDown() override {
     gSendToRemotesHook = nullptr;
     gNetworkMode = NET_MODE_OFF;
-    gNetConnected = gExecutingRequest = gSilentSelectionRead = 0;
+    gNetConnected = gExecutingRequest = gSuppressRelayedBox = 0;
     gRequesterSocket = 0;
     gNetReplyWaitPolls = 5000;
     sSends.clear();
@@ -246,7 +246,7 @@ TEST_F(RelayedBoxTest, NoAnswerNoConnectionOrSuppressionGiveZero) {
   EXPECT_EQ(sSends.size(), 1u);
 
   gNetConnected = 1;
-  gSilentSelectionRead = 1;
+  gSuppressRelayedBox = 1;
   EXPECT_EQ(ShowMessageBox(nullptr, "Stop", "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1), 0);
   EXPECT_EQ(sSends.size(), 1u);
 }

@@ -100,7 +100,7 @@ TEST_F(LinkTest, QueriesAnswerInTheHeaderAndRefuseArgumentsOutsideTheTables) {
   std::strcpy(H()->text, "Act Two");
   EXPECT_EQ(HandleLinkCommand(LINK_RECALL_SCENE, 0), 0);
   EXPECT_EQ(sFound, "Act Two");
-  gLinkFindSceneHook = [](const char*) -> int32_t { return -1; };
+  gLinkFindSceneHook = nullptr;
 }
 
 TEST_F(LinkTest, ExportListsSourcesAndImportMapsParametersLabelsAndOrder) {

@@ -55,7 +55,7 @@ class RecorderPeerTest : public EngineTest {
     if (console) DestroyWindow(console);
     std::error_code ignored;
     std::filesystem::remove(report, ignored);
-    gLinkFindSceneHook = [](const char*) -> int32_t { return -1; };
+    gLinkFindSceneHook = nullptr;
     EngineTest::TearDown();
   }
   // Starts the peer program with these arguments.

@@ -24,7 +24,7 @@ class SceneFileTest : public MixFileTest {
     ClearSelection();
     gScenePropertiesScope = {};
     gRecallScope = {};
-    gSelectedSceneRow = -1;
+    SelectSceneRow(-1);
     std::snprintf(gSessionPath, sizeof(gSessionPath), "%s", Path("Show.mxs").c_str());
     std::filesystem::create_directories(dir_ / "Scenes");
   }

@@ -1,6 +1,7 @@
 // The host serving remotes played by peer programs over real sockets: the proof exchange, rights
 // checked at the host, echoes, malformed frames, the full table and a remote that stops reading.
 #include "net_host_fixture.h"
+#include "files/files.h"
 
 #include <sys/stat.h>
 
@@ -422,6 +423,56 @@ TEST_F(NetHostTest, RequestedSessionPathsStayInsideTheSessionFolder) {
   ASSERT_TRUE(PeerDone(peer)) << ReportOf(peer);
   EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(sessions / "show.mxs"); }));
   EXPECT_FALSE(std::filesystem::exists(outside));
+  ExpectQuiet();
+}
+
+}  // namespace
+
+namespace {
+
+// A remote's scene requests change the host's table by name, with the sent row as a hint, and
+// go on to the other remotes; requests whose row or name breaks the rules change nothing.
+TEST_F(NetHostTest, SceneRequestsOfARemoteChangeTheTableAndReachTheOthers) {
+  FreeSceneTable();
+  ASSERT_EQ(AllocSceneTable(), 0);
+  ClearSceneTable();
+  for (const char* name : {"Intro", "Verse"}) {
+    SceneInsertRequest r{static_cast<int32_t>(gSceneCount), 1, {}};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    ASSERT_EQ(InsertSceneRecord(r), 0);
+  }
+  auto names = [] {
+    std::vector<std::string> n;
+    for (uint32_t i = 0; i < gSceneCount; ++i) n.emplace_back(gSceneTable[i].name);
+    return n;
+  };
+  // "Chorus" as the 128 name bytes of an insert request: two words of text, 30 of zeros.
+  std::string chorus = " 0x726f6843 0x7375";
+  for (int i = 0; i < 30; ++i) chorus += " 0";
+  const std::string listen = Admit("stage-left") + "ints 30700\nexpect 40700\nints 30302\n";
+  const int watcher =
+      StartPeer(listen + "expect 40122\nexpect 40132\nexpect 40128\nexpect 40124\ndrain 300\n");
+  ASSERT_TRUE(ReportHas(watcher, "got 40700")) << ReportOf(watcher);
+  ASSERT_TRUE(PumpUntil([] { return gRemoteSlots[1].updatesEnabled == 1; }));
+  std::string bad = " 0x7261";
+  for (int i = 0; i < 31; ++i) bad += " 0";
+  const int asker = StartPeer(Admit("monitor-desk") + "ints 30700\nexpect 40700\n" +
+                              "ints 30122 9 1" + bad + "\n" +        // past the end row
+                              "ints 30122 1 1" + chorus + "\n" +     // Intro, Chorus, Verse
+                              "text 30130 1 -- a/b\n" +              // illegal
+                              "text 30130 0 -- opening\n" +          // opening, Chorus, Verse
+                              "text 30128 0 0 -- opening\n" +        // Chorus, opening, Verse
+                              "text 30124 0 -- opening\n" +          // found past its hint
+                              "drain 500\n");
+  ASSERT_TRUE(PeerDone(asker)) << ReportOf(asker);
+  EXPECT_TRUE(PumpUntil([&] { return names() == std::vector<std::string>{"Chorus", "Verse"}; }))
+      << names().size();
+  ASSERT_TRUE(PeerDone(watcher)) << ReportOf(watcher);
+  const std::string seen = ReportOf(watcher);
+  for (const char* type : {"got 40122", "got 40132", "got 40128", "got 40124"})
+    EXPECT_NE(seen.find(type), std::string::npos) << type << "\n" << seen;
+  EXPECT_EQ(ReportOf(asker).find("frame 40122"), std::string::npos) << "the insert came back to its sender";
+  EXPECT_TRUE(gNetBoxes.empty());
   ExpectQuiet();
 }
 

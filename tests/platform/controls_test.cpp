@@ -1,7 +1,9 @@
 // Standard controls driven by injected input: EDIT typing, limits, filters, keys, selection and
 // subclassing; COMBOBOX and LISTBOX selection and their notifications.
 #include <cstring>
+#include <algorithm>
 
+#include "win32_gdi_testing.h"
 #include "window_test_util.h"
 
 namespace {
@@ -214,6 +216,188 @@ TEST_F(ControlsFixture, ListBoxClicksKeysAndData) {
   EXPECT_EQ(std::count(notes.begin(), notes.end(), (UINT)LBN_SELCHANGE), 2);
   EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);  // the selection follows its item
+  DestroyWindow(lb);
+}
+
+TEST_F(ControlsFixture, ListBoxPassesKeysToItsParentWhenAsked) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 10, 10, 200,
+                           100, parent, (HMENU)6, nullptr, nullptr);
+  for (const char* t : {"a", "b", "c", "d"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)t);
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  SetFocus(lb);
+  PumpAll();
+  // The parent eats Delete (-2), answers item 0 for Down from item 2, leaves the rest (-1).
+  std::vector<std::pair<WPARAM, LPARAM>> seen;
+  cls.handler = [&](HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT* out) {
+    if (msg != WM_VKEYTOITEM) return false;
+    seen.push_back({wp, lp});
+    *out = LOWORD(wp) == VK_DELETE ? -2 : LOWORD(wp) == VK_DOWN && HIWORD(wp) == 2 ? 0 : -1;
+    return true;
+  };
+  Key(VK_DELETE);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  Key(VK_DOWN);  // default action from the caret
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  Key(VK_DOWN);  // the parent answers item 0: down from there
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(LOWORD(seen[0].first), VK_DELETE);
+  EXPECT_EQ(HIWORD(seen[0].first), 1);
+  EXPECT_EQ((HWND)seen[0].second, lb);
+  EXPECT_EQ(HIWORD(seen[2].first), 2);
+  cls.handler = nullptr;
+  DestroyWindow(lb);
+}
+
+TEST_F(ControlsFixture, ListBoxPaintsNothingWhileItsRedrawIsOff) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent, (HMENU)7, nullptr, nullptr);
+  PumpAll();
+  // Pixels of the first row that differ from the empty list's background.
+  auto inked = [&] {
+    HDC dc = GetDC(lb);
+    std::vector<DWORD> px;
+    int w = 0, h = 0;
+    RECT row = {0, 0, 200, (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0)};
+    EXPECT_TRUE(KuvReadDcPixels(dc, &row, px, w, h));
+    ReleaseDC(lb, dc);
+    return px.empty() ? 0 : (int)std::count_if(px.begin(), px.end(), [&](DWORD p) { return p != px.back(); });
+  };
+  ASSERT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Verse");
+  SendMessage(lb, LB_SETCURSEL, 0, 0);
+  PumpAll();
+  EXPECT_EQ(inked(), 0);
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  PumpAll();
+  EXPECT_GT(inked(), 0);
+  DestroyWindow(lb);
+}
+
+// Extended selection: a click selects one row, Shift+click the range from it, Ctrl+click toggles
+// a row; keys move a single selection; LB_GETSELITEMS fills no more than it is given room for.
+TEST_F(ControlsFixture, ListBoxExtendedSelection) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_EXTENDEDSEL, 10, 10, 200, 200,
+                           parent, (HMENU)6, nullptr, nullptr);
+  for (const char* t : {"a", "b", "c", "d", "e", "f"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)t);
+  const int h = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  auto selected = [&] {
+    int items[8] = {};
+    int n = (int)SendMessage(lb, LB_GETSELITEMS, 8, (LPARAM)items);
+    return std::vector<int>(items, items + std::max(n, 0));
+  };
+  Click(lb, 10, h + 2);
+  EXPECT_EQ(selected(), (std::vector<int>{1}));
+  KuvInjectKey(VK_SHIFT, TRUE);
+  Click(lb, 10, 3 * h + 2);
+  KuvInjectKey(VK_SHIFT, FALSE);
+  EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3}));
+  KuvInjectKey(VK_CONTROL, TRUE);
+  Click(lb, 10, 2 * h + 2);
+  Click(lb, 10, 5 * h + 2);
+  KuvInjectKey(VK_CONTROL, FALSE);
+  PumpAll();
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 5);  // the caret
+  int two[2] = {-1, -1};
+  EXPECT_EQ(SendMessage(lb, LB_GETSELITEMS, 1, (LPARAM)two), 1);
+  EXPECT_EQ(two[0], 1);
+  EXPECT_EQ(two[1], -1);
+  Key(VK_UP);
+  EXPECT_EQ(selected(), (std::vector<int>{4}));
+  // Program-side selection: all, none, one; deleting a row keeps the others' marks.
+  SendMessage(lb, LB_SETSEL, TRUE, -1);
+  EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 6);
+  SendMessage(lb, LB_SETSEL, FALSE, -1);
+  SendMessage(lb, LB_SETSEL, TRUE, 4);
+  SendMessage(lb, LB_DELETESTRING, 0, 0);
+  EXPECT_EQ(selected(), (std::vector<int>{3}));
+  EXPECT_EQ(SendMessage(lb, LB_GETSEL, 3, 0), 1);
+  EXPECT_EQ(SendMessage(lb, LB_SETSEL, TRUE, 99), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 0, 0), LB_ERR);
+  DestroyWindow(lb);
+  // A single-selection list has no selection count.
+  HWND single = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent, (HMENU)7, nullptr, nullptr);
+  EXPECT_EQ(SendMessage(single, LB_GETSELCOUNT, 0, 0), LB_ERR);
+  DestroyWindow(single);
+}
+
+// Owner-drawn rows come to the parent as WM_DRAWITEM with the row, its data and its state; the
+// parent's WM_CTLCOLORLISTBOX brush paints the background of a list that draws its own rows.
+TEST_F(ControlsFixture, ListBoxOwnerDrawAndParentColours) {
+  std::vector<std::pair<UINT, UINT>> drawn;  // row, state
+  HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+  cls.handler = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    if (msg == WM_DRAWITEM) {
+      auto* d = (DRAWITEMSTRUCT*)lParam;
+      EXPECT_EQ(d->CtlType, (UINT)ODT_LISTBOX);
+      EXPECT_EQ(d->CtlID, 8u);
+      EXPECT_EQ(d->itemData, (ULONG_PTR)(100 + d->itemID));
+      drawn.push_back({d->itemID, d->itemState & ODS_SELECTED});
+      *r = TRUE;
+      return true;
+    }
+    if (msg == WM_CTLCOLORLISTBOX) {
+      SetTextColor((HDC)wParam, RGB(255, 255, 0));
+      *r = (LRESULT)green;
+      return true;
+    }
+    return false;
+  };
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_EXTENDEDSEL,
+                           10, 10, 200, 120, parent, (HMENU)8, nullptr, nullptr);
+  for (int i = 0; i < 3; i++) {
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "row");
+    SendMessage(lb, LB_SETITEMDATA, i, 100 + i);
+  }
+  SendMessage(lb, LB_SETSEL, TRUE, 1);
+  drawn.clear();
+  UpdateWindow(lb);
+  EXPECT_EQ(drawn, (std::vector<std::pair<UINT, UINT>>{{0, 0}, {1, ODS_SELECTED}, {2, 0}}));
+  HDC dc = GetDC(lb);
+  std::vector<DWORD> px;
+  int w = 0, hh = 0;
+  RECT below = {5, 110, 6, 111};  // under the rows
+  ASSERT_TRUE(KuvReadDcPixels(dc, &below, px, w, hh));
+  EXPECT_EQ(px[0], 0x00C800u);
+  ReleaseDC(lb, dc);
+  cls.handler = nullptr;
+  DestroyWindow(lb);
+  DeleteObject(green);
+}
+
+// A WS_HSCROLL list whose horizontal extent is wider than it shows a horizontal bar: its arrows
+// scroll the rows sideways and it takes a row's height, so a click on it selects nothing.
+TEST_F(ControlsFixture, ListBoxHorizontalScrollBar) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_NOTIFY, 10, 10, 100, 100, parent,
+                           (HMENU)9, nullptr, nullptr);
+  const int h = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  const int fit = 100 / h;
+  for (int i = 0; i < fit; i++) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "a long row of text");
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+  SendMessage(lb, LB_SETHORIZONTALEXTENT, 300, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETHORIZONTALEXTENT, 0, 0), 300);
+  // The bar takes the bottom: the last row no longer fits, so the rows scroll.
+  SendMessage(lb, LB_SETCURSEL, fit - 1, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 1);
+  SendMessage(lb, LB_SETCURSEL, (WPARAM)-1, 0);
+  HDC dc = GetDC(lb);
+  std::vector<DWORD> before, after;
+  int w = 0, hh = 0;
+  RECT rows = {0, 0, 80, h * 2};
+  UpdateWindow(lb);
+  ASSERT_TRUE(KuvReadDcPixels(dc, &rows, before, w, hh));
+  Click(lb, 80, 95);  // right arrow (left of the vertical bar): selects nothing, moves the rows
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), -1);
+  UpdateWindow(lb);
+  ASSERT_TRUE(KuvReadDcPixels(dc, &rows, after, w, hh));
+  EXPECT_NE(before, after) << "the rows did not move sideways";
+  Click(lb, 3, 95);  // left arrow: back to the start
+  UpdateWindow(lb);
+  ASSERT_TRUE(KuvReadDcPixels(dc, &rows, after, w, hh));
+  EXPECT_EQ(before, after) << "the left arrow did not bring the rows back";
+  ReleaseDC(lb, dc);
   DestroyWindow(lb);
 }
 

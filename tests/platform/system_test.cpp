@@ -223,3 +223,56 @@ TEST_F(Folders, AFailedReplacementKeepsTheOldFileAndItsMode) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST_F(Folders, CopiesNeverOverwriteAndTellExistsApart) {
+  ASSERT_TRUE(CreateDirectory(Path("").c_str(), nullptr));
+  const std::string a = Path("a.scn"), b = Path("b.scn"), copy = Path("copy.scn");
+  Write(a, "alpha");
+  Write(b, "beta");
+  auto entries = [&] { return std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()); };
+  ASSERT_TRUE(CopyFile(a.c_str(), copy.c_str(), TRUE));
+  EXPECT_EQ(Read(copy), "alpha");
+  struct Case {
+    const char* what;
+    std::string from, to;
+    int inject;
+    DWORD error;
+  } cases[] = {
+      {"destination exists", b, copy, KUV_REPLACE_FAIL_NONE, ERROR_FILE_EXISTS},
+      {"source missing", Path("none.scn"), Path("new.scn"), KUV_REPLACE_FAIL_NONE, ERROR_FILE_NOT_FOUND},
+      {"source is a folder", Path(""), Path("new.scn"), KUV_REPLACE_FAIL_NONE, ERROR_ACCESS_DENIED},
+      {"folder missing", a, Path("none/new.scn"), KUV_REPLACE_FAIL_NONE, ERROR_FILE_NOT_FOUND},
+      {"disk full", a, Path("new.scn"), KUV_REPLACE_FAIL_WRITE, ERROR_DISK_FULL},
+      {"rename fails", a, Path("new.scn"), KUV_REPLACE_FAIL_RENAME, ERROR_WRITE_FAULT},
+  };
+  for (const Case& c : cases) {
+    KuvFailNextFileReplace(c.inject);
+    SetLastError(0);
+    EXPECT_FALSE(CopyFile(c.from.c_str(), c.to.c_str(), TRUE)) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    EXPECT_EQ(Read(copy), "alpha") << c.what;
+    EXPECT_EQ(entries(), 3) << c.what;  // a, b, copy: nothing new, no temporary left
+  }
+  KuvFailNextFileReplace(KUV_REPLACE_FAIL_NONE);
+  // Without failIfExists the copy replaces.
+  ASSERT_TRUE(CopyFile(b.c_str(), copy.c_str(), FALSE));
+  EXPECT_EQ(Read(copy), "beta");
+  // Two copies racing to one new name: exactly one lands, whole; the other is told it exists.
+  for (int round = 0; round < 40; ++round) {
+    const std::string to = Path(("race" + std::to_string(round)).c_str());
+    std::atomic<int> landed{0}, existed{0};
+    auto copier = [&](const std::string& from) {
+      if (CopyFile(from.c_str(), to.c_str(), TRUE)) ++landed;
+      else if (GetLastError() == ERROR_FILE_EXISTS) ++existed;
+    };
+    std::thread t1(copier, a), t2(copier, b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(landed.load(), 1) << round;
+    EXPECT_EQ(existed.load(), 1) << round;
+    const std::string got = Read(to);
+    EXPECT_TRUE(got == "alpha" || got == "beta") << got;
+    fs::remove(to);
+  }
+  EXPECT_EQ(entries(), 3);
+}

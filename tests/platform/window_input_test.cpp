@@ -286,4 +286,60 @@ TEST_F(InputFixture, TrackMouseEventSendsOneLeave) {
   EXPECT_FALSE(TrackMouseEvent(&bad));
 }
 
+TEST_F(InputFixture, APressInAChildIsToldToItsParents) {
+  HWND inner = CreateWindowEx(0, plain.name(), "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, child, nullptr, nullptr, nullptr);
+  PumpAll();
+  auto notes = [&] {
+    std::vector<std::tuple<HWND, UINT, int, int>> out;
+    for (RecordingClass* c : {&plain, &dbl})
+      for (auto& r : c->Take())
+        if (r.msg == WM_PARENTNOTIFY) out.push_back({r.hwnd, LOWORD(r.wParam), GET_X_LPARAM(r.lParam), GET_Y_LPARAM(r.lParam)});
+    return out;
+  };
+  notes();
+  KuvInjectMouse(WM_RBUTTONDOWN, 165, 175, 0, 0);  // in inner: its parents, nearest first
+  KuvInjectMouse(WM_RBUTTONUP, 165, 175, 0, 0);
+  PumpAll();
+  auto got = notes();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::make_tuple(child, (UINT)WM_RBUTTONDOWN, 15, 15));
+  EXPECT_EQ(got[1], std::make_tuple(top, (UINT)WM_RBUTTONDOWN, 65, 75));
+  Click(110, 105);  // on the top-level window itself: no one to tell
+  PumpAll();
+  EXPECT_TRUE(notes().empty());
+  SetWindowLong(inner, GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY);
+  Click(165, 175);
+  PumpAll();
+  EXPECT_TRUE(notes().empty());
+  Click(230, 230);  // in child: a left press too
+  PumpAll();
+  got = notes();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], std::make_tuple(top, (UINT)WM_LBUTTONDOWN, 130, 130));
+  DestroyWindow(inner);
+}
+
+TEST_F(InputFixture, AltSpaceInAChildGoesToItsParent) {
+  SetFocus(child);
+  PumpAll();
+  plain.Take();
+  dbl.Take();
+  KuvInjectKey(VK_MENU, TRUE);
+  KuvInjectKey(VK_SPACE, TRUE);
+  KuvInjectKey(VK_SPACE, FALSE);
+  KuvInjectKey(VK_MENU, FALSE);
+  KuvInjectKey('A', TRUE);  // a plain key stays with the child
+  KuvInjectKey('A', FALSE);
+  PumpAll();
+  int inChild = 0, inParent = 0, charsInParent = 0;
+  for (auto& r : plain.Take()) inChild += r.msg == WM_SYSCHAR && r.wParam == ' ';
+  for (auto& r : dbl.Take()) {
+    inParent += r.msg == WM_SYSCHAR && r.wParam == ' ' && (r.lParam & (1 << 29));
+    charsInParent += r.msg == WM_CHAR;
+  }
+  EXPECT_EQ(inChild, 1);
+  EXPECT_EQ(inParent, 1);
+  EXPECT_EQ(charsInParent, 0);
+}
+
 }  // namespace
