@@ -191,6 +191,19 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
     return !now.empty() && now != before;
   }, 300)) << "the knob click did not change the trim's value text";
 
+  // Back at the fader section the meter's column is no longer the silent one.
+  ASSERT_TRUE(toFaders()) << "F did not scroll the view again";
+  EXPECT_TRUE(x_->WaitFor([&] {
+    const std::vector<uint32_t> now = column();
+    return !now.empty() && now != silent;
+  }, 300)) << "input 1's meter did not move";
+
+  // The input section again: held, the trim knob opens the popup fader.
+  for (int attempt = 0; attempt < 3 && !(x_->WaitFor([&] { return locate() && originY == topY; }, 1)); ++attempt) {
+    x_->Run("xdotool key i");
+    x_->WaitFor([&] { return locate() && originY == topY; }, 100);
+  }
+  ASSERT_TRUE(locate() && originY == topY) << "I did not bring back the input section";
   // Held, the knob opens the popup fader beside it; a drag up on it and the release set the
   // trim higher again and close it.
   const std::vector<uint32_t> stepped = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
@@ -213,12 +226,6 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
     return !now.empty() && now != stepped && now != before;
   }, 300)) << "the popup fader's drag did not change the trim's value text";
 
-  // Back at the fader section the meter's column is no longer the silent one.
-  ASSERT_TRUE(toFaders()) << "F did not scroll the view again";
-  EXPECT_TRUE(x_->WaitFor([&] {
-    const std::vector<uint32_t> now = column();
-    return !now.empty() && now != silent;
-  }, 300)) << "input 1's meter did not move";
 }
 
 }  // namespace
