@@ -29,6 +29,9 @@ class PopupFaderTest : public ValueControlTest {
     DestroyPopupFaderWindow();
     DestroyWindow(gMainWindow);
     gMainWindow = savedMain;
+    // The start-up registers the popup fader's class itself (other tests of this program start up).
+    UnregisterClass("KUV_POPUPFADER", nullptr);
+    UnregisterClass("KuvPopupTestMain", nullptr);
     ValueControlTest::TearDown();
   }
   // Opens for a row of range lo..hi (default def) on input 3 at value v, at screen (x, y).

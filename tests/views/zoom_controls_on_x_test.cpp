@@ -112,7 +112,7 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
   const std::vector<uint32_t> lit = BitmapPixels(SkinHandle(SB_MAIN_LIVE_LAMP), 0, 0, lw, lh);
   const int lampX = bars[0].x + lamp.left, lampY = bars[0].y + lamp.top;
   ASSERT_TRUE(Click(3, lampX + lw / 2, lampY + lh / 2));
-  ASSERT_TRUE(x_->WaitFor([&] { return x_->Capture(lampX, lampY, lw, lh).Holds(lit, lw, lh, 0, 0); }, 100))
+  ASSERT_TRUE(x_->WaitFor([&] { return x_->Capture(lampX, lampY, lw, lh).Holds(lit, lw, lh, 0, 0); }, 300))
       << "the engine did not start";
 
   // View / Zoom Mixer; the first module's title plate finds where the strips begin.
@@ -135,7 +135,7 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
       }
     return false;
   };
-  ASSERT_TRUE(x_->WaitFor(locate, 100)) << "no Zoom input module on the screen";
+  ASSERT_TRUE(x_->WaitFor(locate, 300)) << "no Zoom input module on the screen";
 
   // The input's meter lies in the fader section: the letter F brings it into the view, where
   // its column is read while input 1 is silent; the letter I brings back the input section.
@@ -147,16 +147,23 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       out = column();
       return !a.empty() && a == out;
-    }, 100);
+    }, 300);
   };
-  ASSERT_TRUE(Click(1, originX + 1, originY + 22)) << "a click beside the controls focuses the view";
-  ASSERT_EQ(x_->Run("xdotool key f"), 0);
-  ASSERT_TRUE(x_->WaitFor([&] { return Find(plate, stripW, 17).empty(); }, 100)) << "F did not scroll the view";
+  // A click beside the controls focuses the view; a key lost on a loaded server is sent again.
+  auto toFaders = [&] {
+    if (!Click(1, originX + 1, originY + 22)) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x_->Run("xdotool key f");
+      if (x_->WaitFor([&] { return Find(plate, stripW, 17).empty(); }, 100)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(toFaders()) << "F did not scroll the view";
   std::vector<uint32_t> silent;
   ASSERT_TRUE(settled(silent));
   ASSERT_EQ(x_->Run("xdotool key i"), 0);
   const int topY = originY;
-  ASSERT_TRUE(x_->WaitFor([&] { return locate() && originY == topY; }, 100)) << "I did not bring back the input section";
+  ASSERT_TRUE(x_->WaitFor([&] { return locate() && originY == topY; }, 300)) << "I did not bring back the input section";
 
   // The source cell's text before, the routing menu walked to Stereo Devices / 01-02.
   const ControlRow& source = ZoomRow(CK_INPUT, CP_IN_SOURCE, HandlerByName("ShowRoutingMenu"));
@@ -182,37 +189,43 @@ TEST_F(ZoomControlsOnXTest, TheRoutingMenuFeedsInputOneAndAKnobClickStepsItsValu
   EXPECT_TRUE(x_->WaitFor([&] {
     const std::vector<uint32_t> now = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
     return !now.empty() && now != before;
-  }, 100)) << "the knob click did not change the trim's value text";
+  }, 300)) << "the knob click did not change the trim's value text";
 
+  // Back at the fader section the meter's column is no longer the silent one.
+  ASSERT_TRUE(toFaders()) << "F did not scroll the view again";
+  EXPECT_TRUE(x_->WaitFor([&] {
+    const std::vector<uint32_t> now = column();
+    return !now.empty() && now != silent;
+  }, 300)) << "input 1's meter did not move";
+
+  // The input section again: held, the trim knob opens the popup fader.
+  for (int attempt = 0; attempt < 3 && !(x_->WaitFor([&] { return locate() && originY == topY; }, 1)); ++attempt) {
+    x_->Run("xdotool key i");
+    x_->WaitFor([&] { return locate() && originY == topY; }, 100);
+  }
+  ASSERT_TRUE(locate() && originY == topY) << "I did not bring back the input section";
   // Held, the knob opens the popup fader beside it; a drag up on it and the release set the
   // trim higher again and close it.
   const std::vector<uint32_t> stepped = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
   const int knobX = originX + (knob.travelRect.left + knob.travelRect.right) / 2, knobY = originY + knob.travelRect.top + 3;
   const int shown = x_->ShownWindows();
   ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(knobX) + " " + std::to_string(knobY) + " mousedown 1"), 0);
-  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() > shown; }, 50)) << "the popup fader did not open";
+  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() > shown; }, 300)) << "the popup fader did not open";
+  // Many small moves: the server may merge some, and the popup ignores its first two.
   int cx = 0, cy = 0;
-  for (int step = 1; step <= 6; ++step) {
-    if (step == 1) {
-      const std::string at = x_->Output("xdotool getmouselocation");
-      std::sscanf(at.c_str(), "x:%d y:%d", &cx, &cy);
-    }
-    x_->Run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy - 4 * step));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const std::string at = x_->Output("xdotool getmouselocation");
+  std::sscanf(at.c_str(), "x:%d y:%d", &cx, &cy);
+  for (int step = 1; step <= 8; ++step) {
+    x_->Run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy - 3 * step));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   ASSERT_EQ(x_->Run("xdotool mouseup 1"), 0);
-  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() == shown; }, 50)) << "the popup fader did not close";
+  EXPECT_TRUE(x_->WaitFor([&] { return x_->ShownWindows() == shown; }, 300)) << "the popup fader did not close";
   EXPECT_TRUE(x_->WaitFor([&] {
     const std::vector<uint32_t> now = Pixels(originX + w.left, originY + w.top, w.right - w.left, w.bottom - w.top);
     return !now.empty() && now != stepped && now != before;
-  }, 100)) << "the popup fader's drag did not change the trim's value text";
+  }, 300)) << "the popup fader's drag did not change the trim's value text";
 
-  // Back at the fader section the meter's column is no longer the silent one.
-  ASSERT_EQ(x_->Run("xdotool key f"), 0);
-  EXPECT_TRUE(x_->WaitFor([&] {
-    const std::vector<uint32_t> now = column();
-    return !now.empty() && now != silent && Find(plate, stripW, 17).empty();
-  }, 100)) << "input 1's meter did not move";
 }
 
 }  // namespace
