@@ -69,7 +69,7 @@ bool HandlePrivateMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WMU_NET_DROP_ALL: CloseNetworkSocket(-1); return true;
     case WMU_DEBUG_VALUES: ShowDebugValues(wParam, lParam); return true;
     case WMU_IOIH_SOCKET: OnIoInterfaceSocketEvent(wParam, lParam); return true;
-    case WMU_IOIH_DROP: DisconnectIoInterface(); return true;
+    case WMU_IOIH_DROP: OnIoInterfaceDrop(static_cast<uint32_t>(wParam)); return true;
     default: (void)window; return false;
   }
 }

@@ -27,6 +27,7 @@ SOCKET sSocket = 0;
 int32_t sConnecting = 0;     // a connect is waiting for its answer
 int32_t sConnectResult = 0;  // 0 waiting, 1 connected, -1 refused
 int32_t sDropPosted = 0;     // the queue overflowed: the main thread disconnects soon
+uint32_t sConnection = 0;    // counts connects, so a drop posted for an old one is ignored
 
 // The queue of unsent bytes; sQueueLock guards it and sSocket against the closing main thread.
 CRITICAL_SECTION sQueueLock;
@@ -70,7 +71,7 @@ bool FlushLocked() {
 void PostDropLocked() {
   if (sDropPosted) return;
   sDropPosted = 1;
-  if (gMainWindow != nullptr) PostMessage(gMainWindow, WMU_IOIH_DROP, 0, 0);
+  if (gMainWindow != nullptr) PostMessage(gMainWindow, WMU_IOIH_DROP, sConnection, 0);
 }
 
 // Closes the socket without a notice. Main thread.
@@ -180,6 +181,7 @@ int32_t ConnectIoInterface() {
   EnsureLock();
   EnterCriticalSection(&sQueueLock);
   sSocket = s;
+  ++sConnection;
   LeaveCriticalSection(&sQueueLock);
   ShowWaitCursor();
   if (gPrefs.ioihAddress[0] == '\0') PromptIoInterfaceHost();
@@ -218,6 +220,10 @@ int32_t ConnectIoInterface() {
   SendIoInterfaceDump();
   ShowArrowCursor();
   return 0;
+}
+
+void OnIoInterfaceDrop(uint32_t connection) {
+  if (connection == sConnection && sSocket != 0) DisconnectIoInterface();
 }
 
 void DisconnectIoInterface() {

@@ -173,6 +173,7 @@ void ResetEngineTimeStamps();
 // I/O interface.
 int32_t ConnectIoInterface();  // 1 when it did nothing
 void DisconnectIoInterface();
+void OnIoInterfaceDrop(uint32_t connection);  // the drop a queue overflow posted, for its connection
 void ToggleIoInterfaceControl();
 void PromptIoInterfaceHost();
 void PromptIoInterfacePort();

@@ -30,7 +30,7 @@ std::string gPromptAnswer;
 LRESULT CALLBACK IoihTestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WMU_IOIH_SOCKET: OnIoInterfaceSocketEvent(wParam, lParam); return 0;
-    case WMU_IOIH_DROP: DisconnectIoInterface(); return 0;
+    case WMU_IOIH_DROP: OnIoInterfaceDrop(static_cast<uint32_t>(wParam)); return 0;
     case WMU_TEST_PING: ++gOtherMessages; return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -231,6 +231,27 @@ TEST_F(IoInterface, AUnitThatStopsReadingIsDroppedNotWaitedOn) {
   ToggleIoInterfaceControl();  // on again: a fresh connection is accepted by nobody
   kill(peers_.back(), SIGKILL);
   EXPECT_TRUE(PumpUntil([] { return gIoihConnected == 0; })) << "the unit's end was not noticed";
+}
+
+// A drop posted for a connection that is already gone, and handled while the next connect
+// waits, leaves the new connection up.
+TEST_F(IoInterface, ADropPostedForAnOldConnectionLeavesTheNextOneUp) {
+  StartUnit("noread");
+  Activate();
+  ASSERT_TRUE(ReportHas("accepted 1"));
+  MSG m;
+  bool posted = false;
+  for (int i = 0; i < 4000000 && !posted; ++i) {
+    SendIoInterfaceParam(i % 120, CP_IN_IOIH_GAIN, i);
+    if (i % 4096 == 0) posted = PeekMessage(&m, gMainWindow, WMU_IOIH_DROP, WMU_IOIH_DROP, PM_NOREMOVE) != 0;
+  }
+  ASSERT_TRUE(posted) << "a full queue posted no drop";
+  StartUnit("read");
+  ToggleIoInterfaceControl();  // off, with the drop still queued
+  ToggleIoInterfaceControl();  // on: the connect's wait handles the old drop
+  ASSERT_EQ(gIoihConnected, 1);
+  Pump(200);
+  EXPECT_EQ(gIoihConnected, 1) << "the old connection's drop closed the new one";
 }
 
 TEST_F(IoInterface, AnUnansweredConnectFailsWithinTheTimeOutAndTheUiRuns) {
