@@ -90,7 +90,9 @@ TEST_F(PrefsOnXTest, SaveThenOpenBringsTheSettingsBackAndPathSetupReachesThePref
   // Save the start settings; later changes are undone by opening them again.
   ASSERT_TRUE(PreferencesFileItem(1, "Save Preferences File"));
   ASSERT_TRUE(ChooseInDialog("Save Preferences File", saved)) << "the save dialog did not take the path";
-  ASSERT_TRUE(fs::exists(saved));
+  // The program writes the file after its dialog has gone: wait for it.
+  ASSERT_TRUE(x_->WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) >= sizeof(PrefsRecord); }, 100))
+      << "the saved file was not written";
   EXPECT_EQ(fs::file_size(saved), sizeof(PrefsRecord));
 
   // Options > File Path Setup: a folder typed into the session field and Ok.
