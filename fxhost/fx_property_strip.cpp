@@ -2,6 +2,8 @@
 // preset folder names.
 #include "fxhost/fx_property_strip.h"
 
+#include "fxhost/fxhost.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -55,4 +57,12 @@ void SanitizePresetFolderName(const char* name, char* out, size_t size) {
     out[i] = keep ? c : '_';
   }
   out[i] = '\0';
+}
+
+bool MakePresetFolder(const char* base, const char* choiceName, char* out, size_t size) {
+  char name[FX_NAME_CHARS];
+  SanitizePresetFolderName(choiceName, name, sizeof(name));
+  const int n = std::snprintf(out, size, "%.*s%s/", MAX_PATH - 1, base, name);
+  return n > 0 && static_cast<size_t>(n) < size &&
+         (GetFileAttributes(out) == FILE_ATTRIBUTE_DIRECTORY || CreateDirectory(out, nullptr));
 }

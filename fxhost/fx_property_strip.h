@@ -29,6 +29,10 @@ void FormatFxPatchLabel(char* out, size_t size, int32_t mixer, int32_t channel, 
 // Every character other than A-Z, a-z, 0-9, blank and backslash becomes '_'.
 void SanitizePresetFolderName(const char* name, char* out, size_t size);
 
+// "<base><sanitised choice name>/" in out, the folder made when missing; false when the path does
+// not fit or the folder cannot be made.
+bool MakePresetFolder(const char* base, const char* choiceName, char* out, size_t size);
+
 // The 512-byte header of a preset file, little-endian.
 struct FxPresetHeader {
   uint32_t stateBytes;       // +0 n, the bytes after the header

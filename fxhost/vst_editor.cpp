@@ -429,12 +429,7 @@ namespace {
 
 // The choice's preset folder, made when missing; false after its message.
 bool PresetFolder(int32_t slot, char* out, size_t size) {
-  char name[FX_NAME_CHARS];
-  SanitizePresetFolderName(gFxChoiceNames[gVstInstances[slot].choice], name, sizeof(name));
-  const int n = std::snprintf(out, size, "%.*s%s/", MAX_PATH - 1, gVstPresetFolder, name);
-  if (n > 0 && static_cast<size_t>(n) < size &&
-      (GetFileAttributes(out) == FILE_ATTRIBUTE_DIRECTORY || CreateDirectory(out, nullptr)))
-    return true;
+  if (MakePresetFolder(gVstPresetFolder, gFxChoiceNames[gVstInstances[slot].choice], out, size)) return true;
   Warn("Trouble Creating Folder!");
   return false;
 }
