@@ -9,4 +9,3 @@ int32_t gRemoteSlot = 0;
 int32_t gRemoteWaitCursor = 0;
 char gLocalAddress[64] = "";
 
-void ShowRemoteSessionMenu() {}

@@ -16,6 +16,3 @@ int32_t CheckUserRights(int foh, int mon, int perMon) {
   return 1;
 }
 
-// The session sync to remotes comes with the host's session transfer.
-void SyncRemotesAfterSessionLoad(int64_t) {}
-void SyncRemotesAfterTemplateLoad(int64_t) {}
