@@ -62,6 +62,19 @@ void Plate(std::vector<LayoutRow>& rows, int32_t kind, LayoutRect r, const char*
   if (title != nullptr) rows.push_back(Art(kind, R(r.left, r.top, r.right, r.top + 14), LA_PLATE, title));
 }
 
+// A text inside a value menu shows in the menu's window: it needs no window of its own.
+std::vector<LayoutRow> WithoutBoxesUnderMenus(std::vector<LayoutRow> rows) {
+  for (LayoutRow& text : rows) {
+    if (text.table != LT_DISPLAY || text.art != LA_VALUE_BOX) continue;
+    for (const LayoutRow& menu : rows)
+      if (menu.table == LT_CLICK && menu.art == LA_MENU_BOX && menu.kind == text.kind &&
+          text.rect.left >= menu.rect.left && text.rect.right <= menu.rect.right && text.rect.top >= menu.rect.top &&
+          text.rect.bottom <= menu.rect.bottom)
+        text.art = LA_NONE;
+  }
+  return rows;
+}
+
 LayoutRect Shift(LayoutRect r, int32_t dx) { return R(r.left + dx, r.top, r.right + dx, r.bottom); }
 
 // ---- Input/Att ---------------------------------------------------------------------------------
@@ -495,23 +508,31 @@ const ModuleLayout& TouchSectionInputLayout() {
       {"Mixer_T_Section_Ia_Mon", "Mixer_T_Section_Ia_Mon_Rtn", "Mixer_T_Section_Ia_Mon_Out"},
       {480, 480, 480},
       {320, 320, 320},
-      BuildInputRows(),
+      WithoutBoxesUnderMenus(BuildInputRows()),
   };
   return layout;
 }
 
 const ModuleLayout& TouchSectionEqLayout() {
   static const ModuleLayout layout = {
-      "TouchSectionEq", {"Mixer_T_Section_Eq", nullptr, nullptr}, {"Mixer_T_Section_Eq_Mon", nullptr, nullptr},
-      {1000, 0, 0},     {632, 0, 0},                              BuildEqRows(),
+      "TouchSectionEq",
+      {"Mixer_T_Section_Eq", nullptr, nullptr},
+      {"Mixer_T_Section_Eq_Mon", nullptr, nullptr},
+      {1000, 0, 0},
+      {632, 0, 0},
+      WithoutBoxesUnderMenus(BuildEqRows()),
   };
   return layout;
 }
 
 const ModuleLayout& TouchSectionDynamicsLayout() {
   static const ModuleLayout layout = {
-      "TouchSectionDynamics", {"Mixer_T_Section_Dyn", nullptr, nullptr}, {"Mixer_T_Section_Dyn_Mon", nullptr, nullptr},
-      {610, 0, 0},            {525, 0, 0},                               BuildDynamicsRows(),
+      "TouchSectionDynamics",
+      {"Mixer_T_Section_Dyn", nullptr, nullptr},
+      {"Mixer_T_Section_Dyn_Mon", nullptr, nullptr},
+      {610, 0, 0},
+      {525, 0, 0},
+      WithoutBoxesUnderMenus(BuildDynamicsRows()),
   };
   return layout;
 }
@@ -535,7 +556,7 @@ const ModuleLayout& TouchSectionAuxLayout() {
       {"Mixer_T_Section_Aux_Mon", "Mixer_T_Section_Aux_Mon_Rtn", nullptr},
       {1200, 380, 0},
       {612, 525, 0},
-      BuildAuxRows(),
+      WithoutBoxesUnderMenus(BuildAuxRows()),
   };
   return layout;
 }
@@ -547,7 +568,7 @@ const ModuleLayout& TouchSectionOutAssignLayout() {
       {"Mixer_T_Section_OutAsgn_Mon", "Mixer_T_Section_OutAsgn_Mon", "Mixer_T_Section_OutAsgn_Mon_Out"},
       {515, 515, 460},
       {540, 540, 345},
-      BuildOutAssignRows(),
+      WithoutBoxesUnderMenus(BuildOutAssignRows()),
   };
   return layout;
 }
