@@ -91,27 +91,31 @@ TEST(TouchSectionPages, ElementsAreRealAndImageRenderersHaveOne) {
   }
 }
 
-// Every row lies inside the bitmap of each page that shows its kind, and each page names a
-// FOH and a MON bitmap; pages outside 0-9 have no layout.
+// Every row lies inside its kind's page bitmap (the Fx and Out Assign bitmaps serve inputs and
+// returns alike), each page names a FOH and a MON bitmap, and pages outside 0-9 have none.
 TEST(TouchSectionPages, RowsLieInsideTheirPageBitmaps) {
+  for (const Pair& p : kPairs) {
+    for (const LayoutRow& r : p.layout.rows) {
+      SCOPED_TRACE(std::string(p.name) + ": " + Where(r));
+      ASSERT_GE(r.kind, CK_INPUT);
+      ASSERT_LE(r.kind, CK_OUTPUT);
+      ASSERT_NE(p.layout.modules[r.kind], nullptr);
+      ASSERT_NE(p.layout.monModules[r.kind], nullptr);
+      EXPECT_GE(r.rect.left, 0);
+      EXPECT_GE(r.rect.top, 0);
+      EXPECT_LE(r.rect.left, r.rect.right);
+      EXPECT_LE(r.rect.top, r.rect.bottom);
+      EXPECT_LT(r.rect.right, p.layout.width[r.kind]);
+      EXPECT_LT(r.rect.bottom, p.layout.height[r.kind]);
+    }
+  }
+  const int32_t pageKind[TOUCH_SECTION_PAGES] = {CK_INPUT, CK_INPUT, CK_INPUT, CK_INPUT,  CK_INPUT,
+                                                 CK_INPUT, CK_RETURN, CK_OUTPUT, CK_RETURN, CK_OUTPUT};
   for (int page = 0; page < TOUCH_SECTION_PAGES; ++page) {
     const TouchPageLayout p = TouchSectionPageLayout(page);
-    ASSERT_NE(p.layout, nullptr);
-    SCOPED_TRACE("page " + std::to_string(page));
-    ASSERT_NE(p.layout->modules[p.kind], nullptr);
-    ASSERT_NE(p.layout->monModules[p.kind], nullptr);
-    int rows = 0;
-    for (const LayoutRow& r : p.layout->rows) {
-      if (r.kind != p.kind) continue;
-      ++rows;
-      EXPECT_GE(r.rect.left, 0) << Where(r);
-      EXPECT_GE(r.rect.top, 0) << Where(r);
-      EXPECT_LE(r.rect.left, r.rect.right) << Where(r);
-      EXPECT_LE(r.rect.top, r.rect.bottom) << Where(r);
-      EXPECT_LT(r.rect.right, p.layout->width[p.kind]) << Where(r);
-      EXPECT_LT(r.rect.bottom, p.layout->height[p.kind]) << Where(r);
-    }
-    EXPECT_GT(rows, 0);
+    ASSERT_NE(p.layout, nullptr) << page;
+    EXPECT_EQ(p.kind, pageKind[page]) << page;
+    EXPECT_NE(p.layout->modules[p.kind], nullptr) << page;
   }
   EXPECT_EQ(TouchSectionPageLayout(-1).layout, nullptr);
   EXPECT_EQ(TouchSectionPageLayout(10).layout, nullptr);

@@ -395,7 +395,6 @@ std::vector<LayoutRow> BuildAuxRows() {
   rows.push_back(Text(rtn, R(25, 192, 77, 212), CP_AUXM_FADER, 0, 400, VN_FADER));
   Plate(rows, rtn, R(2, 2, 377, 522), "AUX MASTER");
   rows.push_back(Art(rtn, R(225, 88, 376, 100), LA_CAPTION, "DESTINATION"));
-  rows.push_back(Art(rtn, R(109, 176, 196, 186), LA_CAPTION, "LABEL"));
   return rows;
 }
 
