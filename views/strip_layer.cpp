@@ -56,6 +56,9 @@ const HandlerName kHandlers[] = {
     {"BeginKnobDrag", BeginKnobDrag},
     {"BeginSplitDrag", BeginSplitDrag},
     {"BeginTaperPointDrag", BeginTaperPointDrag},
+    {"OnTouchSectionFxPostButton", OnTouchSectionFxPostButton},
+    {"OnTouchSectionFxPreButton", OnTouchSectionFxPreButton},
+    {"OnTouchSectionFxSoloButton", OnTouchSectionFxSoloButton},
     {"OpenTouchSectionCell", OpenTouchSectionCell},
     {"PressEqResetSwitch", PressEqResetSwitch},
     {"PromptChannelLabel", PromptChannelLabel},
@@ -170,7 +173,10 @@ ElementRenderer RendererByName(const char* name) {
 
 int UnboundLayoutNames(char* out, int size) {
   std::string missing;
-  for (const ModuleLayout* layout : {&FullLayout(), &ZoomLayout(), &WideLayout(), &TouchLayout(), &IoihLayout()})
+  for (const ModuleLayout* layout :
+       {&FullLayout(), &ZoomLayout(), &WideLayout(), &TouchLayout(), &IoihLayout(), &TouchSectionInputLayout(),
+        &TouchSectionEqLayout(), &TouchSectionDynamicsLayout(), &TouchSectionFxLayout(), &TouchSectionAuxLayout(),
+        &TouchSectionOutAssignLayout()})
     for (const LayoutRow& r : layout->rows) {
       if (r.table == LT_ART) continue;
       const bool bound = r.table == LT_DISPLAY ? RendererByName(r.action) != nullptr : HandlerByName(r.action) != nullptr;
@@ -192,6 +198,10 @@ ControlRow TouchClickRows[101], TouchRightClickRows[101];
 DisplayRow TouchDisplayRows[101];
 ControlRow IoihClickRows[101];
 DisplayRow IoihDisplayRows[101];
+ControlRow TouchSectionInputClickRows[51], TouchSectionEqClickRows[61], TouchSectionDynamicsClickRows[51],
+    TouchSectionFxClickRows[51], TouchSectionAuxClickRows[51], TouchSectionOutAssignClickRows[91];
+DisplayRow TouchSectionInputDisplayRows[41], TouchSectionEqDisplayRows[41], TouchSectionDynamicsDisplayRows[41],
+    TouchSectionFxDisplayRows[41], TouchSectionAuxDisplayRows[41], TouchSectionOutAssignDisplayRows[91];
 
 namespace {
 ControlRow kNoControls[1] = {EndControl()};
@@ -225,6 +235,18 @@ struct TableBuilder {
     FillDisplays(TouchDisplayRows, 101, TouchLayout());
     FillControls(IoihClickRows, 101, IoihLayout(), LT_CLICK);
     FillDisplays(IoihDisplayRows, 101, IoihLayout());
+    FillControls(TouchSectionInputClickRows, 51, TouchSectionInputLayout(), LT_CLICK);
+    FillDisplays(TouchSectionInputDisplayRows, 41, TouchSectionInputLayout());
+    FillControls(TouchSectionEqClickRows, 61, TouchSectionEqLayout(), LT_CLICK);
+    FillDisplays(TouchSectionEqDisplayRows, 41, TouchSectionEqLayout());
+    FillControls(TouchSectionDynamicsClickRows, 51, TouchSectionDynamicsLayout(), LT_CLICK);
+    FillDisplays(TouchSectionDynamicsDisplayRows, 41, TouchSectionDynamicsLayout());
+    FillControls(TouchSectionFxClickRows, 51, TouchSectionFxLayout(), LT_CLICK);
+    FillDisplays(TouchSectionFxDisplayRows, 41, TouchSectionFxLayout());
+    FillControls(TouchSectionAuxClickRows, 51, TouchSectionAuxLayout(), LT_CLICK);
+    FillDisplays(TouchSectionAuxDisplayRows, 41, TouchSectionAuxLayout());
+    FillControls(TouchSectionOutAssignClickRows, 91, TouchSectionOutAssignLayout(), LT_CLICK);
+    FillDisplays(TouchSectionOutAssignDisplayRows, 91, TouchSectionOutAssignLayout());
   }
 };
 // The layouts and value lists are function-local statics, so the tables can be built here.

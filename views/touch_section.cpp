@@ -440,25 +440,3 @@ void OnTouchSectionFxSoloButton() {
   HideTouchSectionWindow();
   ShowFxSoloPatchesWindow();
 }
-
-// ============================================================================================
-// Page tables until the page layouts are typed
-// ============================================================================================
-namespace {
-constexpr ControlRow EndControlRow() {
-  ControlRow r{};
-  r.kind = -1;
-  return r;
-}
-constexpr DisplayRow EndDisplayRow() {
-  DisplayRow r{};
-  r.kind = -1;
-  return r;
-}
-}  // namespace
-ControlRow TouchSectionInputClickRows[51] = {EndControlRow()}, TouchSectionEqClickRows[61] = {EndControlRow()},
-           TouchSectionDynamicsClickRows[51] = {EndControlRow()}, TouchSectionFxClickRows[51] = {EndControlRow()},
-           TouchSectionAuxClickRows[51] = {EndControlRow()}, TouchSectionOutAssignClickRows[91] = {EndControlRow()};
-DisplayRow TouchSectionInputDisplayRows[41] = {EndDisplayRow()}, TouchSectionEqDisplayRows[41] = {EndDisplayRow()},
-           TouchSectionDynamicsDisplayRows[41] = {EndDisplayRow()}, TouchSectionFxDisplayRows[41] = {EndDisplayRow()},
-           TouchSectionAuxDisplayRows[41] = {EndDisplayRow()}, TouchSectionOutAssignDisplayRows[91] = {EndDisplayRow()};

@@ -354,11 +354,15 @@ extern ControlRow TouchClickRows[101], TouchRightClickRows[101];
 extern DisplayRow TouchDisplayRows[101];
 extern ControlRow IoihClickRows[101];
 extern DisplayRow IoihDisplayRows[101];
-// The Touch section's six page table pairs.
+// The Touch section's page tables (bounds 50 / 40; Equalizer clicks 60; Out Assign 90 / 90).
 extern ControlRow TouchSectionInputClickRows[51], TouchSectionEqClickRows[61], TouchSectionDynamicsClickRows[51],
     TouchSectionFxClickRows[51], TouchSectionAuxClickRows[51], TouchSectionOutAssignClickRows[91];
 extern DisplayRow TouchSectionInputDisplayRows[41], TouchSectionEqDisplayRows[41], TouchSectionDynamicsDisplayRows[41],
     TouchSectionFxDisplayRows[41], TouchSectionAuxDisplayRows[41], TouchSectionOutAssignDisplayRows[91];
+// The Touch section's effect-patch buttons (control handlers of the Fx page).
+void OnTouchSectionFxPreButton();
+void OnTouchSectionFxPostButton();
+void OnTouchSectionFxSoloButton();
 extern const StripTables kFullTables, kMonFTables, kZoomTables, kWideTables, kTouchTables, kIoihTables;
 // Names of the handlers and renderers the layouts use that bind to no routine (empty when every
 // name binds).
@@ -650,9 +654,6 @@ void LocateTouchSectionCursor();
 int DispatchTouchSectionClick();
 void DrawTouchSectionStrip(int strip);
 void RedrawTouchSectionLabels();
-void OnTouchSectionFxPreButton();
-void OnTouchSectionFxPostButton();
-void OnTouchSectionFxSoloButton();
 
 // Names and titles the three views share.
 void FormatViewTitle(const char* prefix, int mixer, char* text, int size);

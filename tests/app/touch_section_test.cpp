@@ -12,7 +12,9 @@
 #include "fxhost/fxhost.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/layouts/layout_types.h"
 #include "views/views.h"
+#include "win32_gdi_testing.h"
 #include "win32_testing.h"
 
 namespace {
@@ -86,6 +88,30 @@ class TouchSectionTest : public ::testing::Test {
   }
   ProgramFolder folder_{"touch_section"};
 };
+
+// Pixels of a rectangle (edges inclusive) of a device context.
+std::vector<DWORD> Pixels(HDC dc, RECT r) {
+  const RECT exclusive{r.left, r.top, r.right + 1, r.bottom + 1};
+  std::vector<DWORD> out;
+  int w = 0, h = 0;
+  KuvReadDcPixels(dc, &exclusive, out, w, h);
+  return out;
+}
+
+// The top-left w x h pixels of a skin element.
+std::vector<DWORD> ElementPixels(const char* name, int w, int h) {
+  for (int e = 0; e < SKIN_ELEMENT_COUNT; ++e) {
+    if (std::strcmp(SkinElementNames[e], name) != 0) continue;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, SkinHandle(SB_ELEMENTS + e));
+    std::vector<DWORD> out = Pixels(dc, RECT{0, 0, w - 1, h - 1});
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+  }
+  ADD_FAILURE() << "no element " << name;
+  return {};
+}
 
 TEST(TouchSectionOrigin, OpensBesideThePointerAndKeepsOffTheScreenSeam) {
   const int32_t savedWidth = gScreenWidth, savedHeight = gScreenHeight, savedTaskW = gTaskBarWidth,
@@ -273,6 +299,95 @@ TEST_F(TouchSectionTest, AQuickRightClickOnThePageClosesItAndALongerPressDoesNot
     Pump();
     EXPECT_EQ(gTouchSection.visible, held < 200 ? 0 : 1) << held;
   }
+}
+
+// The source text follows the channel mode: pair names for modes 0-2 and 5-6, odd and even
+// names for 3 and 4, for inputs and returns alike; a change on a channel the page does not show
+// leaves it alone.
+TEST_F(TouchSectionTest, TheSourceTextFollowsTheModeOfTheShownChannelOnly) {
+  const RECT text{368, 39, 447, 60};
+  struct Case {
+    int channel, page, sourceParam, modeParam;
+  } cases[] = {{2, TSP_INPUT_ATT, CP_IN_SOURCE, CP_IN_MODE}, {FIRST_RETURN + 1, TSP_RET_INPUT_ATT, CP_RTN_SOURCE, CP_RTN_MODE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    gChannelParams[0][c.channel][c.sourceParam] = 2;  // "03-04", odd "03", even "04"
+    gChannelParams[0][c.channel][c.modeParam] = 0;
+    Open(c.channel, c.page);
+    TouchSectionState& s = gTouchSection;
+    const RECT r = text;
+    auto shown = [&](int mode) {
+      gChannelParams[0][c.channel][c.modeParam] = mode;
+      DrawTouchSectionParam(s.shownStrip, c.sourceParam);
+      return Pixels(s.bufferDc, r);
+    };
+    const std::vector<DWORD> pairs = shown(0);
+    ASSERT_FALSE(pairs.empty());
+    for (int mode : {1, 2, 5, 6}) EXPECT_EQ(shown(mode), pairs) << "mode " << mode;
+    const std::vector<DWORD> odd = shown(3), even = shown(4);
+    EXPECT_NE(odd, pairs);
+    EXPECT_NE(even, pairs);
+    EXPECT_NE(odd, even);
+    // Another strip's change draws nothing here.
+    gChannelParams[0][c.channel][c.modeParam] = 0;
+    DrawTouchSectionParam(s.shownStrip + 1, c.sourceParam);
+    EXPECT_EQ(Pixels(s.bufferDc, r), even);
+  }
+}
+
+// A patch switch does nothing while its patch is empty (0); with effects in the patch it
+// toggles on (1) and bypass (2), its lamp showing the bypass image at 2. The press acts on the
+// gang of the click that opened the page, which the page's own walk leaves as it was.
+TEST_F(TouchSectionTest, PatchSwitchesToggleOnlyWithEffectsAndTheirGangComesAlong) {
+  const int channel = 3, member = 4;
+  gChannelParams[0][channel][CP_IN_PREFX] = 0;
+  gChannelParams[0][member][CP_IN_PREFX] = 1;
+  Open(channel, TSP_FX);
+  TouchSectionState& s = gTouchSection;
+  gGangList[0] = ChannelToStrip(0, channel);
+  gGangList[1] = ChannelToStrip(0, member);
+  gGangList[2] = -1;
+  gGangCount = 2;
+  auto press = [&] {
+    POINT p{50, s.moduleRect.top + 60};
+    ClientToScreen(s.window, &p);
+    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+    Pump();
+  };
+  const RECT lamp{43, 47, 60, 75};
+  press();
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_PREFX], 0);
+  EXPECT_EQ(gChannelParams[0][member][CP_IN_PREFX], 1);
+  gChannelParams[0][channel][CP_IN_PREFX] = 1;
+  press();
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_PREFX], 2);
+  EXPECT_EQ(gChannelParams[0][member][CP_IN_PREFX], 2) << "the gang member follows";
+  EXPECT_EQ(Pixels(s.bufferDc, lamp), ElementPixels("Mixer_Z_Sw_Fx_Bypass", 18, 29));
+  press();
+  EXPECT_EQ(gChannelParams[0][channel][CP_IN_PREFX], 1);
+  EXPECT_EQ(Pixels(s.bufferDc, lamp), ElementPixels("Mixer_Z_Sw_Fx_On", 18, 29));
+  EXPECT_TRUE(s.visible);
+  EXPECT_EQ(gGangList[1], ChannelToStrip(0, member));
+}
+
+// A page value outside 0-9 has no tables: its walks match and draw nothing.
+TEST_F(TouchSectionTest, APageOutsideTheTenHasNoRows) {
+  Open(0, TSP_AUX_SENDS);
+  TouchSectionState& s = gTouchSection;
+  for (int page : {-1, 10, 99}) {
+    EXPECT_EQ(TouchSectionClickTable(page, nullptr), nullptr);
+    EXPECT_EQ(TouchSectionDisplayTable(page, nullptr), nullptr);
+    s.page = page;
+    const std::vector<DWORD> before = Pixels(s.bufferDc, RECT{0, 0, 299, 299});
+    gDragState.cursorX = 50;
+    gDragState.cursorY = s.moduleRect.top + 40;
+    EXPECT_EQ(DispatchTouchSectionClick(), 0) << page;
+    DrawTouchSectionStrip(s.shownStrip);
+    RebuildTouchSectionBuffer();
+    EXPECT_EQ(Pixels(s.bufferDc, RECT{0, 0, 299, 299}), before) << page;
+  }
+  s.page = TSP_AUX_SENDS;
 }
 
 // A page bitmap larger than the back buffer (another skin) is reported by name and shown cut

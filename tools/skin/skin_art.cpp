@@ -275,6 +275,17 @@ void StepPair(Canvas& c, const LayoutRow& row) {
   }
 }
 
+// A two-axis stepper: the left quadrants step x (down at the top), the right ones y (up at the
+// top), around the travel's centre.
+void QuadSteps(Canvas& c, const LayoutRow& row) {
+  const LayoutRect& r = row.rect;
+  const int cx = (row.travel.left + row.travel.right) / 2, cy = (row.travel.top + row.travel.bottom) / 2;
+  StepButton(c, R(r.left, r.top, cx - 1, cy - 1), "X -");
+  StepButton(c, R(cx + 1, r.top, r.right, cy - 1), "Y +");
+  StepButton(c, R(r.left, cy + 1, cx - 1, r.bottom), "X +");
+  StepButton(c, R(cx + 1, cy + 1, r.right, r.bottom), "Y -");
+}
+
 void MeterWell(Canvas& c, const LayoutRect& r) {
   c.Box(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, kShadow);
   for (int y = r.top; y <= r.bottom; ++y) {
@@ -339,6 +350,7 @@ void DrawRowArt(Canvas& c, const LayoutRow& row, COLORREF accent, bool switchLam
       break;
     case LA_HORZ_SLOT: HorzSlot(c, r); break;
     case LA_STEP_PAIR: StepPair(c, row); break;
+    case LA_QUAD_STEPS: QuadSteps(c, row); break;
     case LA_METER_WELL: MeterWell(c, r); break;
     case LA_GR_WELL: MeterWell(c, r); break;
     case LA_LABEL_AREA: LabelArea(c, r); break;
@@ -347,12 +359,14 @@ void DrawRowArt(Canvas& c, const LayoutRow& row, COLORREF accent, bool switchLam
   }
 }
 
-void DrawModule(Canvas& c, const SkinBitmapSpec& spec) {
-  const ModuleLayout& layout = FamilyLayout(spec.arg);
-  const int kind = spec.arg2;
-  Brushed(c, 0, 0, c.w - 1, c.h - 1, spec.mon ? kMonBack : kModuleBack);
+// Draws a layout's rows of one kind as the picture under them: the brushed face, the plates,
+// then label cells and the large control areas (steps, slots, pads), then the other faces, in
+// layout order within each pass. `switchLamps` puts a lamp into each switch face (the designed
+// modules, whose lamps sit there); the given layouts light whole faces instead.
+void DrawLayout(Canvas& c, const ModuleLayout& layout, int kind, bool mon, bool switchLamps) {
+  Brushed(c, 0, 0, c.w - 1, c.h - 1, mon ? kMonBack : kModuleBack);
   c.VLine(c.w - 1, 0, c.h - 1, kShadow);
-  c.VLine(0, 0, c.h - 1, Scale(spec.mon ? kMonBack : kModuleBack, 130));
+  c.VLine(0, 0, c.h - 1, Scale(mon ? kMonBack : kModuleBack, 130));
   const COLORREF accent = AccentOfKind(kind);
   // A section button that carries lamps prints its name in the widest gap between them.
   auto sectionLegend = [&](const LayoutRow& button) {
@@ -378,172 +392,37 @@ void DrawModule(Canvas& c, const SkinBitmapSpec& spec) {
       c.Text(bestL, button.rect.top, bestR, button.rect.bottom, button.legend, kText, 10, true);
     return true;
   };
-  // Plates and captions first, controls over them, in layout order.
-  for (int pass = 0; pass < 2; ++pass) {
+  auto passOf = [](int art) {
+    switch (art) {
+      case LA_PLATE: return 0;
+      case LA_LABEL_AREA: case LA_STEP_PAIR: case LA_QUAD_STEPS: case LA_FADER_SLOT: case LA_HORZ_SLOT: case LA_XY_PAD:
+        return 1;
+      default: return 2;
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
     for (const LayoutRow& row : layout.rows) {
-      if (row.kind != kind || row.art == LA_NONE || !RowShown(row, spec.mon)) continue;
-      const bool back = row.art == LA_PLATE || row.art == LA_LABEL_AREA;
-      if ((pass == 0) != back) continue;
-      // The designed modules light a lamp inside each switch; the given ones light whole faces.
+      if (row.kind != kind || row.art == LA_NONE || !RowShown(row, mon) || passOf(row.art) != pass) continue;
       DrawRowArt(c, row,
                  kind == CK_RETURN && (row.param == CP_AUXM_FADER || row.param == CP_AUXM_PAN) ? RGB(40, 200, 200)
                                                                                                : accent,
-                 spec.arg == SF_ZOOM || spec.arg == SF_WIDE);
+                 switchLamps);
     }
   }
   for (const LayoutRow& row : layout.rows)
-    if (row.kind == kind && row.art == LA_SECTION_BUTTON && RowShown(row, spec.mon)) sectionLegend(row);
-  if (spec.mon) c.Text(2, c.h - 14, c.w - 3, c.h - 2, "MON", Scale(kDimText, 70), 8, true);
+    if (row.kind == kind && row.art == LA_SECTION_BUTTON && RowShown(row, mon)) sectionLegend(row);
+  if (mon) c.Text(2, c.h - 14, c.w - 3, c.h - 2, "MON", Scale(kDimText, 70), 8, true);
 }
 
-// Touch section pages: the page's title and the section plates under its controls.
+void DrawModule(Canvas& c, const SkinBitmapSpec& spec) {
+  DrawLayout(c, FamilyLayout(spec.arg), spec.arg2, spec.mon, spec.arg == SF_ZOOM || spec.arg == SF_WIDE);
+}
+
+// A Touch section page: the rows of the page's kind in its page layout.
 void DrawTouchPage(Canvas& c, const SkinBitmapSpec& spec) {
-  Brushed(c, 0, 0, c.w - 1, c.h - 1, spec.mon ? kMonBack : kModuleBack);
-  c.Edge(0, 0, c.w - 1, c.h - 1, true);
-  static const char* const kTitles[10] = {"INPUT / ATT", "EQUALIZER", "DYNAMICS", "FX PLUGINS", "AUX SENDS",
-                                          "OUT ASSIGN", "RET INPUT / ATT", "OUT INPUT / ATT", "AUX MASTER",
-                                          "OUT ASSIGN"};
-  const int page = std::clamp(spec.arg, 0, 9);
-  c.Text(4, c.h - 16, c.w - 5, c.h - 3, kTitles[page], Scale(kDimText, 80), 10, true, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-  auto plate = [&](int l, int t, int r, int b, const char* legend) {
-    Plate(c, R(l, t, r, b), nullptr, RGB(235, 200, 40));
-    if (legend) c.Text(l + 6, t + 1, r - 4, t + 14, legend, kText, 10, true, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  };
-  auto sw = [&](int l, int t, int r, int b, const char* legend) { SwitchFace(c, R(l, t, r, b), legend, false); };
-  auto box = [&](int l, int t, int r, int b) { ValueBox(c, R(l, t, r, b), false); };
-  auto steps = [&](int l, int t, int r, int b, int mid) {
-    StepButton(c, R(l, t, l + 28, b), "-");
-    StepButton(c, R(r - 28, t, r, b), "+");
-    (void)mid;
-  };
-  switch (page) {
-    case 0: case 6: case 7:
-      if (page != 7) {
-        plate(2, 2, c.w - 3, 120, "SOURCE");
-        box(346, 24, 470, 78);
-        plate(2, 126, c.w - 3, 200, "POLARITY / MODE");
-        sw(100, 148, 172, 192, "PHASE");
-        box(6, 148, 92, 192);
-        sw(368, 148, 440, 192, "MONO");
-        box(276, 148, 362, 192);
-        plate(2, 240, c.w - 3, c.h - 20, "TRIM / SWAP");
-        steps(6, 262, 264, 312, 136);
-        box(101, 273, 172, 302);
-        sw(370, 270, 438, 312, "SWAP");
-        if (page == 0) sw(100, 20, 172, 80, "DISABLE");
-      } else {
-        plate(2, 2, c.w - 3, 100, "OUTPUT MODE");
-        sw(368, 33, 440, 75, "MONO");
-        box(276, 33, 362, 75);
-      }
-      break;
-    case 1:
-      for (int k = 0; k < 5; ++k) {
-        const int x = 200 * k;
-        static const char* const kBands[5] = {"BAND 1", "BAND 2", "BAND 3", "BAND 4", "BAND 5"};
-        plate(x + 2, 2, x + 197, 402, kBands[k]);
-        c.Text(x + 68, 13, x + 139, 22, "WIDTH", kDimText, 9);
-        c.Text(x + 68, 73, x + 139, 82, "FREQ", kDimText, 9);
-        c.Text(x + 68, 133, x + 139, 142, "GAIN", kDimText, 9);
-        steps(x + 6, 24, x + 194, 65, 0);
-        box(x + 68, 24, x + 139, 53);
-        steps(x + 6, 84, x + 194, 126, 0);
-        box(x + 68, 84, x + 139, 113);
-        steps(x + 6, 144, x + 194, 192, 0);
-        box(x + 68, 144, x + 139, 173);
-        FaderSlot(c, R(x + 71, 204, x + 136, 396), R(x + 100, 210, x + 104, 390));
-      }
-      plate(2, 406, 398, c.h - 3, "FILTERS");
-      steps(4, 429, 196, 497, 0);
-      box(68, 446, 140, 475);
-      steps(204, 430, 398, 499, 0);
-      box(268, 446, 339, 475);
-      sw(52, 505, 154, 541, "LO CUT");
-      sw(243, 505, 362, 541, "HI CUT");
-      sw(40, 568, 166, 624, "EQ IN");
-      sw(254, 571, 353, 617, "RESET");
-      break;
-    case 2:
-      plate(2, 2, 201, c.h - 3, "GATE");
-      plate(203, 2, 401, c.h - 3, "COMPRESSOR");
-      plate(403, 2, c.w - 3, c.h - 3, "KEY / OUTPUT");
-      for (int col = 0; col < 3; ++col) {
-        const int x = 200 * col;
-        for (int y : {18, 100, 182}) {
-          steps(x + 4, y, x + 200, y + 29, 0);
-          box(x + 67, y, x + 138, y + 29);
-        }
-      }
-      HorzSlot(c, R(9, 300, 195, 395));
-      HorzSlot(c, R(209, 300, 395, 395));
-      steps(9, 400, 195, 448, 0);
-      steps(209, 400, 395, 448, 0);
-      steps(404, 402, 600, 429, 0);
-      box(467, 402, 538, 429);
-      sw(17, 468, 71, 516, "RVS");
-      sw(111, 468, 191, 517, "GATE");
-      sw(263, 468, 342, 516, "COMP");
-      sw(415, 244, 474, 296, "LISTEN");
-      MeterWell(c, R(462, 507, 547, 512));
-      c.Text(404, 490, 600, 504, "GAIN REDUCTION", kDimText, 9);
-      break;
-    case 3:
-      plate(2, 2, c.w - 3, c.h - 3, nullptr);
-      sw(20, 32, 82, 92, "PRE");
-      sw(156, 6, 480, 114, "PRE PATCHES");
-      sw(20, 150, 82, 210, "POST");
-      sw(156, 124, 480, 232, "POST PATCHES");
-      sw(50, 244, 484, 350, "SOLO PATCHES");
-      break;
-    case 4:
-      for (int k = 0; k < 6; ++k) {
-        const int x = 200 * k;
-        static const char* const kSends[6] = {"AUX 1", "AUX 2", "AUX 3", "AUX 4", "AUX 5", "AUX 6"};
-        plate(x + 2, 2, x + 197, c.h - 3, nullptr);
-        sw(x + 12, 10, x + 92, 82, "ON");
-        sw(x + 104, 10, x + 186, 82, "POST");
-        HorzSlot(c, R(x + 8, 103, x + 193, 199));
-        steps(x + 7, 199, x + 193, 231, 0);
-        FaderSlot(c, R(x + 26, 268, x + 120, 566), R(x + 70, 290, x + 72, 546));
-        box(x + 36, 238, x + 96, 264);
-        sw(x + 25, 568, x + 120, 605, kSends[k]);
-      }
-      break;
-    case 8:
-      plate(2, 2, c.w - 3, c.h - 3, "AUX MASTER");
-      HorzSlot(c, R(7, 54, 193, 150));
-      steps(7, 150, 193, 182, 0);
-      ValueBox(c, R(225, 23, 376, 86), true);
-      LabelArea(c, R(109, 188, 196, 234));
-      FaderSlot(c, R(9, 219, 104, 518), R(54, 240, 56, 498));
-      break;
-    case 5: case 9:
-      plate(2, 2, c.w - 3, c.h - 3, page == 5 ? "OUTPUT ASSIGN" : "OUTPUT DESTINATION");
-      if (page == 5) {
-        static const int kTop[12] = {37, 78, 118, 158, 199, 240, 281, 322, 363, 404, 445, 486};
-        for (int n = 0; n < 24; ++n) {
-          const int r = n / 2, odd = n % 2 == 0;
-          const std::string num = std::to_string(n + 1);
-          sw(odd ? 12 : 144, kTop[r], odd ? 134 : 260, kTop[r] + 35, num.c_str());
-        }
-        if (!spec.mon) {
-          XyPad(c, R(320, 162, 468, 312));
-          box(353, 58, 430, 87);
-          box(358, 380, 429, 409);
-          box(358, 444, 429, 473);
-          sw(348, 490, 434, 530, "XY IN");
-        }
-      } else {
-        ValueBox(c, R(333, 12, 452, 73), true);
-        if (!spec.mon)
-          for (int i = 0; i < 6; ++i) {
-            const std::string xy = "XY " + std::to_string(i + 1);
-            sw(126, 25 + 54 * i, 190, 68 + 54 * i, xy.c_str());
-          }
-      }
-      break;
-    default: break;
-  }
+  const TouchPageLayout page = TouchSectionPageLayout(spec.arg);
+  if (page.layout == nullptr) return;
+  DrawLayout(c, *page.layout, page.kind, spec.mon, false);
 }
 
 // ==== elements ===============================================================================
@@ -922,6 +801,14 @@ HBITMAP RenderSkinBitmap(const SkinBitmapSpec& spec) {
     case SR_ABOUT: DrawAbout(c); break;
     default: break;
   }
+  return c.Release();
+}
+
+HBITMAP RenderLayoutPicture(const ModuleLayout& layout, int32_t kind, bool mon, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  Canvas c;
+  if (!c.Create(width, height)) return nullptr;
+  DrawLayout(c, layout, kind, mon, false);
   return c.Release();
 }
 

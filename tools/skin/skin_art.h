@@ -10,6 +10,10 @@
 // A new 24-bit DIB section of the entry's size holding its picture; null when it cannot be made.
 HBITMAP RenderSkinBitmap(const SkinBitmapSpec& spec);
 
+// A picture drawn from a layout's rows of one kind, FOH or MON, as the Touch section pages are
+// drawn (lit images not in switch faces); null when it cannot be made.
+HBITMAP RenderLayoutPicture(const ModuleLayout& layout, int32_t kind, bool mon, int32_t width, int32_t height);
+
 // The bitmap as a BMP file image (file header, info header, 24-bit bottom-up rows).
 std::vector<uint8_t> BitmapFileBytes(HBITMAP bitmap);
 

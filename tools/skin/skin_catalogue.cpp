@@ -26,29 +26,29 @@ constexpr KnobSize kKnobSizes[] = {
     {"Mixer_T_Sw_XYPan_Pointer", 22, 22},
 };
 
-// Lamp and switch images the Touch section pages place (their tables are the pages' own).
+// Switch images no layout places: the Touch input-stage switches, drawn at the size of the
+// Touch section's switch images.
 struct ElementUse {
   const char* name;
   int32_t width, height;
 };
-constexpr ElementUse kPageElementUses[] = {
-    {"Mixer_Z_Sw_Chan_Disable", 24, 18},    {"Mixer_T_Sw_Swap_Mono", 54, 33},
-    {"Mixer_T_Sw_Phs", 54, 32},             {"Mixer_T_Sw_Swap_Mono_Blue", 55, 33},
-    {"Mixer_T_Sw_Phs_Blue", 55, 33},        {"Mixer_T_Sw_Swap_Mono_Red", 55, 33},
-    {"Mixer_T_Sw_Eq_HiCut", 66, 35},        {"Mixer_T_Sw_Eq_LoCut", 66, 35},
-    {"Mixer_T_Sw_Eq_Reset", 67, 34},        {"Mixer_T_Sw_Eq_In", 73, 50},
-    {"Mixer_T_Sw_Dyn_KeyListen", 28, 25},   {"Mixer_T_Sw_Dyn_Gate_On", 55, 33},
-    {"Mixer_T_Sw_Dyn_Gate_Rvs", 31, 26},    {"Mixer_T_Sw_Dyn_Comp_On", 55, 33},
-    {"Mixer_Z_Sw_Fx_On", 18, 29},           {"Mixer_Z_Sw_Fx_Bypass", 18, 29},
-    {"Mixer_T_Sw_Aux_In", 55, 34},          {"Mixer_T_Sw_Aux_Pst", 55, 34},
-    {"Mixer_T_Sw_OutAsgn_Odd", 55, 33},     {"Mixer_T_Sw_OutAsgn_Even", 55, 33},
-    {"Mixer_T_Sw_XYPan_Node_Cancel", 25, 25}, {"Mixer_T_Sw_XYPan_In", 55, 33},
-    {"Mixer_T_Sw_OutAsgn_XYPan", 54, 33},   {"Mixer_T_Sw_Mic_Line", 55, 33},
-    {"Mixer_T_Sw_48v", 55, 33},             {"Mixer_T_Sw_Pad", 55, 33},
+constexpr ElementUse kUnplacedElements[] = {
+    {"Mixer_T_Sw_Mic_Line", 55, 33},
+    {"Mixer_T_Sw_48v", 55, 33},
+    {"Mixer_T_Sw_Pad", 55, 33},
 };
 
-const ModuleLayout* const kLayouts[] = {&FullLayout(), &ZoomLayout(), &WideLayout(), &TouchLayout(),
-                                        &IoihLayout()};
+const ModuleLayout* const kLayouts[] = {&FullLayout(),
+                                        &ZoomLayout(),
+                                        &WideLayout(),
+                                        &TouchLayout(),
+                                        &IoihLayout(),
+                                        &TouchSectionInputLayout(),
+                                        &TouchSectionEqLayout(),
+                                        &TouchSectionDynamicsLayout(),
+                                        &TouchSectionFxLayout(),
+                                        &TouchSectionAuxLayout(),
+                                        &TouchSectionOutAssignLayout()};
 
 // An element's size: a knob's fixed size, else the largest rectangle any table lights with it.
 void ElementSize(int index, int32_t& width, int32_t& height) {
@@ -69,7 +69,7 @@ void ElementSize(int index, int32_t& width, int32_t& height) {
       height = std::max(height, r.travel.bottom - r.travel.top + 1);
     }
   }
-  for (const ElementUse& use : kPageElementUses) {
+  for (const ElementUse& use : kUnplacedElements) {
     if (name == use.name) {
       width = std::max(width, use.width);
       height = std::max(height, use.height);
@@ -115,22 +115,11 @@ void AddModules(std::vector<SkinBitmapSpec>& out) {
 }
 
 void AddTouchSections(std::vector<SkinBitmapSpec>& out) {
-  struct Page { const char* name; const char* monName; int32_t page, width, height; };
-  const Page pages[] = {
-      {"Mixer_T_Section_Ia", "Mixer_T_Section_Ia_Mon", 0, 480, 320},
-      {"Mixer_T_Section_Eq", "Mixer_T_Section_Eq_Mon", 1, 1000, 632},
-      {"Mixer_T_Section_Dyn", "Mixer_T_Section_Dyn_Mon", 2, 610, 525},
-      {"Mixer_T_Section_Fx", "Mixer_T_Section_Fx_Mon", 3, 490, 356},
-      {"Mixer_T_Section_Aux", "Mixer_T_Section_Aux_Mon", 4, 1200, 612},
-      {"Mixer_T_Section_OutAsgn", "Mixer_T_Section_OutAsgn_Mon", 5, 515, 540},
-      {"Mixer_T_Section_Ia_Rtn", "Mixer_T_Section_Ia_Mon_Rtn", 6, 480, 320},
-      {"Mixer_T_Section_Ia_Out", "Mixer_T_Section_Ia_Mon_Out", 7, 480, 320},
-      {"Mixer_T_Section_Aux_Rtn", "Mixer_T_Section_Aux_Mon_Rtn", 8, 380, 525},
-      {"Mixer_T_Section_OutAsgn_Out", "Mixer_T_Section_OutAsgn_Mon_Out", 9, 460, 345},
-  };
-  for (const Page& p : pages) {
+  for (int32_t page = 0; page < TOUCH_SECTION_PAGES; ++page) {
+    const TouchPageLayout p = TouchSectionPageLayout(page);
     for (int mon = 0; mon < 2; ++mon) {
-      SkinBitmapSpec s = Spec(mon ? p.monName : p.name, p.width, p.height, SR_TOUCH_SECTION, p.page);
+      SkinBitmapSpec s = Spec(mon ? p.layout->monModules[p.kind] : p.layout->modules[p.kind], p.layout->width[p.kind],
+                              p.layout->height[p.kind], SR_TOUCH_SECTION, page);
       s.mon = mon != 0;
       s.dib = true;
       s.mayFallBack = true;

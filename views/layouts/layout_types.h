@@ -83,6 +83,7 @@ enum LayoutArt : int32_t {
   LA_LABEL_AREA,     // label cell
   LA_XY_PAD,         // XY panner field with its nodes
   LA_MENU_BOX,       // value window that opens a menu (with a small arrow)
+  LA_QUAD_STEPS,     // four step buttons, one per quadrant of the travel (x left, y right)
 };
 
 struct LayoutRect {
@@ -187,6 +188,21 @@ const ModuleLayout& ZoomLayout();
 const ModuleLayout& WideLayout();
 const ModuleLayout& TouchLayout();
 const ModuleLayout& IoihLayout();
+// The Touch section's page layouts, one per table pair.
+const ModuleLayout& TouchSectionInputLayout();      // pages 0, 6, 7
+const ModuleLayout& TouchSectionEqLayout();         // page 1
+const ModuleLayout& TouchSectionDynamicsLayout();   // page 2
+const ModuleLayout& TouchSectionFxLayout();         // page 3
+const ModuleLayout& TouchSectionAuxLayout();        // pages 4, 8
+const ModuleLayout& TouchSectionOutAssignLayout();  // pages 5, 9
+// A Touch section page: the layout whose tables it walks and the channel kind whose bitmap
+// (modules[kind], monModules[kind]) it shows; no layout for a page outside 0-9.
+struct TouchPageLayout {
+  const ModuleLayout* layout;
+  int32_t kind;
+};
+constexpr int32_t TOUCH_SECTION_PAGES = 10;
+TouchPageLayout TouchSectionPageLayout(int32_t page);
 
 // Rows of one table of a layout in table order (what a view turns into its ControlRow or
 // DisplayRow array).
