@@ -398,6 +398,7 @@ int StartUp() {
   ShowArrowCursor();
   gSessionModified = 0;
   ReportShadesFallback();
+  ReportOversizeTouchSectionPages();
   STARTUP_STEP(33);
   UpdateHostNameMenuText();
   UpdateNetworkPortMenuText();

@@ -88,6 +88,7 @@ void HideAllWindows() {
     if (v->window != nullptr) ShowWindow(v->window, SW_HIDE);
     v->visible = 0;
   }
+  gTouchSection.visible = 0;
   UpdateAllWindows();
 }
 

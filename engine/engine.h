@@ -784,13 +784,11 @@ extern HDC gDisplayMemoryDc;
 // and redraw state come from the views' own records (gViewStrips, MixerViewState).
 struct MeterViewPlace {
   int32_t viewMixer;     // the Exploded view's own mixer
-  int32_t sectionPage;   // the Touch section's page (SECTION_PAGE_DYNAMICS shows the bar)
   int32_t stripWidth;    // pixels from one strip to the next
   int32_t leftMargin;    // x of the first visible strip's module
   int32_t moduleTop;     // y of the modules below the title
   int32_t clientHeight;  // height of the client area
 };
-constexpr int32_t SECTION_PAGE_DYNAMICS = 2;
 extern MeterViewPlace gMeterViewPlaces[MV_COUNT];
 
 // Skin bitmaps the meters draw from. Families: 0 Full (and Monitor F), 1 Zoom (and Exploded),
@@ -807,7 +805,7 @@ struct MeterSkin {
   int32_t columnHeight[METER_LIT_SETS], pairHeight[METER_LIT_SETS];
   HBITMAP grBar;                              // "Mixer_Z_Meter_Dyn_GR"
   int32_t grBarWidth;
-  HBITMAP touchDynPage;                       // "Mixer_T_Section_Dyn"
+  HBITMAP touchDynPage[2];                    // "Mixer_T_Section_Dyn", "Mixer_T_Section_Dyn_Mon"
   HBITMAP led[2][LED_GLYPHS];                 // "LED_Green_S_%u", "LED_Green_M_%u"
   int32_t ledWidth[2][LED_GLYPHS], ledHeight[2][LED_GLYPHS];
 };

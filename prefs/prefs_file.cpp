@@ -229,6 +229,7 @@ void ClearDefaultFKeyFiles() {}
 
 void RecallFKeyLayout(int slot) {
   if (slot < 0 || slot > 12 || gMainWindow == nullptr) return;
+  if (gTouchSection.visible) HideTouchSectionWindow();
   const FKeyLayoutSlot& s = gFKeySlots[0][slot];
   MoveWindow(gMainWindow, s.x, s.y, s.width, s.height, TRUE);
 }

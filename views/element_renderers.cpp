@@ -16,7 +16,7 @@
 HFONT gSmallFont = nullptr;
 
 namespace {
-enum ModuleSet { SET_F = 0, SET_Z = 1, SET_W = 2, SET_T = 3, SET_NONE = -1 };
+enum ModuleSet { SET_F = 0, SET_Z = 1, SET_W = 2, SET_T = 3, SET_SECTION = 4, SET_NONE = -1 };
 
 struct Target {
   MixerViewState* view;
@@ -35,14 +35,14 @@ bool FindTarget(unsigned served, unsigned monMask, Target& t) {
   if (gDrawView == nullptr) return false;
   MixerViewState* const views[7] = {&gFullView, &gZoomView, &gEpldView, &gWideView, &gTouchView, &gTouchSectionView,
                                     &gMonFView};
-  static const int sets[7] = {SET_F, SET_Z, SET_Z, SET_W, SET_T, SET_NONE, SET_F};
+  static const int sets[7] = {SET_F, SET_Z, SET_Z, SET_W, SET_T, SET_SECTION, SET_F};
   for (int i = 0; i < 7; ++i) {
     MixerViewState* v = views[i];
     if (!(served & (1u << i)) || v->window != gDrawView) continue;
     if (v->backBuffer == nullptr || v->bufferDc == nullptr || sets[i] == SET_NONE) return false;
     t.view = v;
     t.set = sets[i];
-    t.mon = (monMask & (1u << i)) && gDrawMixer != 0 && t.set != SET_F && t.set != SET_T;
+    t.mon = (monMask & (1u << i)) && gDrawMixer != 0 && t.set != SET_F && t.set != SET_T && t.set != SET_SECTION;
     switch (i) {
       case 0: case 1: case 4: t.stripX = (gDrawStrip - v->firstStrip) * v->stripWidth; break;
       case 6: t.stripX = (gDrawMixer - v->firstStrip) * v->stripWidth; break;
@@ -54,6 +54,11 @@ bool FindTarget(unsigned served, unsigned monMask, Target& t) {
 }
 
 const BITMAP* ModuleOf(const Target& t) {
+  if (t.set == SET_SECTION) {
+    // The Touch section restores from the page it shows, FOH or MON.
+    const int slot = TouchSectionPageSlot(gTouchSection.page, gDrawMixer);
+    return slot >= 0 && SkinHandle(slot) != nullptr ? &SkinInfo(slot) : nullptr;
+  }
   if (gDrawKind < 0 || gDrawKind > 2) return nullptr;
   const int variant = t.mon ? (t.set == SET_Z ? 4 : 5) : t.set;
   const int slot = SkinModuleSlot(gDrawKind, variant);

@@ -324,7 +324,7 @@ int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, 
     return 1;
   }
   gClickNotConsumed = 0;
-  BuildGangList(gEditChannel);
+  if (walk != WALK_KEEP_GANG) BuildGangList(gEditChannel);
   if (walk == WALK_CLICK) ExtendGangForOutputMaster(gEditChannel, gCurrentControl.param);
   if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
   return gClickNotConsumed ? 0 : 1;

@@ -43,16 +43,15 @@ void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 
 
 
-void HideTouchSectionWindow() {
-  gTouchSectionView.visible = 0;
-  Note(VIEW_HIDE, VN_TOUCH_SECTION);
-}
-
 void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
+  const TouchSectionState& s = gTouchSection;
+  if (view == VN_TOUCH_SECTION && s.windowDc != nullptr && s.visible && s.moduleRect.top > gTitleBarHeight + 2)
+    PatBlt(s.windowDc, 1, gTitleBarHeight + 1, s.clientRect.right - 2, s.moduleRect.top - gTitleBarHeight - 3,
+           DSTINVERT);
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
     PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
            gWideView.moduleTop - gTitleBarHeight - 3, DSTINVERT);
@@ -72,6 +71,10 @@ void DrawViewNameStrip(int view) {
   if (view == VN_EPLD && gEpldView.windowDc != nullptr && gEpldView.visible) {
     DrawEpldMixerNameStripBack(gEpldView.windowDc);
     DrawEpldMixerChannelNames();
+  }
+  if (view == VN_TOUCH_SECTION && gTouchSection.windowDc != nullptr && gTouchSection.visible) {
+    DrawTouchSectionNameStripBack(gTouchSection.windowDc);
+    DrawTouchSectionChannelNames();
   }
   if (view != VN_FULL || gFullView.windowDc == nullptr || !gFullView.visible) return;
   DrawFullMixerNameStripBack(gFullView.windowDc);

@@ -17,11 +17,9 @@ void DestroyView(MixerViewState& view) {
 }  // namespace
 
 void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
-void DestroyTouchSectionWindow() { DestroyView(gTouchSectionView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 
 LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-LRESULT TouchSectionWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 static void NoteRefresh(int view, int redrawAll, int invalidate) {

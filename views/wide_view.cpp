@@ -299,12 +299,17 @@ void DrawWideMixerChannelNames() {
   const MixerViewState& v = V();
   if (v.windowDc == nullptr) return;
   const int c = ShownChannel();
-  RECT r{0, gTitleBarHeight + 2, WideModuleWidth(gChannelKind[c]), v.moduleTop - 2};
-  if (gChannelKind[c] == CK_INPUT && gChannelParams[0][c][CP_IN_DISABLE] != 0) DrawRedCross(v.windowDc, &r, 0, 0);
+  DrawViewChannelNameBox(v.windowDc, RECT{0, gTitleBarHeight + 2, WideModuleWidth(gChannelKind[c]), v.moduleTop - 2},
+                         c, Mixer());
+}
+
+void DrawViewChannelNameBox(HDC dc, RECT r, int channel, int mixer) {
+  if (dc == nullptr || channel < 0 || channel >= CHANNEL_COUNT || mixer < 0 || mixer >= MIXER_COUNT) return;
+  if (gChannelKind[channel] == CK_INPUT && gChannelParams[0][channel][CP_IN_DISABLE] != 0) DrawRedCross(dc, &r, 0, 0);
   char name[24], text[64];
-  FormatLongChannelName(c, name, sizeof name);
-  std::snprintf(text, sizeof text, "%s\n%.24s", name, gChannelLabels[Mixer()][c]);
-  DrawText(v.windowDc, text, -1, &r, DT_CENTER | DT_WORDBREAK);
+  FormatLongChannelName(channel, name, sizeof name);
+  std::snprintf(text, sizeof text, "%s\n%.24s", name, gChannelLabels[mixer][channel]);
+  DrawText(dc, text, -1, &r, DT_CENTER | DT_WORDBREAK);
 }
 
 void ToggleWideMixerLock() {

@@ -84,7 +84,7 @@ struct ViewHeight {
 const ViewHeight kViewHeights[] = {
     {&gFullView, SB_MODULES + 0, WA_FULL},        {&gZoomView, SB_MODULES + 1, WA_ZOOM},
     {&gWideView, SB_MODULES + 2, WA_ZOOM},        {&gTouchView, SB_MODULES + 3, WA_ZOOM},
-    {&gTouchSectionView, SB_TOUCH_SECTIONS, WA_ZOOM}, {&gIoihView, SB_IOIH_MODULE, WA_ZOOM},
+    {&gIoihView, SB_IOIH_MODULE, WA_ZOOM},
 };
 }  // namespace
 
@@ -141,6 +141,12 @@ void RelayoutForTitleBarSize() {
     SetWindowPos(v.view->window, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     v.view->fullRenderPending = 1;
     InvalidateRect(v.view->window, nullptr, FALSE);
+  }
+  // The Touch section keeps its page's size until it next opens.
+  if (gTouchSection.window != nullptr) {
+    LayoutTouchSection(nullptr);
+    RebuildTouchSectionBuffer();
+    InvalidateRect(gTouchSection.window, nullptr, FALSE);
   }
   for (HWND w : {gScenesWindow, gFxChoicesWindow, gFxPrePatchesWindow, gFxPostPatchesWindow, gFxSoloPatchesWindow})
     if (w != nullptr) InvalidateRect(w, nullptr, FALSE);

@@ -54,6 +54,18 @@ MixerViewState* ViewStateOf(int view) {
 }
 
 bool InRange(int32_t value, int32_t first, int32_t count) { return value >= first && value <= first + count; }
+
+// The Touch section shows the gain-reduction bar of its strip on the Dynamics page only.
+bool PlaceTouchSectionBar(int mixer, int strip, int32_t top, MeterPlacement& out) {
+  const TouchSectionState& s = gTouchSection;
+  if (s.window == nullptr || !s.visible || gDisplayDcs[MV_TOUCH_SECTION] == nullptr) return false;
+  if (mixer != gCurrentMixer || s.page != TSP_DYNAMICS || strip != s.shownStrip) return false;
+  const int32_t moduleTop = s.moduleRect.top;
+  if (static_cast<uint32_t>(top - s.scrollY) > static_cast<uint32_t>(s.clientRect.bottom - moduleTop)) return false;
+  out.dx = 0;
+  out.dy = moduleTop - s.scrollY;
+  return true;
+}
 }  // namespace
 
 const MeterRect kTouchSectionGrBar{462, 507, 548, 513};
@@ -68,6 +80,7 @@ const MeterFamilyRects& MeterRectsOf(int view) { return kFamilyRects[MeterViewFa
 // ============================================================================================
 bool PlaceMeterElement(int view, MeterElement element, int mixer, int channel, int strip, int32_t top,
                        MeterPlacement& out) {
+  if (view == MV_TOUCH_SECTION) return element == ME_GR && PlaceTouchSectionBar(mixer, strip, top, out);
   const MixerViewState* state = ViewStateOf(view);
   if (state == nullptr || state->window == nullptr || !state->visible || gDisplayDcs[view] == nullptr) return false;
   const MeterViewPlace& v = gMeterViewPlaces[view];
@@ -92,11 +105,6 @@ bool PlaceMeterElement(int view, MeterElement element, int mixer, int channel, i
       break;
     case MV_WIDE:
       if (!current || strip != shown.currentStrip) return false;
-      x = v.leftMargin;
-      break;
-    case MV_TOUCH_SECTION:
-      if (element != ME_GR || !current || v.sectionPage != SECTION_PAGE_DYNAMICS || strip != shown.currentStrip)
-        return false;
       x = v.leftMargin;
       break;
     default: return false;
@@ -132,7 +140,7 @@ int32_t MeterChannelKind(int channel) {
 }
 
 HBITMAP MeterModuleBitmap(int view, int kind) {
-  if (view == MV_TOUCH_SECTION) return gMeterSkin.touchDynPage;
+  if (view == MV_TOUCH_SECTION) return gMeterSkin.touchDynPage[gCurrentMixer != 0 ? 1 : 0];
   if (kind < CK_INPUT || kind > CK_OUTPUT) kind = CK_INPUT;
   return gMeterSkin.module[MeterViewFamily(view)][kind];
 }
@@ -180,7 +188,7 @@ void ReleaseMeterSkin() {
       DeleteObject(gMeterSkin.pair[i]);
     }
     DeleteObject(gMeterSkin.grBar);
-    DeleteObject(gMeterSkin.touchDynPage);
+    for (HBITMAP page : gMeterSkin.touchDynPage) DeleteObject(page);
     for (auto& size : gMeterSkin.led)
       for (HBITMAP b : size) DeleteObject(b);
   }
@@ -208,7 +216,8 @@ void BindMeterSkin() {
   }
   gMeterSkin.grBar = SkinHandle(SkinSlot("Mixer_Z_Meter_Dyn_GR"));
   BitmapHeight(gMeterSkin.grBar, &gMeterSkin.grBarWidth);
-  gMeterSkin.touchDynPage = SkinHandle(SkinSlot("Mixer_T_Section_Dyn"));
+  gMeterSkin.touchDynPage[0] = SkinHandle(SkinSlot("Mixer_T_Section_Dyn"));
+  gMeterSkin.touchDynPage[1] = SkinHandle(SkinSlot("Mixer_T_Section_Dyn_Mon"));
   for (int size = 0; size < 2; ++size)
     for (int g = 0; g < LED_GLYPHS; ++g) {
       gMeterSkin.led[size][g] = SkinHandle((size == LED_SMALL ? SB_LED_S : SB_LED_M) + g);

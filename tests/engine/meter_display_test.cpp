@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,62 @@ TEST_F(MeterDisplay, GainReductionBarGrowsFromTheLeftAndIsWipedBack) {
   EXPECT_EQ(wide_->Row(399, 486, 572), blank);
   EXPECT_EQ(d.grDrawnWidth, 0);
   d.grRing = saved;
+}
+
+// The Touch section shows the bar of its strip at page rectangle 462..547 x 507..512 below its
+// module top, on the Dynamics page only, and wipes it back from the page of the current mixer.
+TEST_F(MeterDisplay, TheTouchSectionPaintsTheGainReductionBarOnItsDynamicsPageOnly) {
+  DynamicsRecord& d = gDynamicsRecords[kMixer][kChannel];
+  GrEntry ring[GR_RING_ENTRIES] = {};
+  GrEntry* saved = d.grRing;
+  d.grRing = ring;
+  d.grRingRead = d.grRingWrite = 0;
+  d.grDrawnWidth = 0;
+  uint32_t t = now_;
+  auto draw = [&](uint32_t width) {
+    ring[d.grRingWrite / 8] = {++t, width};
+    d.grRingWrite = (d.grRingWrite + 8) % GR_RING_BYTES;
+    ring[d.grRingWrite / 8].time = METER_ENTRY_END;
+    DrawGainReductionMeter(kMixer, kChannel, t);
+  };
+  Surface section(700, 700);
+  HBITMAP page = MakeBitmap(610, 525, kUnlit), monPage = MakeBitmap(610, 525, kPair);
+  gMeterSkin.touchDynPage[0] = page;
+  gMeterSkin.touchDynPage[1] = monPage;
+  const TouchSectionState savedSection = gTouchSection;
+  TouchSectionState& s = gTouchSection;
+  s = TouchSectionState{};
+  s.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000 + MV_TOUCH_SECTION));
+  s.visible = 1;
+  s.page = TSP_DYNAMICS;
+  s.shownStrip = ChannelToStrip(kMixer, kChannel);
+  s.moduleRect = RECT{0, 40, 610, 565};
+  s.clientRect = RECT{0, 0, 610, 565};
+  gDisplayDcs[MV_TOUCH_SECTION] = section.dc;
+  const int y = 40 + 507;
+  auto bar = [&] { return section.Row(y, 460, 550); };
+
+  draw(30);
+  EXPECT_EQ(bar(), "bb" + std::string(30, 'G') + std::string(58, 'b'));
+  draw(10);
+  EXPECT_EQ(bar(), "bb" + std::string(10, 'G') + std::string(20, '.') + std::string(58, 'b'));
+  // Another page, another strip, or a hidden view: nothing is drawn there.
+  for (auto change : std::initializer_list<void (*)(TouchSectionState&)>{
+           [](TouchSectionState& v) { v.page = TSP_EQUALIZER; }, [](TouchSectionState& v) { v.shownStrip += 1; },
+           [](TouchSectionState& v) { v.visible = 0; }}) {
+    const TouchSectionState before = s;
+    change(s);
+    section.Fill(RECT{0, 0, 700, 700}, kBackground);
+    draw(60);
+    EXPECT_EQ(bar(), std::string(90, 'b'));
+    s = before;
+  }
+  EXPECT_EQ(gTouchSection.moduleRect.top, 40);
+  d.grRing = saved;
+  gTouchSection = savedSection;
+  gMeterSkin.touchDynPage[0] = gMeterSkin.touchDynPage[1] = nullptr;
+  DeleteObject(page);
+  DeleteObject(monPage);
 }
 
 TEST_F(MeterDisplay, TheDisplayPassPaintsListedChannelsUnlessAStopIsPendingAndTheResetsClear) {
