@@ -176,6 +176,12 @@ const char MixerNames[MIXER_COUNT][MIXER_NAME_CHARS] = {
     "Mixer - Monitor 24",
 };
 
+const char MixerShortNames[MIXER_COUNT][MIXER_NAME_CHARS] = {
+    "FOH - Main", "Mon 01", "Mon 02", "Mon 03", "Mon 04", "Mon 05", "Mon 06", "Mon 07", "Mon 08",
+    "Mon 09",     "Mon 10", "Mon 11", "Mon 12", "Mon 13", "Mon 14", "Mon 15", "Mon 16", "Mon 17",
+    "Mon 18",     "Mon 19", "Mon 20", "Mon 21", "Mon 22", "Mon 23", "Mon 24",
+};
+
 const ParamRange gParamRanges[D_DOMAIN_COUNT] = {
     {0, 0},      // D_ZERO
     {-1, 0},     // D_TERM

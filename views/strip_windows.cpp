@@ -37,9 +37,6 @@ MixerViewState& ViewState(int view) {
   return *kViews[view >= 0 && view < VN_COUNT ? view : 0];
 }
 
-void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
-void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
-void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 
 
 
@@ -52,6 +49,7 @@ void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
+  if (view == VN_TOUCH) InvertTouchMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
     PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
@@ -64,6 +62,10 @@ void DrawViewNameStrip(int view) {
   if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
     DrawZoomMixerNameStripBack(gZoomView.windowDc);
     DrawZoomMixerChannelNames();
+  }
+  if (view == VN_TOUCH && gTouchView.windowDc != nullptr && gTouchView.visible) {
+    DrawTouchMixerNameStripBack(gTouchView.windowDc);
+    DrawTouchMixerChannelNames();
   }
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible) {
     DrawWideMixerNameStripBack(gWideView.windowDc);
@@ -84,6 +86,7 @@ void RedrawViewLabels(int view) {
   if (view == VN_FULL) RedrawFullMixerLabels();
   if (view == VN_MONF) RedrawMonFMixerLabels();
   if (view == VN_ZOOM) RedrawZoomMixerLabels();
+  if (view == VN_TOUCH) RedrawTouchMixerLabels();
   if (view == VN_EPLD) RedrawEpldMixerLabels();
   if (view == VN_WIDE) RedrawWideMixerLabels();
 }
@@ -99,6 +102,12 @@ void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view == VN_ZOOM && gZoomView.window != nullptr) {
     if (direction > 0) ScrollZoomMixerStripRight(moveCursor);
     else ScrollZoomMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
+  if (view == VN_TOUCH && gTouchView.window != nullptr) {
+    if (direction > 0) ScrollTouchMixerStripRight(moveCursor);
+    else ScrollTouchMixerStripLeft(moveCursor);
     Note(VIEW_SCROLL_STRIP, view, direction);
     return;
   }
