@@ -27,8 +27,7 @@ enum ChannelKind : int32_t { CK_INPUT = 0, CK_RETURN = 1, CK_OUTPUT = 2 };
 constexpr int CHANNEL_KIND_COUNT = 3;
 
 extern const char MixerNames[MIXER_COUNT][MIXER_NAME_CHARS];
-// The short mixer names of the Touch mixer's title: "FOH - Main", "Mon 01" .. "Mon 24".
-extern const char MixerShortNames[MIXER_COUNT][MIXER_NAME_CHARS];
+extern const char MixerShortNames[MIXER_COUNT][MIXER_NAME_CHARS];  // "FOH - Main", "Mon 01" ..
 extern int32_t gChannelKind[CHANNEL_COUNT];
 extern int32_t gFirstReturn;  // 120
 extern int32_t gFirstOutput;  // 126
