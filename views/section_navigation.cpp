@@ -210,16 +210,9 @@ void OpenTouchSectionCell() {
 // Stand-ins until the Touch section and IOIH control views are built
 // ============================================================================================
 int32_t gTouchSectionPage = -1;
-int32_t gIoihShownChannel = -1;
 
 // The Touch section popup at a page: kept until its view exists.
 void ShowTouchSection(int page) {
   if (page < 0 || page > 9) return;
   gTouchSectionPage = page;
-}
-
-// The IOIH channel that feeds an input becomes the IOIH view's; kept until that view exists.
-void ShowIoihChannelOfInput(int channel) {
-  if (channel < 0 || channel >= FIRST_RETURN) return;
-  gIoihShownChannel = channel;
 }

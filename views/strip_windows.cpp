@@ -53,6 +53,7 @@ void InvertViewStripHighlight(int view, int strip) {
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
+  if (view == VN_IOIH) InvertIoihMixerStripHighlight(strip);
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
     PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
            gWideView.moduleTop - gTitleBarHeight - 3, DSTINVERT);
@@ -61,6 +62,11 @@ void InvertViewStripHighlight(int view, int strip) {
 void DrawViewNameStrip(int view) {
   Note(VIEW_DRAW_NAME_STRIP, view);
   if (view == VN_MONF) RepaintMonFMixerNameStrips();
+  if (view == VN_IOIH && gIoihView.windowDc != nullptr && gIoihView.visible) {
+    DrawIoihMixerNameStripBack(gIoihView.windowDc);
+    DrawIoihMixerChannelNames();
+    InvertIoihSelection(VN_IOIH);
+  }
   if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
     DrawZoomMixerNameStripBack(gZoomView.windowDc);
     DrawZoomMixerChannelNames();
@@ -99,6 +105,12 @@ void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view == VN_ZOOM && gZoomView.window != nullptr) {
     if (direction > 0) ScrollZoomMixerStripRight(moveCursor);
     else ScrollZoomMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
+  if (view == VN_IOIH && gIoihView.window != nullptr) {
+    if (direction > 0) ScrollIoihMixerStripRight(moveCursor);
+    else ScrollIoihMixerStripLeft(moveCursor);
     Note(VIEW_SCROLL_STRIP, view, direction);
     return;
   }

@@ -11,7 +11,6 @@ static void Note(ViewCall call, int view, int a = 0, int b = 0) {
 
 void CreateTouchMixerWindow() { Note(VIEW_CREATE, 4); }
 void CreateTouchSectionWindow() { Note(VIEW_CREATE, 5); }
-void CreateIoihMixerWindow() { Note(VIEW_CREATE, 6); }
 
 void DrawTouchMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 4, strip, parameter); }
 void DrawTouchSectionParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 5, strip, parameter); }

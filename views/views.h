@@ -364,6 +364,8 @@ ElementRenderer RendererByName(const char* name);
 // Generic walks: the hit context must be located; result 1 consumed, 0 not.
 enum WalkKind : int32_t { WALK_CLICK = 0, WALK_DOUBLE = 1, WALK_RIGHT = 2 };
 int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, int mixer);
+// The IOIH view's click walk: conditions read from FOH, the IOIH gang in place of the channel gang.
+int WalkIoihControlRows(const ControlRow* rows, int32_t bound, HWND view);
 // Draw context set for (strip, channel, mixer) in view; walks the display rows.
 void WalkDisplayRows(const DisplayRow* rows, int32_t bound, HWND view, int strip, int channel, int mixer);
 void WalkDisplayRowsChanged(const DisplayRow* rows, int32_t bound, HWND view, int strip, int channel, int mixer,
@@ -553,6 +555,35 @@ void ToggleMonFMixerLock();
 extern int (*gMonFChannelMenuHook)(HMENU menu);  // observation seam: answers in place of the tracking
 
 // =============================================================================================
+// IOIH control view: the I/O interface's 120 channels, edited in FOH inputs 0-119
+// =============================================================================================
+extern int32_t gIoihHotChannel;  // the view's own hot channel 0-119
+void ShowIoihMixerWindow();
+void HideIoihMixerWindow();
+void LayoutIoihMixer(const RECT* proposed);
+void RebuildIoihMixerBuffer();
+void DrawIoihMixerTitle(int repaintBar);
+void DrawIoihMixerNameStripBack(HDC dc);
+void DrawIoihMixerChannelNames();
+void InvertIoihMixerStripHighlight(int channel);
+void SelectIoihChannel(int channel, int scrollToFirst);
+void StepIoihMixerHotStrip(int right, int page);
+void SetIoihMixerFirstStrip(int channel);
+void ScrollIoihMixerStripRight(int moveCursor);
+void ScrollIoihMixerStripLeft(int moveCursor);
+void DrawIoihMixerHotMarker(int channel);
+void EraseIoihMixerHotMarker();
+void LocateIoihMixerCursor();
+int DispatchIoihMixerClick();
+void DrawIoihMixerStrip(int channel);
+void DrawIoihMixerParam(int channel, int param);
+void ShowIoihMixerChannelMenu(int leftAligned);
+int OnIoihMixerTitleClick();
+int OnIoihMixerTitleRightClick();
+// The IOIH channel that feeds an FOH input: its device pair's left or right half (-1 none).
+int IoihChannelOfInput(int inputChannel);
+
+// =============================================================================================
 // Zoom, Exploded and Wide views and the section navigation
 // =============================================================================================
 // Section lines of the Zoom modules (module y of a section's lower edge).
@@ -580,7 +611,7 @@ void OpenTouchSectionCell();
 // Stand-ins until the Touch section and IOIH control views exist: they keep what was asked.
 void ShowTouchSection(int page);
 void ShowIoihChannelOfInput(int channel);
-extern int32_t gTouchSectionPage, gIoihShownChannel;
+extern int32_t gTouchSectionPage;
 
 // Names and titles the three views share.
 void FormatViewTitle(const char* prefix, int mixer, char* text, int size);
