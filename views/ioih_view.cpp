@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "model/model.h"
 #include "views/view_channel_menu.h"
+#include "views/view_frame.h"
 #include "views/views.h"
 
 int32_t gIoihHotChannel = 0;
@@ -71,24 +72,12 @@ void ApplyGeometry() {
   v.maxTrackHeight = v.minTrackHeight;
 }
 
+// As many strips as the screen holds, at most 120: all of them are rendered.
 bool MakeBackBuffer() {
   MixerViewState& v = V();
   if (v.backBuffer != nullptr) return true;
   const int32_t columns = std::clamp<int32_t>(gScreenWidth / v.stripWidth, 1, IOIH_CHANNELS);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = columns * v.stripWidth;
-  info.bmiHeader.biHeight = v.moduleHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(v.bufferDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (section == nullptr) return false;
-  v.backBuffer = section;
-  v.backBufferBits = bits;
-  GetObject(section, sizeof v.backBufferInfo, &v.backBufferInfo);
-  SelectObject(v.bufferDc, section);
+  if (!MakeViewBackBuffer(v, columns * v.stripWidth, v.moduleHeight)) return false;
   v.maxColumns = columns;
   return true;
 }
@@ -110,31 +99,14 @@ void CreateIoihMixerWindow() {
                             nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
-  v.windowDc = GetDC(v.window);
-  v.bufferDc = CreateCompatibleDC(v.windowDc);
-  v.bitmapDc = CreateCompatibleDC(v.windowDc);
-  for (HDC dc : {v.windowDc, v.bufferDc}) {
-    if (gUiFont != nullptr) SelectObject(dc, gUiFont);
-    SetBkMode(dc, TRANSPARENT);
-  }
+  OpenViewDcs(v);
   v.hotColumn = -1;
   LayoutIoihMixer(nullptr);
   v.firstStrip = 0;
   RebuildIoihMixerBuffer();
 }
 
-void DestroyIoihMixerWindow() {
-  MixerViewState& v = V();
-  EnterCriticalSection(&gDisplayLock);
-  if (v.window != nullptr && v.windowDc != nullptr) ReleaseDC(v.window, v.windowDc);
-  if (v.bufferDc != nullptr) DeleteDC(v.bufferDc);
-  if (v.bitmapDc != nullptr) DeleteDC(v.bitmapDc);
-  if (v.backBuffer != nullptr) DeleteObject(v.backBuffer);
-  HWND window = v.window;
-  v = MixerViewState{};
-  LeaveCriticalSection(&gDisplayLock);
-  if (window != nullptr && IsWindow(window)) DestroyWindow(window);
-}
+void DestroyIoihMixerWindow() { CloseViewFrame(V()); }
 
 void ShowIoihMixerWindow() {
   MixerViewState& v = V();
@@ -316,11 +288,7 @@ void DrawIoihMixerHotMarker(int channel) {
   v.hotColumn = channel - v.firstStrip;
   const int32_t x = v.hotColumn * v.stripWidth;
   v.hotMarkerRect = RECT{x, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
-  if (!v.visible || v.windowDc == nullptr) return;
-  RECT a{x, v.moduleTop, x + 2, v.clientRect.bottom};
-  RECT b{x + v.stripWidth - 2, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
-  FillRect(v.windowDc, &a, gHotMarkerBrush);
-  FillRect(v.windowDc, &b, gHotMarkerBrush);
+  if (v.visible && v.windowDc != nullptr) FillViewHotMarker(v, x);
 }
 
 void EraseIoihMixerHotMarker() {
@@ -370,25 +338,11 @@ void StepIoihMixerHotStrip(int right, int page) {
   }
 }
 
-namespace {
-// Puts the cursor back at x of the client, at the height it has.
-void MoveCursorToClientX(int32_t x) {
-  const MixerViewState& v = V();
-  if (v.window == nullptr) return;
-  POINT p;
-  GetCursorPos(&p);
-  ScreenToClient(v.window, &p);
-  p.x = x;
-  ClientToScreen(v.window, &p);
-  SetCursorPos(p.x, p.y);
-}
-}  // namespace
-
 void ScrollIoihMixerStripRight(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip + v.visibleStrips >= IOIH_CHANNELS) return;
   StepIoihMixerHotStrip(1, 0);
-  if (moveCursor) MoveCursorToClientX(v.clientRect.right - VIEW_EDGE_ZONE + 1);
+  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.right - VIEW_EDGE_ZONE + 1);
   if (v.window != nullptr) Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
@@ -396,7 +350,7 @@ void ScrollIoihMixerStripLeft(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip == 0) return;
   StepIoihMixerHotStrip(0, 0);
-  if (moveCursor) MoveCursorToClientX(v.moduleRect.left + VIEW_EDGE_ZONE - 1);
+  if (moveCursor) PutCursorAtClientX(v.window, v.moduleRect.left + VIEW_EDGE_ZONE - 1);
   if (v.window != nullptr) Sleep(VIEW_EDGE_PAUSE_MS);
 }
 

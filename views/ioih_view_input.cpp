@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/view_frame.h"
 #include "views/view_mouse_input.h"
 #include "views/views.h"
 
@@ -100,20 +101,7 @@ void ExitSizeMove(HWND hwnd) {
   MixerViewState& v = V();
   LayoutIoihMixer(nullptr);
   UpdateAllWindowsExcept(WK_IOIH);
-  if (!v.layoutChanged) return;
-  ValidateRect(hwnd, nullptr);
-  EnterCriticalSection(&gDisplayLock);
-  ++v.pendingRedraws;
-  if (v.windowDc != nullptr) FillRect(v.windowDc, &v.moduleRect, gViewBrush);
-  LeaveCriticalSection(&gDisplayLock);
-  if (gUiWorkerThreadId != 0) {
-    PostThreadMessage(gUiWorkerThreadId, TMU_REDRAW_IOIH, 0, 1);
-  } else {
-    RefreshIoihMixer(1);
-    EnterCriticalSection(&gDisplayLock);
-    if (v.pendingRedraws > 0) --v.pendingRedraws;
-    LeaveCriticalSection(&gDisplayLock);
-  }
+  if (v.layoutChanged) RedrawViewAfterSizing(v, hwnd, v.moduleRect, TMU_REDRAW_IOIH, RefreshIoihMixer);
 }
 
 // Snaps a proposed sizing rectangle to whole strips, moving the edge that is dragged.
