@@ -139,7 +139,10 @@ TEST_F(IoihViewTest, EditsWithAMonMixerCurrentChangeOnlyFohAndRepaintTheStrip) {
   Click(At(column, RowOf(CP_IN_IOIH_GAIN, StepIoihValue), -4));
   EXPECT_EQ(gIoihHotChannel, channel) << "the clicked strip became hot";
   EXPECT_NE(Drawn(column, gainText), shown) << "the gain text was not redrawn";
+  const RECT lamp = IoihDisplayRows[3].drawRect;  // 48 V
+  const std::vector<DWORD> off = Drawn(column, lamp);
   Click(At(column, RowOf(CP_IN_IOIH_48V, ToggleIoihSwitch)));
+  EXPECT_NE(Drawn(column, lamp), off) << "the 48 V switch was not lit";
   Click(At(column, RowOf(CP_IN_IOIH_MIC_LINE, ToggleIoihSwitch)));
   Click(At(column, RowOf(CP_IN_IOIH_PAD, ToggleIoihSwitch)));
   Click(At(column, RowOf(CP_IN_IOIH_PAD, ToggleIoihSwitch)));
@@ -216,6 +219,14 @@ TEST_F(IoihViewTest, PagesAndStepsStopAtTheEnds) {
   Key(VK_HOME);
   EXPECT_EQ(gIoihHotChannel, 0);
   EXPECT_EQ(gHotStrip, hotStrip);
+  // The wheel: towards the operator steps right, away steps left.
+  const POINT over = Screen(40, v.moduleTop + 100);
+  KuvInjectMouse(WM_MOUSEWHEEL, over.x, over.y, -120, 0);
+  Pump();
+  EXPECT_EQ(gIoihHotChannel, 1);
+  KuvInjectMouse(WM_MOUSEWHEEL, over.x, over.y, 120, 0);
+  Pump();
+  EXPECT_EQ(gIoihHotChannel, 0);
 }
 
 TEST_F(IoihViewTest, TheChannelMenuListsTheInterfaceChannelsInColumnsOfThirty) {
