@@ -96,6 +96,12 @@ void RedrawViewLabels(int view) {
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view < 0 || view >= VN_COUNT) return;
+  if (view == VN_IOIH && gIoihView.window != nullptr) {
+    if (direction > 0) ScrollIoihMixerStripRight(moveCursor);
+    else ScrollIoihMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
   if (view == VN_FULL && gFullView.window != nullptr) {
     if (direction > 0) ScrollFullMixerStripRight(moveCursor);
     else ScrollFullMixerStripLeft(moveCursor);
@@ -105,12 +111,6 @@ void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view == VN_ZOOM && gZoomView.window != nullptr) {
     if (direction > 0) ScrollZoomMixerStripRight(moveCursor);
     else ScrollZoomMixerStripLeft(moveCursor);
-    Note(VIEW_SCROLL_STRIP, view, direction);
-    return;
-  }
-  if (view == VN_IOIH && gIoihView.window != nullptr) {
-    if (direction > 0) ScrollIoihMixerStripRight(moveCursor);
-    else ScrollIoihMixerStripLeft(moveCursor);
     Note(VIEW_SCROLL_STRIP, view, direction);
     return;
   }

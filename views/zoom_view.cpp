@@ -13,7 +13,6 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "views/view_channel_menu.h"
-#include "views/view_frame.h"
 #include "views/views.h"
 
 namespace {
@@ -130,7 +129,20 @@ bool MakeBackBuffer() {
   MixerViewState& v = V();
   if (v.backBuffer != nullptr) return true;
   const int32_t columns = MaxColumns();
-  if (!MakeViewBackBuffer(v, columns * v.stripWidth, v.moduleHeight)) return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = columns * v.stripWidth;
+  info.bmiHeader.biHeight = v.moduleHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(v.bufferDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section == nullptr) return false;
+  v.backBuffer = section;
+  v.backBufferBits = bits;
+  GetObject(section, sizeof v.backBufferInfo, &v.backBufferInfo);
+  SelectObject(v.bufferDc, section);
   v.maxColumns = columns;
   for (auto& row : v.shownKind) std::fill(std::begin(row), std::end(row), -1);
   return true;
@@ -162,7 +174,13 @@ void CreateZoomMixerWindow() {
                             h, gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
-  OpenViewDcs(v);
+  v.windowDc = GetDC(v.window);
+  v.bufferDc = CreateCompatibleDC(v.windowDc);
+  v.bitmapDc = CreateCompatibleDC(v.windowDc);
+  for (HDC dc : {v.windowDc, v.bufferDc}) {
+    if (gUiFont != nullptr) SelectObject(dc, gUiFont);
+    SetBkMode(dc, TRANSPARENT);
+  }
   v.hotColumn = -1;
   for (auto& row : v.shownChannel) std::fill(std::begin(row), std::end(row), -1);
   for (auto& row : v.shownKind) std::fill(std::begin(row), std::end(row), -1);
@@ -173,7 +191,18 @@ void CreateZoomMixerWindow() {
   RebuildZoomMixerBuffer();
 }
 
-void DestroyZoomMixerWindow() { CloseViewFrame(V()); }
+void DestroyZoomMixerWindow() {
+  MixerViewState& v = V();
+  EnterCriticalSection(&gDisplayLock);
+  if (v.window != nullptr && v.windowDc != nullptr) ReleaseDC(v.window, v.windowDc);
+  if (v.bufferDc != nullptr) DeleteDC(v.bufferDc);
+  if (v.bitmapDc != nullptr) DeleteDC(v.bitmapDc);
+  if (v.backBuffer != nullptr) DeleteObject(v.backBuffer);
+  HWND window = v.window;
+  v = MixerViewState{};
+  LeaveCriticalSection(&gDisplayLock);
+  if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+}
 
 void HideZoomMixerWindow() {
   MixerViewState& v = V();
@@ -432,7 +461,10 @@ void DrawZoomMixerHotMarker(int strip) {
   v.hotColumn = strip - v.firstStrip;
   const int32_t x = v.hotColumn * v.stripWidth;
   v.hotMarkerRect = RECT{x, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
-  FillViewHotMarker(v, x);
+  RECT a{x, v.moduleTop, x + 2, v.clientRect.bottom};
+  RECT b{x + v.stripWidth - 2, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
+  FillRect(v.windowDc, &a, gHotMarkerBrush);
+  FillRect(v.windowDc, &b, gHotMarkerBrush);
 }
 
 void EraseZoomMixerHotMarker() {
@@ -603,7 +635,14 @@ void ScrollZoomMixerStripRight(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip + v.visibleStrips >= VIEW_MAX_STRIPS) return;
   StepZoomMixerHotStrip(1, 0);
-  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.right - VIEW_EDGE_ZONE + 1);
+  if (moveCursor) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(v.window, &p);
+    p.x = v.clientRect.right - VIEW_EDGE_ZONE + 1;
+    ClientToScreen(v.window, &p);
+    SetCursorPos(p.x, p.y);
+  }
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
@@ -611,7 +650,14 @@ void ScrollZoomMixerStripLeft(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip == 0) return;
   StepZoomMixerHotStrip(0, 0);
-  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.left + VIEW_EDGE_ZONE - 1);
+  if (moveCursor) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(v.window, &p);
+    p.x = v.clientRect.left + VIEW_EDGE_ZONE - 1;
+    ClientToScreen(v.window, &p);
+    SetCursorPos(p.x, p.y);
+  }
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
