@@ -50,10 +50,10 @@ void HideTouchSectionWindow() {
 
 void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
+  if (view == VN_IOIH) InvertIoihMixerStripHighlight(strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
-  if (view == VN_IOIH) InvertIoihMixerStripHighlight(strip);
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible && gWideView.moduleTop > gTitleBarHeight + 2)
     PatBlt(gWideView.windowDc, 1, gTitleBarHeight + 1, gWideView.clientRect.right - 2,
            gWideView.moduleTop - gTitleBarHeight - 3, DSTINVERT);
