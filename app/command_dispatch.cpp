@@ -204,7 +204,7 @@ const MenuCommand gMenuCommands[] = {
        ShowViewWindow(gMonFView, 40434, true, [] { RefreshMonFMixer(0); });
        if (gNetworkMode == NET_MODE_REMOTE && gMonFView.window != nullptr) { gNetArgs.A = gCurrentMixer; SendToHost(NM_VIEW_MIXER_REQ); }
      }},
-    {40433, N, "ShowIoihMixer", [](int) { ShowViewWindow(gIoihView, 40433, false, [] { RefreshIoihMixer(0); }); }},
+    {40433, N, "ShowIoihMixer", [](int) { ShowIoihMixerWindow(); }},
     {40131, N, "ShowWideMixer", [](int) { if (gWideView.window != nullptr) ShowWideMixer(-1); }},
     {40109, N, "ShowFxChoices", [](int) { ShowFxChoicesWindow(); }},
     {40110, N, "ShowFxPrePatches", [](int) { ShowFxPrePatchesWindow(); }},

@@ -518,7 +518,10 @@ bool HandleUiWorkerMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
       RefreshTouchMixer(static_cast<int>(wParam), static_cast<int>(lParam));
       OneRedrawLess(gTouchView.pendingRedraws);
       break;
-    case TMU_REDRAW_IOIH: RefreshIoihMixer(static_cast<int>(lParam)); break;
+    case TMU_REDRAW_IOIH:
+      RefreshIoihMixer(static_cast<int>(lParam));
+      OneRedrawLess(gIoihView.pendingRedraws);
+      break;
     case TMU_REDRAW_MONITOR_F:
       RefreshMonFMixer(static_cast<int>(lParam));
       OneRedrawLess(gMonFView.pendingRedraws);

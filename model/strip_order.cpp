@@ -285,7 +285,7 @@ void RedrawParamInAllViews(int strip, int parameter) {
 void RedrawIoihParam(int ioihChannel, int parameter) {
   if (parameter < CP_IN_IOIH_GAIN || parameter > CP_IN_IOIH_PAD) return;
   if (ioihChannel < 0 || ioihChannel >= IOIH_CHANNELS) return;
-  if (gViewCallHook) gViewCallHook(VIEW_DRAW_PARAM, VN_IOIH, ioihChannel, parameter);
+  DrawIoihMixerParam(ioihChannel, parameter);
 }
 
 void RedrawChangedInAllViews(int all) {

@@ -77,20 +77,22 @@ struct Frame {
   int32_t x0, top, w, h;
 };
 
-// Steps 1-3 of every renderer: find the view, and restore the rectangle unless told not to.
-bool Begin(unsigned served, unsigned monMask, Frame& f) {
-  if (!FindTarget(served, monMask, f.t)) return false;
+// The row's rectangle in the found view, restored from the module unless told not to.
+bool Place(Frame& f, const BITMAP* module) {
   const RECT& r = gCurrentDisplay.drawRect;
   f.x0 = f.t.stripX + r.left;
   f.top = r.top;
   f.w = r.right - r.left + 1;
   f.h = r.bottom - r.top + 1;
   if (f.w <= 0 || f.h <= 0) return false;
-  if (!gSkipBackground) {
-    const BITMAP* module = ModuleOf(f.t);
-    if (module != nullptr) CopyDibRect(&f.t.view->backBufferInfo, f.x0, f.top, f.w, f.h, module, r.left, r.top);
-  }
+  if (!gSkipBackground && module != nullptr)
+    CopyDibRect(&f.t.view->backBufferInfo, f.x0, f.top, f.w, f.h, module, r.left, r.top);
   return true;
+}
+
+// Steps 1-3 of every renderer: find the view, and restore the rectangle unless told not to.
+bool Begin(unsigned served, unsigned monMask, Frame& f) {
+  return FindTarget(served, monMask, f.t) && Place(f, ModuleOf(f.t));
 }
 
 // Step 5: the rectangle to the window, cut at the scroll offset.
@@ -199,15 +201,21 @@ HPEN MuteThruPen() {
   return pen;
 }
 
-void DrawValueBitmap() {
-  Frame f;
-  if (!Begin(S_MOST | S_MONF, S_SECTION, f)) return;
+namespace {
+// A switch lamp: the element over the travel rectangle while the value is not the minimum.
+void DrawSwitchElement(const Frame& f, int32_t value) {
   const DisplayRow& r = gCurrentDisplay;
-  if (r.minValue != -1 && Value() != r.minValue) {
+  if (r.minValue != -1 && value != r.minValue) {
     const RECT& t = r.travelRect;
     CopyElement(f, f.t.stripX + t.left, t.top, t.right - t.left + 1, t.bottom - t.top + 1);
   }
   Present(f);
+}
+}  // namespace
+
+void DrawValueBitmap() {
+  Frame f;
+  if (Begin(S_MOST | S_MONF, S_SECTION, f)) DrawSwitchElement(f, Value());
 }
 
 void DrawFaderKnob() {
@@ -400,7 +408,34 @@ void DrawMuteThruLine() {
   Present(f);
 }
 
-// The IOIH view draws on its own frame, which comes with that view; until then these draw
-// nothing.
-void DrawIoihValueText() {}
-void DrawIoihSwitch() {}
+// The IOIH renderers: always the IOIH view's back buffer, its one module bitmap and the FOH
+// value of the drawn IOIH channel.
+namespace {
+bool BeginIoih(Frame& f) {
+  MixerViewState& v = gIoihView;
+  if (v.backBuffer == nullptr || v.bufferDc == nullptr || gDrawChannel < v.firstStrip ||
+      gDrawChannel - v.firstStrip >= v.maxColumns)
+    return false;
+  f.t = Target{&v, (gDrawChannel - v.firstStrip) * v.stripWidth, SET_NONE, false};
+  return Place(f, SkinHandle(SB_IOIH_MODULE) != nullptr ? &SkinInfo(SB_IOIH_MODULE) : nullptr);
+}
+
+int32_t IoihValue() {
+  if (gDrawChannel < 0 || gDrawChannel >= CHANNEL_COUNT || gCurrentDisplay.param < 0 ||
+      gCurrentDisplay.param >= PARAM_COUNT)
+    return 0;
+  return gChannelParams[0][gDrawChannel][gCurrentDisplay.param];
+}
+}  // namespace
+
+void DrawIoihValueText() {
+  Frame f;
+  if (!BeginIoih(f)) return;
+  TextInto(f, ValueNameAt(gCurrentDisplay.valueNames, IoihValue()), f.top, f.top + f.h);
+  Present(f);
+}
+
+void DrawIoihSwitch() {
+  Frame f;
+  if (BeginIoih(f)) DrawSwitchElement(f, IoihValue());
+}

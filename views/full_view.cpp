@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/view_channel_menu.h"
+#include "views/view_frame.h"
 #include "views/views.h"
 
 int32_t gModuleDragArmed = 0;
@@ -626,14 +627,7 @@ void ScrollFullMixerStripRight(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip + v.visibleStrips >= VIEW_MAX_STRIPS) return;
   StepFullMixerHotStrip(1, 0);
-  if (moveCursor) {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(v.window, &p);
-    p.x = v.clientRect.right - VIEW_EDGE_ZONE + 1;
-    ClientToScreen(v.window, &p);
-    SetCursorPos(p.x, p.y);
-  }
+  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.right - VIEW_EDGE_ZONE + 1);
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
@@ -641,14 +635,7 @@ void ScrollFullMixerStripLeft(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip == 0) return;
   StepFullMixerHotStrip(0, 0);
-  if (moveCursor) {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(v.window, &p);
-    p.x = v.clientRect.left + VIEW_EDGE_ZONE - 1;
-    ClientToScreen(v.window, &p);
-    SetCursorPos(p.x, p.y);
-  }
+  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.left + VIEW_EDGE_ZONE - 1);
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 

@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/view_channel_menu.h"
+#include "views/view_frame.h"
 #include "views/view_mouse_input.h"
 #include "views/views.h"
 
@@ -128,13 +129,7 @@ void CreateMonFMixerWindow() {
                             nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
-  v.windowDc = GetDC(v.window);
-  v.bufferDc = CreateCompatibleDC(v.windowDc);
-  v.bitmapDc = CreateCompatibleDC(v.windowDc);
-  for (HDC dc : {v.windowDc, v.bufferDc}) {
-    if (gUiFont != nullptr) SelectObject(dc, gUiFont);
-    SetBkMode(dc, TRANSPARENT);
-  }
+  OpenViewDcs(v);
   v.hotColumn = -1;
   gMonFHotMixer = -1;
   LayoutMonFMixer(nullptr);
@@ -144,17 +139,8 @@ void CreateMonFMixerWindow() {
 }
 
 void DestroyMonFMixerWindow() {
-  MixerViewState& v = V();
-  EnterCriticalSection(&gDisplayLock);
-  if (v.window != nullptr && v.windowDc != nullptr) ReleaseDC(v.window, v.windowDc);
-  if (v.bufferDc != nullptr) DeleteDC(v.bufferDc);
-  if (v.bitmapDc != nullptr) DeleteDC(v.bitmapDc);
-  if (v.backBuffer != nullptr) DeleteObject(v.backBuffer);
-  HWND window = v.window;
-  v = MixerViewState{};
   gMonFHotMixer = -1;
-  LeaveCriticalSection(&gDisplayLock);
-  if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+  CloseViewFrame(V());
 }
 
 void HideMonFMixerWindow() {
@@ -199,20 +185,7 @@ void RebuildMonFMixerBuffer() {
   v.layoutChanged = 0;
   if (v.backBuffer == nullptr) {
     const int32_t columns = MaxColumns();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = columns * v.stripWidth;
-    info.bmiHeader.biHeight = v.moduleHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(v.bufferDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section == nullptr) return;
-    v.backBuffer = section;
-    v.backBufferBits = bits;
-    GetObject(section, sizeof v.backBufferInfo, &v.backBufferInfo);
-    SelectObject(v.bufferDc, section);
+    if (!MakeViewBackBuffer(v, columns * v.stripWidth, v.moduleHeight)) return;
     v.maxColumns = columns;
   }
   ClampFirstStrip();
@@ -437,10 +410,7 @@ void DrawMonFMixerHotMarker(int mixer) {
   if (!v.visible || v.windowDc == nullptr) return;
   const int32_t x = v.hotColumn * v.stripWidth;
   v.hotMarkerRect = RECT{x, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
-  RECT a{x, v.moduleTop, x + 2, v.clientRect.bottom};
-  RECT b{x + v.stripWidth - 2, v.moduleTop, x + v.stripWidth, v.clientRect.bottom};
-  FillRect(v.windowDc, &a, gHotMarkerBrush);
-  FillRect(v.windowDc, &b, gHotMarkerBrush);
+  FillViewHotMarker(v, x);
 }
 
 void EraseMonFMixerHotMarker() {
@@ -516,14 +486,7 @@ void ScrollMonFMixerStripRight(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip + v.visibleStrips > MIXER_COUNT - 1) return;
   StepMonFMixerHotStrip(1, 0);
-  if (moveCursor && v.window != nullptr) {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(v.window, &p);
-    p.x = v.clientRect.right - VIEW_EDGE_ZONE + 1;
-    ClientToScreen(v.window, &p);
-    SetCursorPos(p.x, p.y);
-  }
+  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.right - VIEW_EDGE_ZONE + 1);
   if (v.window != nullptr) Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
@@ -531,14 +494,7 @@ void ScrollMonFMixerStripLeft(int moveCursor) {
   const MixerViewState& v = V();
   if (v.firstStrip == 1) return;
   StepMonFMixerHotStrip(0, 0);
-  if (moveCursor && v.window != nullptr) {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(v.window, &p);
-    p.x = v.clientRect.left + VIEW_EDGE_ZONE - 1;
-    ClientToScreen(v.window, &p);
-    SetCursorPos(p.x, p.y);
-  }
+  if (moveCursor) PutCursorAtClientX(v.window, v.clientRect.left + VIEW_EDGE_ZONE - 1);
   if (v.window != nullptr) Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
@@ -717,20 +673,7 @@ void ExitSizeMove(HWND hwnd) {
   MixerViewState& v = V();
   LayoutMonFMixer(nullptr);
   UpdateAllWindowsExcept(WK_MONITOR_F);
-  if (!v.layoutChanged) return;
-  ValidateRect(hwnd, nullptr);
-  EnterCriticalSection(&gDisplayLock);
-  ++v.pendingRedraws;
-  if (v.windowDc != nullptr) FillRect(v.windowDc, &v.clientRect, gViewBrush);
-  LeaveCriticalSection(&gDisplayLock);
-  if (gUiWorkerThreadId != 0) {
-    PostThreadMessage(gUiWorkerThreadId, TMU_REDRAW_MONITOR_F, 0, 1);
-  } else {
-    RefreshMonFMixer(1);
-    EnterCriticalSection(&gDisplayLock);
-    if (v.pendingRedraws > 0) --v.pendingRedraws;
-    LeaveCriticalSection(&gDisplayLock);
-  }
+  if (v.layoutChanged) RedrawViewAfterSizing(v, hwnd, v.clientRect, TMU_REDRAW_MONITOR_F, RefreshMonFMixer);
 }
 }  // namespace
 

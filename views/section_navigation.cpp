@@ -199,14 +199,3 @@ void OpenTouchSectionCell() {
   SelectHotChannel(gEditChannel, 0, ActiveViewNumber());
   ShowTouchSection(gCurrentControl.maxValue);
 }
-
-// ============================================================================================
-// Stand-in until the IOIH control view is built
-// ============================================================================================
-int32_t gIoihShownChannel = -1;
-
-// The IOIH channel that feeds an input becomes the IOIH view's; kept until that view exists.
-void ShowIoihChannelOfInput(int channel) {
-  if (channel < 0 || channel >= FIRST_RETURN) return;
-  gIoihShownChannel = channel;
-}

@@ -308,17 +308,22 @@ void Render(const DisplayRow& r) {
 }
 }  // namespace
 
-int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, int mixer) {
+namespace {
+// The first row under the located point whose condition holds; copied as the hit control.
+bool TakeControlRow(const ControlRow* rows, int32_t bound, HWND view, int mixer) {
   gOutputClass = OutputClassOf(gEditChannel, mixer);
-  const ControlRow* hit = nullptr;
   for (int i = 0; i < bound && rows[i].kind != -1; ++i)
     if (ControlMatches(rows[i], mixer)) {
-      hit = &rows[i];
-      break;
+      gCurrentControl = rows[i];
+      gHitView = view;
+      return true;
     }
-  if (hit == nullptr) return 0;
-  gCurrentControl = *hit;
-  gHitView = view;
+  return false;
+}
+}  // namespace
+
+int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, int mixer) {
+  if (!TakeControlRow(rows, bound, view, mixer)) return 0;
   if (walk == WALK_DOUBLE) {
     if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
     return 1;
@@ -326,6 +331,14 @@ int WalkControlRows(const ControlRow* rows, int32_t bound, int walk, HWND view, 
   gClickNotConsumed = 0;
   if (walk != WALK_KEEP_GANG) BuildGangList(gEditChannel);
   if (walk == WALK_CLICK) ExtendGangForOutputMaster(gEditChannel, gCurrentControl.param);
+  if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
+  return gClickNotConsumed ? 0 : 1;
+}
+
+int WalkIoihControlRows(const ControlRow* rows, int32_t bound, HWND view) {
+  if (!TakeControlRow(rows, bound, view, 0)) return 0;
+  gClickNotConsumed = 0;
+  BuildIoihGangList(gEditChannel);
   if (gCurrentControl.handler != nullptr) gCurrentControl.handler();
   return gClickNotConsumed ? 0 : 1;
 }

@@ -42,6 +42,7 @@ MixerViewState& ViewState(int view) {
 
 void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
+  if (view == VN_IOIH) InvertIoihMixerStripHighlight(strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
   if (view == VN_TOUCH) InvertTouchMixerStripHighlight(strip);
@@ -58,6 +59,11 @@ void InvertViewStripHighlight(int view, int strip) {
 void DrawViewNameStrip(int view) {
   Note(VIEW_DRAW_NAME_STRIP, view);
   if (view == VN_MONF) RepaintMonFMixerNameStrips();
+  if (view == VN_IOIH && gIoihView.windowDc != nullptr && gIoihView.visible) {
+    DrawIoihMixerNameStripBack(gIoihView.windowDc);
+    DrawIoihMixerChannelNames();
+    InvertIoihSelection(VN_IOIH);
+  }
   if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
     DrawZoomMixerNameStripBack(gZoomView.windowDc);
     DrawZoomMixerChannelNames();
@@ -96,6 +102,12 @@ void RedrawViewLabels(int view) {
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view < 0 || view >= VN_COUNT) return;
+  if (view == VN_IOIH && gIoihView.window != nullptr) {
+    if (direction > 0) ScrollIoihMixerStripRight(moveCursor);
+    else ScrollIoihMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
   if (view == VN_FULL && gFullView.window != nullptr) {
     if (direction > 0) ScrollFullMixerStripRight(moveCursor);
     else ScrollFullMixerStripLeft(moveCursor);

@@ -37,6 +37,18 @@ void SnapDraggedControl(int xyDrag) {
   else SnapControlToDefault();
 }
 
+namespace {
+void SnapOf(const ViewMouseInput& in, int xyDrag) {
+  if (in.snap != nullptr) in.snap(xyDrag);
+  else SnapDraggedControl(xyDrag);
+}
+// A rate drag has no XY half: the ordinary snap unless the view has its own.
+void SnapPolled(const ViewMouseInput& in) {
+  if (in.snap != nullptr) in.snap(0);
+  else SnapControlToDefault();
+}
+}  // namespace
+
 void EndViewDragConfinement(const ViewMouseInput& in) {
   DragState& d = gDragState;
   MixerViewState& v = *in.view;
@@ -103,13 +115,13 @@ void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM 
   if (d.mode != 0) {
     const int xy = d.mode == 2;
     d.mode = 0;
-    if (IsKeyDown(VK_CONTROL)) SnapDraggedControl(xy);
+    if (IsKeyDown(VK_CONTROL)) SnapOf(in, xy);
     else ShowArrowCursor();
   } else if (d.polledMode != 0) {
     if (IsKeyDown(VK_CONTROL)) {
       d.polledMode = 0;
       gMouseTrackParkRequest = 1;
-      SnapControlToDefault();
+      SnapPolled(in);
     } else {
       EndControlDrag();
     }
@@ -145,13 +157,13 @@ void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam) {
     d.mode = 0;
     ClipCursorToRect(nullptr);
     if (GetCapture() == hwnd) ReleaseCapture();
-    SnapDraggedControl(xy);
+    SnapOf(in, xy);
     return;
   }
   if (d.polledMode != 0) {
     d.polledMode = 0;
     gMouseTrackParkRequest = 1;
-    SnapControlToDefault();
+    SnapPolled(in);
     return;
   }
   // The hold test pumps other messages: the press's hit context comes back afterwards.
@@ -205,13 +217,13 @@ void ViewTouchMove(const ViewMouseInput& in, int contact) {
   gActiveContact = -1;
 }
 
-void ViewTouchUp(HWND hwnd, int contact) {
+void ViewTouchUp(HWND hwnd, int contact, void (*snap)(int xyDrag)) {
   if (contact < 0 || contact > 9 || gContactDragMode[contact] == 0) return;
   const int xy = gContactDragMode[contact] == 2;
   gContactDragMode[contact] = 0;
   if (IsKeyDown(VK_CONTROL)) {
     if (GetCapture() == hwnd) ReleaseCapture();
     RestoreTouchDragState(contact);
-    SnapDraggedControl(xy);
+    if (snap != nullptr) snap(xy);
   }
 }

@@ -20,6 +20,8 @@ struct ViewMouseInput {
   void (*releaseIdle)();
   // Optional: a move with the module drag armed, before edge scrolling; true when it took the move.
   bool (*armedMove)();
+  // Optional: the snap to default of a drag ended with Ctrl (null: SnapDraggedControl).
+  void (*snap)(int xyDrag) = nullptr;
 };
 
 void StoreViewMousePosition(const ViewMouseInput& in, LPARAM lParam);
@@ -36,4 +38,4 @@ void ViewRightPress(const ViewMouseInput& in, HWND hwnd, LPARAM lParam);
 // without arming the module drag.
 void ViewTouchDown(const ViewMouseInput& in, int contact);
 void ViewTouchMove(const ViewMouseInput& in, int contact);
-void ViewTouchUp(HWND hwnd, int contact);
+void ViewTouchUp(HWND hwnd, int contact, void (*snap)(int xyDrag) = SnapDraggedControl);

@@ -9,5 +9,4 @@ static void Note(ViewCall call, int view, int a = 0, int b = 0) {
   if (gViewCallHook) gViewCallHook(call, view, a, b);
 }
 
-void CreateIoihMixerWindow() { Note(VIEW_CREATE, 6); }
 

@@ -16,14 +16,10 @@ void DestroyView(MixerViewState& view) {
 }
 }  // namespace
 
-void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
-
-LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
 }
-void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
 
 void TrackZoomMixerGrabFlick() {}
 void TrackTouchMixerGrabFlick() {}

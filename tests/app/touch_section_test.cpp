@@ -213,13 +213,17 @@ TEST_F(TouchSectionTest, TitleNamesThePageAndTheMixer) {
 }
 
 TEST_F(TouchSectionTest, PageZeroSelectsTheInputsInterfaceChannelAndNoOtherPageDoes) {
+  // Input 5 fed by pair 3 (interface channels 4 and 5): its left channel is channel 4.
+  gChannelParams[0][5][CP_IN_SOURCE] = 3;
+  gChannelParams[0][5][CP_IN_MODE] = 0;
+  ASSERT_EQ(IoihChannelOfInput(5), 4);
   for (int page = 1; page < TSP_COUNT; ++page) {
-    gIoihShownChannel = -1;
+    gIoihHotChannel = 0;
     Open(5, page);
-    EXPECT_EQ(gIoihShownChannel, -1) << page;
+    EXPECT_EQ(gIoihHotChannel, 0) << page;
   }
   Open(5, TSP_INPUT_ATT);
-  EXPECT_EQ(gIoihShownChannel, 5);
+  EXPECT_EQ(gIoihHotChannel, 4);
   EXPECT_TRUE(gTouchSection.visible);
 }
 

@@ -108,10 +108,11 @@ TEST_F(ZoomViewsTest, SectionLettersMoveByTheHotChannelsKind) {
     EXPECT_EQ(v.scrollY, expected) << "channel " << c.channel << " key " << c.key;
     EXPECT_EQ(gViewStrips[VN_ZOOM].scrollY, v.scrollY);
   }
-  // I on an input also asks for the IOIH channel that feeds it.
+  // I on an input also selects the IOIH channel that feeds it (device pair 4, left half).
+  gChannelParams[0][7][CP_IN_SOURCE] = 4;
   MakeHot(7);
   Key(v.window, 'I');
-  EXPECT_EQ(gIoihShownChannel, 7);
+  EXPECT_EQ(gIoihHotChannel, 6);
 }
 
 TEST_F(ZoomViewsTest, SectionHoldKeepsTheZoomButAShownExplodedViewMoves) {
@@ -344,9 +345,10 @@ TEST_F(ZoomViewsTest, FullSectionCellsScrollTheZoomViewAndAreHandedBack) {
   // Section hold: the Zoom view stays; the source cell also asks for the IOIH channel.
   z.locked = ZOOM_LOCK_HOLD;
   SetZoomMixerScroll(700);
+  gChannelParams[0][gStripOrder[0][f.firstStrip + 4]][CP_IN_SOURCE] = 9;
   press(4, 12);
   EXPECT_EQ(z.scrollY, 700);
-  EXPECT_EQ(gIoihShownChannel, gStripOrder[0][f.firstStrip + 4]);
+  EXPECT_EQ(gIoihHotChannel, 16);
   z.locked = ZOOM_LOCK_OFF;
 }
 
