@@ -12,6 +12,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "files/mix_file_paths.h"
 #include "fxhost/fxhost.h"
 #include "links/net_codec.h"
 #include "links/net_host.h"
@@ -456,7 +457,8 @@ int32_t ExecuteHostMessage(int32_t type, const uint8_t* payload, int32_t n) {
     case NM_CLEAR_LABELS: {
       const int32_t mixer = W(payload, 0);
       if (!InRange(mixer, -1, MIXER_COUNT - 1)) return kUnsound;
-      if (type == NM_CLEAR_TO_DEFAULT && mixer == -1) ClearAllMixersToDefault(0);
+      // The host's own default template is not here: the copy takes the built-in defaults.
+      if (type == NM_CLEAR_TO_DEFAULT && mixer == -1) ClearAllMixersTo(0, 0);
       else if (type == NM_CLEAR_TO_DEFAULT) ClearMixer(mixer, 0);
       else if (mixer == -1) ClearAllLabels(0);
       else ClearMixerLabels(mixer, 0);
