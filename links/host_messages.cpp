@@ -70,7 +70,7 @@ bool SessionOrFileType(int32_t type) {
 // =============================================================================================
 // Reading
 // =============================================================================================
-int32_t W(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
+int32_t W(const uint8_t* payload, int index) { return NetWord(payload, index); }
 const char* TextAt(const uint8_t* payload, int ints) { return reinterpret_cast<const char*>(payload + 4 * ints); }
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 bool Flag(int32_t v) { return v == 0 || v == 1; }
@@ -273,7 +273,7 @@ int32_t ChannelMessage(int32_t type, const uint8_t* payload) {
     }
     case NM_SET_LABEL: {
       const char* text = TextAt(payload, 3);
-      const int32_t colour = ReadNetI32(payload + 12 + std::strlen(text) + 1);
+      const int32_t colour = NetWord(payload + 12 + std::strlen(text) + 1, 0);
       return Done(StorePeerLabel(W(payload, 0), W(payload, 1), W(payload, 2), text, colour));
     }
     case NM_SET_MIXER_LABELS: return Done(StorePeerMixerLabels(W(payload, 0), TextAt(payload, 1)));
