@@ -54,9 +54,7 @@ const NetLayout kHostLayouts[] = {
     {40432, NET_LK_INTS, 3, 0, 0},      {40434, NET_LK_INTS, 2, 0, 0},     {40436, NET_LK_INTS, 4, 0, 0},
     {40440, NET_LK_INTS, 4, 0, 0},      {40442, NET_LK_INTS, 2, 0, 0},     {40444, NET_LK_INTS, 1, 0, 0},
     {40446, NET_LK_INTS, 3, 0, 0},
-    // dialogue, rights and lists (40600 and 40730 are read by their own rules); NM_HELLO carries
-    // the host's challenge and proof behind slot and version
-    {40300, NET_LK_INTS, 2 + (NET_NONCE_BYTES + NET_PROOF_BYTES) / 4, 0, 0},
+    // dialogue, rights and lists (40300, 40600 and 40730 are read by their own rules)
     {40602, NET_LK_INTS, 1, 0, 0},      {40604, NET_LK_INTS, 0, 0, 0},     {40700, NET_LK_INTS, 1, 0, 0},
     {40710, NET_LK_TEXT, 1, 260, 0},    {40712, NET_LK_INTS, 0, 0, 0},     {40714, NET_LK_TEXT, 1, 32, 0},
     {40716, NET_LK_TEXT, 1, 32, 0},     {40722, NET_LK_TEXT, 1, 64, 0},    {40724, NET_LK_INTS, 3, 0, 0},
@@ -408,6 +406,8 @@ int32_t ApplySoloState(const uint8_t* payload, int32_t n) {
 // =============================================================================================
 NetLayoutCheck CheckSpecialLayout(int32_t type, const uint8_t* payload, int32_t n) {
   switch (type) {
+    case NM_HELLO:  // slot and version; what follows depends on the version, which OnHostHello reads
+      return n >= 8 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     case NM_SELECT_CHANNELS:  // (mixer, channel) pairs, then -1
       return n >= 4 && (n - 4) % 8 == 0 && (n - 4) / 8 <= MIXER_COUNT * CHANNEL_COUNT && W(payload, (n - 4) / 4) == -1
                  ? NET_LAYOUT_OK
@@ -435,7 +435,7 @@ NetLayoutCheck CheckSpecialLayout(int32_t type, const uint8_t* payload, int32_t 
 NetLayoutCheck CheckHostMessageLayout(int32_t type, const uint8_t* payload, int32_t n) {
   if (n < 0 || (n > 0 && payload == nullptr)) return NET_LAYOUT_BAD;
   if (SessionOrFileType(type)) return CheckSessionFrameLayout(type, payload, n);
-  if (type == NM_SELECT_CHANNELS || type == NM_SOLO_STATE || type == NM_MESSAGE_BOX)
+  if (type == NM_HELLO || type == NM_SELECT_CHANNELS || type == NM_SOLO_STATE || type == NM_MESSAGE_BOX)
     return CheckSpecialLayout(type, payload, n);
   return CheckNetLayout(kHostLayouts, sizeof kHostLayouts / sizeof kHostLayouts[0], type, payload, n);
 }

@@ -287,6 +287,7 @@ TEST_F(HostMessages, EveryHostFramePassesTheLayoutCheckAndNoOtherLength) {
     Bytes p = BuildHost(type, type == NM_HELLO || type == NM_SOLO_STATE ? 77 : 0);
     ASSERT_FALSE(p.empty() && type != 40126 && type != 40200 && type != 40409 && type != 40604 && type != 40712);
     EXPECT_EQ(CheckHostMessageLayout(type, p.data(), static_cast<int32_t>(p.size())), NET_LAYOUT_OK);
+    if (type == NM_HELLO) continue;  // its tail depends on the host's version
     Bytes longer = p;
     longer.push_back(0);
     EXPECT_EQ(CheckHostMessageLayout(type, longer.data(), static_cast<int32_t>(longer.size())), NET_LAYOUT_BAD);
@@ -295,6 +296,10 @@ TEST_F(HostMessages, EveryHostFramePassesTheLayoutCheckAndNoOtherLength) {
   }
   gRemoteSlots[1] = RemoteSlot{};
   EXPECT_EQ(CheckHostMessageLayout(40101, nullptr, 0), NET_LAYOUT_UNKNOWN);
+  // A host of another version is heard out far enough to say so.
+  const Bytes otherVersion = I({1, NET_PROTOCOL_VERSION - 1});
+  EXPECT_EQ(CheckHostMessageLayout(NM_HELLO, otherVersion.data(), 8), NET_LAYOUT_OK);
+  EXPECT_EQ(CheckHostMessageLayout(NM_HELLO, otherVersion.data(), 7), NET_LAYOUT_BAD);
 }
 
 // A frame whose values do not fit the console changes nothing, sends nothing and closes the
