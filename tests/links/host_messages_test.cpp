@@ -452,4 +452,34 @@ TEST_F(HostMessages, AppliedMessagesMirrorTheHostWithoutAnswering) {
   EXPECT_EQ(gSentToHost[0].second.A, MBR_YES);
 }
 
+// The host's patch edits keep the host's choices and instances in the same slots, whether or not
+// a local plug-in serves the choice; an edit that does not fit the mirrored patch is unsound.
+TEST_F(HostMessages, PatchEditsMirrorTheHostsSlots) {
+  gFxChoiceCount = 1;
+  std::snprintf(gFxChoiceNames[0], FX_NAME_CHARS, "Reverb");  // no local counterpart
+  const FxPatch& patch = gFxPrePatches[2][4];
+  const auto slots = [&patch] {
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (int s = 0; s < FX_PATCH_SLOTS && patch.slot[s].choice != -1; ++s)
+      v.emplace_back(patch.slot[s].choice, patch.slot[s].instance);
+    return v;
+  };
+  using Slots = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 0, 3})), 0);
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 0, 5})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 5}, {0, 3}}));
+  EXPECT_EQ(Apply(NM_MOVE_PRE_FX, I({2, 4, 0, 0})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 3}, {0, 5}}));
+  EXPECT_EQ(Apply(NM_REMOVE_PRE_FX, I({2, 4, 1})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 3}}));
+  for (const Bytes& unsound : {I({2, 4, 3}), I({2, 150, 0})})
+    EXPECT_EQ(Apply(NM_REMOVE_PRE_FX, unsound), 1);
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 2, 7})), 1);  // past the end of the patch
+  EXPECT_EQ(Apply(NM_MOVE_PRE_FX, I({2, 4, 0, 1})), 1);    // the first cannot move up
+  EXPECT_EQ(slots(), (Slots{{0, 3}}));
+  EXPECT_EQ(Apply(NM_CLEAR_PRE_FX, I({2, 4})), 0);
+  EXPECT_TRUE(slots().empty());
+  EXPECT_TRUE(gSentToHost.empty());
+}
+
 }  // namespace
