@@ -28,10 +28,8 @@ constexpr int32_t kFxStateHead = 4 + kFxNameBytes + 4;
 constexpr int32_t kPatchBytes = 6 * 4;
 constexpr int32_t kGroupBytes = 8 + GROUP_COUNT * CHANNEL_COUNT * 4 + GROUP_COUNT * GROUP_NAME_CHARS;
 constexpr int32_t kFlowBytes = SIGNAL_FLOW_INPUTS * 8;
-constexpr int32_t kSceneFrameRecords = 50;
 constexpr int32_t kMaxSceneRecords = 65536;  // as many as a session file may hold
 constexpr int32_t kPathText = 260;
-constexpr int32_t kFileBlockBytes = 4096;
 constexpr int32_t kFxStateLimit = 261889;    // states this long go with length 0
 
 // The session file's section tags.
@@ -46,11 +44,6 @@ constexpr char kTagScenes[TAG_BYTES] = "SCENE DATA     ";
 constexpr char kTagLatches[TAG_BYTES] = "MIXER LATCHES  ";
 constexpr char kTagColors[TAG_BYTES] = "MIXER LBLCOLORS";
 
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t Word(const uint8_t* payload, int index) { return I32(payload + 4 * index); }
 bool HasNul(const uint8_t* p, int32_t size) { return std::memchr(p, 0, static_cast<size_t>(size)) != nullptr; }
 // A text(max) that takes exactly the rest of the payload from offset at.
 bool WholeText(const uint8_t* payload, int32_t n, int32_t at, int32_t max) {
@@ -74,7 +67,7 @@ bool LabelsLayout(const uint8_t* payload, int32_t n) {
 }
 
 bool GroupsLayout(const uint8_t* payload, int32_t n) {
-  if (n != kGroupBytes || Word(payload, 0) != GROUP_COUNT || Word(payload, 1) != CHANNEL_COUNT) return false;
+  if (n != kGroupBytes || NetWord(payload, 0) != GROUP_COUNT || NetWord(payload, 1) != CHANNEL_COUNT) return false;
   const uint8_t* names = payload + 8 + GROUP_COUNT * CHANNEL_COUNT * 4;
   for (int g = 0; g < GROUP_COUNT; ++g)
     if (!HasNul(names + g * GROUP_NAME_CHARS, GROUP_NAME_CHARS)) return false;
@@ -83,11 +76,11 @@ bool GroupsLayout(const uint8_t* payload, int32_t n) {
 
 bool ScenesLayout(const uint8_t* payload, int32_t n) {
   if (n < 8) return false;
-  const int32_t count = Word(payload, 0);
-  if (count < 0 || count > kSceneFrameRecords || n != 8 + count * static_cast<int32_t>(SCENE_RECORD_BYTES)) return false;
+  const int32_t count = NetWord(payload, 0);
+  if (count < 0 || count > NET_SCENES_PER_FRAME || n != 8 + count * static_cast<int32_t>(SCENE_RECORD_BYTES)) return false;
   for (int32_t r = 0; r < count; ++r) {
     const uint8_t* record = payload + 8 + r * SCENE_RECORD_BYTES;
-    const int32_t used = I32(record);
+    const int32_t used = NetWord(record, 0);
     if (used == SCENE_END_RECORD) continue;
     if (used != 1 || !HasNul(record + 4, SCENE_NAME_CHARS)) return false;
   }
@@ -147,7 +140,7 @@ bool TakeLabels(Incoming& in, const uint8_t* payload, int32_t n) {
       at += static_cast<int32_t>(length) + 1;
     }
   for (int32_t i = 0; i < MIXER_COUNT * CHANNEL_COUNT; ++i) {
-    const int32_t colour = I32(payload + at + 4 * i);
+    const int32_t colour = NetWord(payload + at + 4 * i, 0);
     if (colour < -1 || colour >= 16) return false;
   }
   PutTag(in.file, kTagLabels);
@@ -160,7 +153,7 @@ bool TakeOrder(Incoming& in, const uint8_t* payload) {
   for (int m = 0; m < MIXER_COUNT; ++m) {
     bool seen[CHANNEL_COUNT] = {};
     for (int p = 0; p < CHANNEL_COUNT; ++p) {
-      const int32_t c = Word(payload, m * CHANNEL_COUNT + p);
+      const int32_t c = NetWord(payload, m * CHANNEL_COUNT + p);
       if (c < 0 || c >= CHANNEL_COUNT || seen[c]) return false;
       seen[c] = true;
     }
@@ -171,7 +164,7 @@ bool TakeOrder(Incoming& in, const uint8_t* payload) {
 }
 
 bool TakeFxState(Incoming& in, const uint8_t* payload, int32_t n) {
-  const int32_t choice = Word(payload, 0);
+  const int32_t choice = NetWord(payload, 0);
   if (choice == -1) {
     Put32(in.file, SECTION_END);
     PutTag(in.file, kTagFxPatches);
@@ -189,13 +182,14 @@ bool TakeFxState(Incoming& in, const uint8_t* payload, int32_t n) {
 }
 
 bool TakeFxPatch(Incoming& in, const uint8_t* payload) {
-  const int32_t kind = Word(payload, 0), mixer = Word(payload, 1), channel = Word(payload, 2);
+  const int32_t kind = NetWord(payload, 0);
   if (kind == -1) {
     Put32(in.file, SECTION_END);
     in.phase = PH_GROUPS;
     return true;
   }
-  const int32_t slot = Word(payload, 3), choice = Word(payload, 4);
+  const int32_t mixer = NetWord(payload, 1), channel = NetWord(payload, 2);
+  const int32_t slot = NetWord(payload, 3), choice = NetWord(payload, 4);
   const bool solo = kind == 2;
   if (kind < 0 || kind > 2 || slot < 0 || slot >= FX_PATCH_SLOTS - 1 || choice < 0 || choice >= FX_MAX_CHOICES)
     return false;
@@ -208,7 +202,7 @@ bool TakeFxPatch(Incoming& in, const uint8_t* payload) {
 
 bool TakeGroups(Incoming& in, const uint8_t* payload, const char (&tag)[TAG_BYTES], int32_t maxFlag) {
   for (int i = 0; i < GROUP_COUNT * CHANNEL_COUNT; ++i) {
-    const int32_t flag = Word(payload, 2 + i);
+    const int32_t flag = NetWord(payload, 2 + i);
     if (flag < 0 || flag > maxFlag) return false;
   }
   PutTag(in.file, tag);
@@ -219,7 +213,7 @@ bool TakeGroups(Incoming& in, const uint8_t* payload, const char (&tag)[TAG_BYTE
 
 bool TakeFlow(Incoming& in, const uint8_t* payload) {
   for (int i = 0; i < SIGNAL_FLOW_INPUTS * 2; ++i)
-    if (Word(payload, i) != 0 && Word(payload, i) != 1) return false;
+    if (NetWord(payload, i) != 0 && NetWord(payload, i) != 1) return false;
   PutTag(in.file, kTagFlow);
   Put(in.file, payload, kFlowBytes);
   PutTag(in.file, kTagScenes);
@@ -231,14 +225,22 @@ bool TakeFlow(Incoming& in, const uint8_t* payload) {
 }
 
 bool TakeScenes(Incoming& in, const uint8_t* payload) {
-  const int32_t count = Word(payload, 0), first = Word(payload, 1);
+  const int32_t count = NetWord(payload, 0), first = NetWord(payload, 1);
   if (first != in.scenesTaken || in.scenesTaken + count > kMaxSceneRecords) return false;
   Put(in.file, payload + 8, static_cast<size_t>(count) * SCENE_RECORD_BYTES);
   in.scenesTaken += count;
+  // A frame of fewer than 50 records is the last one. The list ends with an end record even when
+  // the host's table had no room for one, so no scene of the local table outlives the transfer.
+  if (count < NET_SCENES_PER_FRAME) {
+    in.phase = PH_LATCHES;
+    const size_t last = in.file.size() - SCENE_RECORD_BYTES;
+    if (in.scenesTaken == 0 || NetWord(in.file.data() + last, 0) != SCENE_END_RECORD) {
+      in.file.resize(in.file.size() + SCENE_RECORD_BYTES, 0xFF);
+      ++in.scenesTaken;
+    }
+  }
   const int32_t total = in.scenesTaken;
   std::memcpy(in.file.data() + in.sceneCountAt, &total, 4);
-  // A frame of fewer than 50 records is the last one.
-  if (count < kSceneFrameRecords) in.phase = PH_LATCHES;
   return true;
 }
 
@@ -257,7 +259,7 @@ bool TakeSession(Incoming& in, const uint8_t* payload) {
   gSessionModified = 0;
   gApplyingHostChange = applying;
   if (taken != 0) return false;
-  if (Word(payload, 0) == ENG_RUNNING && !gEngineRunning) MirrorEngineStarted();
+  if (NetWord(payload, 0) == ENG_RUNNING && !gEngineRunning) MirrorEngineStarted();
   return true;
 }
 
@@ -275,25 +277,25 @@ NetLayoutCheck CheckSessionFrameLayout(int32_t type, const uint8_t* payload, int
   bool ok = false;
   switch (type) {
     case NM_SESSION_FORMAT: ok = n == kSessionFormatBytes; break;
-    case NM_SESSION_PARAMS: ok = n == kParamsBytes && Word(payload, 2) == PARAM_COUNT; break;
+    case NM_SESSION_PARAMS: ok = n == kParamsBytes && NetWord(payload, 2) == PARAM_COUNT; break;
     case NM_SESSION_LABELS: ok = LabelsLayout(payload, n); break;
     case NM_SESSION_ORDER: ok = n == kOrderBytes; break;
     case NM_SESSION_FX_STATE:
-      if (n >= 4 && Word(payload, 0) == -1) {
+      if (n >= 4 && NetWord(payload, 0) == -1) {
         ok = n == 4;
       } else if (n >= kFxStateHead) {
-        const int32_t length = Word(payload, 1 + kFxNameBytes / 4);
+        const int32_t length = NetWord(payload, 1 + kFxNameBytes / 4);
         ok = HasNul(payload + 4, kFxNameBytes) && length >= 0 && length < kFxStateLimit && n - kFxStateHead == length;
       }
       break;
-    case NM_SESSION_FX_PATCH: ok = n >= 4 && (Word(payload, 0) == -1 ? n == 4 : n == kPatchBytes); break;
+    case NM_SESSION_FX_PATCH: ok = n >= 4 && (NetWord(payload, 0) == -1 ? n == 4 : n == kPatchBytes); break;
     case NM_SESSION_GROUPS:
     case NM_SESSION_LATCHES: ok = GroupsLayout(payload, n); break;
     case NM_SESSION_SIGNAL_FLOW: ok = n == kFlowBytes; break;
     case NM_SESSION_SCENES: ok = ScenesLayout(payload, n); break;
     case NM_SESSION_END: ok = n >= 5 && WholeText(payload, n, 4, kPathText); break;
     case NM_FILE_BEGIN: ok = WholeText(payload, n, 0, kPathText); break;
-    case NM_FILE_DATA: ok = n >= 4 && Word(payload, 0) >= 0 && Word(payload, 0) <= kFileBlockBytes && n == 4 + Word(payload, 0); break;
+    case NM_FILE_DATA: ok = n >= 4 && NetWord(payload, 0) >= 0 && NetWord(payload, 0) <= NET_FILE_BLOCK_BYTES && n == 4 + NetWord(payload, 0); break;
     case NM_FILE_END: ok = n == 0; break;
     default: return NET_LAYOUT_UNKNOWN;
   }
@@ -324,8 +326,8 @@ int32_t ApplySessionFrame(int32_t type, const uint8_t* payload, int32_t n) {
   bool ok = false;
   switch (type) {
     case NM_SESSION_PARAMS:
-      ok = in.phase == PH_PARAMS && Word(payload, 0) == in.paramsTaken / CHANNEL_COUNT &&
-           Word(payload, 1) == in.paramsTaken % CHANNEL_COUNT;
+      ok = in.phase == PH_PARAMS && NetWord(payload, 0) == in.paramsTaken / CHANNEL_COUNT &&
+           NetWord(payload, 1) == in.paramsTaken % CHANNEL_COUNT;
       if (!ok) break;
       Put(in.file, payload + 12, sizeof(ChannelRecord));
       if (++in.paramsTaken == MIXER_COUNT * CHANNEL_COUNT) in.phase = PH_LABELS;

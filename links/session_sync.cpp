@@ -17,9 +17,6 @@
 #include "prefs/prefs.h"
 
 namespace {
-constexpr int32_t kSceneFrameRecords = 50;
-constexpr int32_t kFileBlockBytes = 4096;
-
 // A single destination that left (or is being closed) takes nothing more.
 bool DestinationGone(int64_t destination) {
   if (destination <= 0) return gNetworkMode != NET_MODE_HOST || !gNetConnected;
@@ -73,13 +70,13 @@ void SendScenes(int64_t destination) {
   // The end record goes with them; a full table has none to send.
   int32_t n = static_cast<int32_t>(gSceneTable != nullptr && used < gSceneCapacity ? used + 1 : used);
   int32_t p = 0;
-  while (n > kSceneFrameRecords - 1 && !DestinationGone(destination)) {
-    gNetSessionArgs.P1 = kSceneFrameRecords;
+  while (n > NET_SCENES_PER_FRAME - 1 && !DestinationGone(destination)) {
+    gNetSessionArgs.P1 = NET_SCENES_PER_FRAME;
     gNetSessionArgs.P2 = p;
     gNetArgs.S = gSceneTable + p;
     Send(NM_SESSION_SCENES, destination);
-    p += kSceneFrameRecords;
-    n -= kSceneFrameRecords;
+    p += NET_SCENES_PER_FRAME;
+    n -= NET_SCENES_PER_FRAME;
   }
   gNetSessionArgs.P1 = n;
   gNetSessionArgs.P2 = p;
@@ -187,11 +184,11 @@ void SendFileToRemotes(const char* path, int64_t destination) {
   gNetArgs.S2 = path;
   Send(NM_FILE_BEGIN, destination);
   gNetArgs.S2 = nullptr;
-  uint8_t block[kFileBlockBytes];
+  uint8_t block[NET_FILE_BLOCK_BYTES];
   std::streamoff sent = 0;
   bool failed = false;
   while (sent < size) {
-    in.read(reinterpret_cast<char*>(block), kFileBlockBytes);
+    in.read(reinterpret_cast<char*>(block), NET_FILE_BLOCK_BYTES);
     const std::streamsize got = in.gcount();
     if (got <= 0) {
       failed = in.bad();

@@ -318,6 +318,12 @@ TEST_F(SessionSyncTest, ACapturedSessionAppliedToAClearedConsoleSavesAsTheHostsF
   gSessionModified = 0;
   CloseSession(1, 1, 1);
   ClearAllFxPatches();
+  // More scenes than the host's: none of them may outlive the transfer.
+  for (int i = 0; i < 90; ++i) {
+    SceneInsertRequest r{static_cast<int32_t>(gSceneCount), 1, {}};
+    std::snprintf(r.name, sizeof r.name, "Old %02d", i);
+    ASSERT_EQ(InsertSceneRecord(r), 0);
+  }
   std::vector<uint8_t> cleared;
   BuildMixFile(MFK_SESSION, "", cleared);
   ASSERT_NE(cleared, hostFile);
