@@ -39,12 +39,19 @@ NetLayoutCheck CheckHostMessageLayout(int32_t type, const uint8_t* payload, int3
 int32_t ExecuteHostMessage(int32_t type, const uint8_t* payload, int32_t n);
 
 // ---- Full session and file transfer -------------------------------------------------------------
+constexpr int32_t NET_SCENES_PER_FRAME = 50;    // scene records of one NM_SESSION_SCENES at most
+constexpr int32_t NET_FILE_BLOCK_BYTES = 4096;  // bytes of one NM_FILE_DATA at most
 // Host: the whole session to one socket or NET_DEST_ALL, unbatched, in the fixed order.
 void SendFullSession(int64_t destination);
 // Remote: the layout check and the applying of NM_SESSION_* frames and the file messages.
 NetLayoutCheck CheckSessionFrameLayout(int32_t type, const uint8_t* payload, int32_t n);
 int32_t ApplySessionFrame(int32_t type, const uint8_t* payload, int32_t n);  // 0 applied, 1 unsound
+// A session copy being received is dropped (the remote session ended or was refused).
+void DropSessionFrames();
 void SendFileToRemotes(const char* path, int64_t destination);
+// The path a received file's name is written to, inside the Mix folder: only the name's last
+// part after '/' or '\\' counts; false for "", "." and ".." or a path that does not fit.
+bool ReceivedFileTarget(const char* name, char* out);
 void BeginReceivedFile(const char* name);
 void WriteReceivedFile(const uint8_t* data, int32_t count);
 void EndReceivedFile();

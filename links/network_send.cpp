@@ -15,7 +15,7 @@
 int32_t gNetworkMode = NET_MODE_OFF;
 int32_t gNetConnected = 0;
 int32_t gApplyingHostChange = 0;
-NetMessageArgs gNetArgs;
+thread_local NetMessageArgs gNetArgs;
 NetSessionArgs gNetSessionArgs;
 HostDeviceSlot gHostOutputDevices[HOST_DEVICE_SLOTS] = {};
 HostDeviceSlot gHostInputDevices[HOST_DEVICE_SLOTS] = {};

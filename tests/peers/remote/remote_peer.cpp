@@ -18,6 +18,10 @@
 //   idle MS                  neither read nor send (a peer that stops reading)
 //   waitclose                read until the host closes ("closed") or 10 s pass ("open")
 //   close                    close the connection
+//   reset                    close the connection with a reset (RST) instead of a FIN
+//   frames K                 read until K frames arrived ("frames K" / "closed" / "missing"); 10 s at most
+//   session FILE             read until NM_SESSION_END, writing every full-session frame whole (header
+//                            included) to FILE: "session-end COUNT" / "closed" / "missing"; 60 s at most
 // Every received frame is reported as "frame TYPE N HEX" (HEX: the first 64 payload bytes).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -234,6 +238,44 @@ void Run(const std::string& line, uint16_t port) {
   } else if (c == "close") {
     if (gFd >= 0) close(gFd);
     gFd = -1;
+  } else if (c == "reset") {
+    const linger abort{1, 0};
+    if (gFd >= 0) {
+      setsockopt(gFd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      close(gFd);
+    }
+    gFd = -1;
+  } else if (c == "frames") {
+    const long want = std::atol(w[1].c_str());
+    int32_t type = 0;
+    std::vector<uint8_t> p;
+    bool closed = false;
+    long got = 0;
+    while (got < want && NextFrame(10000, &type, &p, &closed)) ++got;
+    Report(got == want ? "frames " + w[1] : closed ? "closed" : "missing");
+  } else if (c == "session") {
+    std::ofstream out(w[1], std::ios::binary);
+    int32_t type = 0;
+    std::vector<uint8_t> p;
+    bool closed = false;
+    long count = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!closed && std::chrono::steady_clock::now() < until) {
+      if (!NextFrame(100, &type, &p, &closed)) continue;
+      if (type < 40750 || type > 40769) continue;
+      std::vector<uint8_t> head;
+      Put32(head, type);
+      Put32(head, static_cast<int32_t>(p.size()));
+      out.write(reinterpret_cast<const char*>(head.data()), 8);
+      out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
+      ++count;
+      if (type == 40769) {
+        out.flush();
+        Report("session-end " + std::to_string(count));
+        return;
+      }
+    }
+    Report(closed ? "closed" : "missing");
   }
 }
 
