@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
+#include "engine/engine.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "links/net_host.h"
@@ -36,6 +37,7 @@ namespace {
 std::vector<std::string> sNotices;
 std::vector<std::string> sBoxes;
 std::vector<int32_t> sSentToHost;
+std::vector<int32_t> sConnectResults;
 std::atomic<int> sUiMessages{0};
 constexpr UINT WM_TEST_PING = WM_USER + 77;
 
@@ -43,7 +45,7 @@ LRESULT CALLBACK RemoteTestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   switch (msg) {
     case WMU_NET_SOCKET: OnNetworkSocketEvent(wParam, lParam); return 0;
     case WMU_NET_CONNECT:
-      if (ConnectToHost(NET_MODE_REMOTE) == 0) CheckMainMenuItem(40269, true);
+      sConnectResults.push_back(ConnectToHost(NET_MODE_REMOTE));
       return 0;
     case WMU_NET_DROP_ALL: CloseNetworkSocket(-1); return 0;
     case WM_TEST_PING: ++sUiMessages; return 0;
@@ -284,7 +286,7 @@ TEST_F(NetRemoteTest, FailedConnectsGiveTheirMessageWithinTheTimeOut) {
 // ---- The hello exchange against a host played by a thread ---------------------------------------
 struct HelloAnswer {
   const char* what;
-  int32_t version;  // 0: no answer at all
+  int32_t version;  // 0: no answer at all; -1: the connection is closed instead
   bool rightProof;
   const char* notice;
 };
@@ -307,6 +309,7 @@ void PlayHost(SOCKET listener, HelloAnswer answer, std::vector<int32_t>* receive
     while (in.size() >= 8 && in.size() >= 8 + static_cast<size_t>(Get32(in.data() + 4))) {
       const int32_t type = Get32(in.data()), n = Get32(in.data() + 4);
       received->push_back(type);
+      if (type == NM_HELLO_REQ && answer.version < 0) break;
       if (type == NM_HELLO_REQ && !answered && answer.version != 0 && n > 4 + 32) {
         answered = true;
         const char* name = reinterpret_cast<const char*>(in.data() + 12);
@@ -326,23 +329,26 @@ void PlayHost(SOCKET listener, HelloAnswer answer, std::vector<int32_t>* receive
       }
       in.erase(in.begin(), in.begin() + 8 + n);
     }
+    if (answer.version < 0 && !received->empty()) break;
   }
   closesocket(fd);
   *closed = true;
 }
 
-// A host of another version, one that does not prove the network key, and one that never
-// answers: each is dropped after its notice, no proof of this console's key goes out, and the
-// console is standalone again with its own lists.
+// A host of another version, one that does not prove the network key, one that never answers
+// and one that closes instead: each is dropped after its notice, no proof of this console's key
+// goes out, and the console is standalone again with its own lists.
 TEST_F(NetRemoteTest, AHostOfAnotherVersionOrKeyIsDroppedAfterItsNotice) {
   const HelloAnswer answers[] = {
       {"other version", 9, true, "Host / Remote Version Mis-Match!"},
       {"wrong key", NET_PROTOCOL_VERSION, false, "TCP/IP Network Key Mis-Match!"},
       {"no answer", 0, true, "Host / Remote Version Mis-Match!"},
+      {"closed", -1, true, "TCP/IP Connection Removed"},
   };
   gNetReplyWaitPolls = 700;
   for (const HelloAnswer& a : answers) {
     sNotices.clear();
+    sConnectResults.clear();
     sSentToHost.clear();
     int32_t port = 0;
     const SOCKET listener = LoopbackSocket(1, &port);
@@ -358,7 +364,11 @@ TEST_F(NetRemoteTest, AHostOfAnotherVersionOrKeyIsDroppedAfterItsNotice) {
     EXPECT_TRUE(Noticed("TCP/IP Connection Established")) << a.what;
     EXPECT_TRUE(Noticed(a.notice)) << a.what;
     // The drop says nothing over the notice that gives its reason.
-    EXPECT_FALSE(Noticed("TCP/IP Connection Removed")) << a.what;
+    if (a.version >= 0) {
+      EXPECT_FALSE(Noticed("TCP/IP Connection Removed")) << a.what;
+    }
+    // Remote mode is marked on only while the connection lasts past the entry.
+    EXPECT_EQ(sConnectResults, std::vector<int32_t>{a.version < 0 ? 1 : 0}) << a.what;
     ASSERT_FALSE(received.empty()) << a.what;
     EXPECT_EQ(received[0], NM_HELLO_REQ) << a.what;
     EXPECT_EQ(received.size(), 1u) << a.what << ": something followed the hello";
@@ -392,11 +402,23 @@ TEST_F(NetRemoteTest, JoinsTheConsolesHostAndLeavesWhenItGoes) {
   EXPECT_TRUE(PumpUntil([] { return gCustomColors[3] == 0; }));
   EXPECT_EQ(gFxChoiceCount, 0);
   EXPECT_EQ(gFxOwnChoiceCount, 2);
+  // Refresh Session: broadcasts paused, the whole session asked for again.
+  gOptionPopupHook = [](HMENU menu) -> UINT { return GetMenuItemCount(menu) == 2 ? 1 : 0; };
+  sSentToHost.clear();
+  ShowRemoteSessionMenu();
+  gOptionPopupHook = nullptr;
+  EXPECT_EQ(sSentToHost, (std::vector<int32_t>{NM_PAUSE_UPDATES_REQ, NM_FULL_SESSION_REQ}));
+  // The host's engine shown running; leaving shows it stopped.
+  MirrorEngineStarted();
+  EXPECT_EQ(gEngineRunning.load(), 1);
 
   kill(hosts_.back(), SIGKILL);
   ASSERT_TRUE(PumpUntil([] { return gNetworkMode == NET_MODE_OFF; }));
   EXPECT_TRUE(Noticed("TCP/IP Connection Removed"));
   ExpectOwnStateBack("after the host went");
+  EXPECT_EQ(gEngineRunning.load(), 0);
+  EXPECT_EQ(gEngineRunState.load(), ENG_STOPPED);
+  EXPECT_EQ(gEngineStarted, 0);
 }
 
 }  // namespace
