@@ -281,6 +281,14 @@ TEST_F(NetRemoteTest, FailedConnectsGiveTheirMessageWithinTheTimeOut) {
   }
   closesocket(full);
   closesocket(refusing);
+  // Without the network key nothing is tried: the operator is told where the key belongs.
+  std::filesystem::remove(dir_ / "remote" / "Configuration" / kNetworkKeyFile);
+  sNotices.clear();
+  EXPECT_EQ(ConnectToHost(NET_MODE_REMOTE), 1);
+  ASSERT_EQ(sBoxes.size(), 1u);
+  EXPECT_NE(sBoxes[0].find("KUV64_NetworkKey.dat"), std::string::npos) << sBoxes[0];
+  EXPECT_TRUE(sNotices.empty());
+  ExpectOwnStateBack("no key");
 }
 
 // ---- The hello exchange against a host played by a thread ---------------------------------------
