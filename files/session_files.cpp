@@ -16,6 +16,7 @@
 #include "files/mix_file_paths.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
+#include "links/net_remote.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
@@ -307,7 +308,7 @@ int32_t CloseSession(int quiet, int forgetName, int loadDefaults) {
   RefillSceneList();
   SelectSceneRow(0);
   ClearUndoHistory();
-  ClearAllMixersTo(0, loadDefaults);
+  ClearAllMixersTo(0, loadDefaults && !gJoiningHost);  // a remote takes the host's mix instead
   ClearSelection();
   ClearAllLabelColors();
   gWideView.lastKind = -1;  // the Wide view takes its width anew when it shows next

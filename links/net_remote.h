@@ -15,6 +15,9 @@ extern COLORREF gOwnCustomColors[16]; // this console's own custom colours while
 extern uint8_t gLocalFxAvailable[500];  // host choice has a local counterpart (FX Choices colour)
 // Received bytes of the host's connection (slot 0), cut into frames and decoded.
 void OnHostMessages(const uint8_t* chunk, int32_t length);
+void ResetHostMessageStream();  // a new connection to a host starts with no bytes kept
+constexpr int32_t NET_CONNECT_TIMEOUT_MS = 4000;
+extern int32_t gNetConnectTimeoutMs;  // how long connecting to a host may take (tests shorten it)
 int32_t EnterRemoteSession();  // 0 ready, 1 failed (the caller drops the connection)
 void LeaveRemoteSession();
 // NM_HELLO: the slot the host gave, its version, its challenge and proof (payload as received).
