@@ -37,12 +37,18 @@ inline LRESULT CALLBACK NetTestMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     case WMU_NET_RELISTEN:
       if (StartHostListening(NET_MODE_HOST) == 0) CheckMainMenuItem(40211, true);
       return 0;
+    case WMU_NET_CONNECT:
+      if (ConnectToHost(NET_MODE_REMOTE) == 0) CheckMainMenuItem(40269, true);
+      return 0;
+    case WMU_NET_DROP_ALL: CloseNetworkSocket(-1); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
 
 class NetHostTest : public ::testing::Test {
  protected:
+  // Whether the test process starts as a listening host (else standalone).
+  virtual bool StartsAsHost() const { return true; }
   void SetUp() override {
     CreateCriticalSections();
     InitConsoleModel();
@@ -78,6 +84,7 @@ class NetHostTest : public ::testing::Test {
                                  nullptr);
     ASSERT_NE(gMainWindow, nullptr);
     gPrefs.tcpPort = FreePort();
+    if (!StartsAsHost()) return;
     ToggleHostMode(NET_MODE_HOST);
     ASSERT_EQ(gNetworkMode, NET_MODE_HOST) << "the host did not start listening";
   }
