@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "free_port.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "links/links.h"
@@ -83,7 +84,7 @@ class NetHostTest : public ::testing::Test {
     gMainWindow = CreateWindowEx(0, "KUV_NET_TEST_MAIN", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     ASSERT_NE(gMainWindow, nullptr);
-    gPrefs.tcpPort = FreePort();
+    gPrefs.tcpPort = FreeLoopbackPort();
     if (!StartsAsHost()) return;
     ToggleHostMode(NET_MODE_HOST);
     ASSERT_EQ(gNetworkMode, NET_MODE_HOST) << "the host did not start listening";
@@ -101,19 +102,6 @@ class NetHostTest : public ::testing::Test {
     WSACleanup();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-  }
-
-  // A port nothing listens on just now.
-  static int32_t FreePort() {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    int size = sizeof at;
-    getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-    closesocket(s);
-    return ntohs(at.sin_port);
   }
 
   // Nothing of a request is left running and the counters match the table.

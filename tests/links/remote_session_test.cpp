@@ -144,7 +144,7 @@ class RemoteSessionTest : public NetHostTest {
   // Starts the host peer on a fresh port with the hello exchange (reply as given) and `play`
   // after it, and connects to it as a remote.
   int Join(const std::string& play, const std::string& helloReply = "hello-reply 1 10") {
-    gPrefs.tcpPort = FreePort();
+    gPrefs.tcpPort = FreeLoopbackPort();
     std::snprintf(gPrefs.tcpHostName, sizeof gPrefs.tcpHostName, "127.0.0.1");
     const int peer = StartPeer("listen\naccept\nexpect-hello-req\n" + helloReply + "\n" + play);
     EXPECT_TRUE(ReportHas(peer, "listening")) << ReportOf(peer);
