@@ -84,6 +84,7 @@ class RemoteSessionTest : public NetHostTest {
     RecordHostSession();
     if (HasFatalFailure()) return;
     // This console's own state, which every way out of a remote session must give back.
+    gSessionModified = 0;
     ASSERT_EQ(CloseSession(1, 1, 1), 0);
     emptySession_ = SessionImage::Take();
     SetFxList({{"Own Eq", FX_KIND_NATIVE}, {"Shared Echo", FX_KIND_NATIVE}, {"Own Gate", FX_KIND_VST}});
