@@ -432,9 +432,6 @@ struct MenuCheckRow {
 };
 extern const MenuCheckRow gMenuCheckRows[];
 extern const int gMenuCheckRowCount;
-// Items greyed whatever the settings (their operations are not available on this console).
-constexpr int ALWAYS_GREYED_COUNT = 2;
-extern const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT];
 
 void RefreshMenuChecks();
 void GreyEngineMenus();

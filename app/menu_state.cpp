@@ -90,7 +90,6 @@ void ApplyGreying(bool reenable) {
   rule(40375, gLinkActive == 0);
   rule(40163, gProcessAffinityMask < 2);
   rule(40277, !AsioIsDriverModel());
-  for (UINT id : gAlwaysGreyedItems) EnableMainMenuItem(id, false);
 }
 
 void WriteOptionTexts() {
@@ -110,8 +109,6 @@ void WriteOptionTexts() {
 constexpr UINT kEngineItems[] = {40360, 40359, 40361, 40362, 40366, 40363, 40364, 40365, 40408,
                                  40011, 40035, 40219, 40048, 40270, 40049, 40266, 40277};
 }  // namespace
-
-const UINT gAlwaysGreyedItems[ALWAYS_GREYED_COUNT] = {40269, 40212};
 
 const MenuCheckRow gMenuCheckRows[] = {
     {"sample rate", {40360, 40359, 40361, 40362}, 4,

@@ -834,6 +834,9 @@ void DrawChannelMeter(int mixer, int channel, uint32_t now);
 void DrawAuxMasterMeter(int mixer, int meterIndex, uint32_t now);
 void DrawGainReductionMeter(int mixer, int input, uint32_t now);
 void ResetAuxMasterMeter(int mixer, int meterIndex);
+// A remote paints the meter values its host sent: NM_CHANNEL_METER and NM_AUX_METER take the
+// seven meter words, NM_DYNAMICS_METER the bar width.
+void ShowHostMeter(int32_t type, int mixer, int index, const int32_t* values);
 void ResetAllMeterDisplays();
 
 // LED digits: '0'-'9', ':', '.', '<', '>', '-', '+'; other characters are skipped in place.

@@ -509,6 +509,19 @@ void PutPatch(std::vector<uint8_t>& out, int kind, int mixer, int channel, const
 }
 }  // namespace
 
+void CurrentSessionSettings(SessionSettings& s) {
+  s.sampleRate = gPrefs.sampleRate;
+  s.bitDepth = gPrefs.bitResolution;
+  s.timecodeFormat = gSyncFrameFormat;
+  std::memcpy(s.startOffset, gSyncStartOffset, sizeof(s.startOffset));
+  s.syncMode = gSyncMode;
+  s.noteFilterChannel = gNoteFilterChannel;
+  s.spare1 = gSessionSpare1;
+  s.spare2 = gSessionSpare2;
+  s.noteFilterOn = gNoteFilterOn;
+  s.nextSceneNumber = static_cast<int32_t>(gNextSceneNumber);
+}
+
 void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
   const bool session = kind == MFK_SESSION;
   out.clear();
@@ -522,16 +535,7 @@ void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out) {
   std::memcpy(out.data() + (session ? 72 : 68), &dims, sizeof(dims));
   if (session) {
     SessionSettings s{};
-    s.sampleRate = gPrefs.sampleRate;
-    s.bitDepth = gPrefs.bitResolution;
-    s.timecodeFormat = gSyncFrameFormat;
-    std::memcpy(s.startOffset, gSyncStartOffset, sizeof(s.startOffset));
-    s.syncMode = gSyncMode;
-    s.noteFilterChannel = gNoteFilterChannel;
-    s.spare1 = gSessionSpare1;
-    s.spare2 = gSessionSpare2;
-    s.noteFilterOn = gNoteFilterOn;
-    s.nextSceneNumber = static_cast<int32_t>(gNextSceneNumber);
+    CurrentSessionSettings(s);
     std::memcpy(out.data() + 104, &s, sizeof(s));
   }
   PutTag(out, kTagTemplate);

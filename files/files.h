@@ -251,6 +251,11 @@ int ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
 // Commits the sections of a parsed image to the console in the file's order (the session's
 // scene records and header settings are the session reader's).
 void CommitMixImage(const MixImage& image, const uint8_t* data);
+// Takes a parsed session into the console (header settings, sections, scene table) and refreshes
+// the views and effects: 0, or 1 when the scene table cannot grow (message shown).
+int32_t TakeSessionImage(const MixImage& image, const uint8_t* data);
+// The session header's settings as the console holds them.
+void CurrentSessionSettings(SessionSettings& s);
 // Builds a whole file from the console; statePath is handed to the plug-ins with their state.
 void BuildMixFile(int kind, const char* statePath, std::vector<uint8_t>& out);
 // Writes bytes over a path through a temporary file: FMSG_NONE, FMSG_CREATE or FMSG_WRITE.

@@ -139,12 +139,15 @@ int32_t FollowRow(int32_t r, int32_t at, int delta) {
 }
 
 bool Networked() { return gNetworkMode == NET_MODE_HOST || gNetworkMode == NET_MODE_REMOTE; }
+// The change came from the other console: a remote's request on a host, the host's message on a
+// remote.
+bool FromPeer() { return gExecutingRequest != 0 || gApplyingHostChange != 0; }
 
 // A table operation goes to the peers: a remote's own request to the host, a host's change to
 // every remote (the decoder leaves the requester out).
 void SendSceneChange(int32_t hostType, int32_t requestType) {
   if (gNetworkMode == NET_MODE_HOST) SendToRemotes(hostType, 0, NET_DEST_ALL, 0);
-  else if (gNetworkMode == NET_MODE_REMOTE && gExecutingRequest == 0) SendToHost(requestType);
+  else if (gNetworkMode == NET_MODE_REMOTE && !FromPeer()) SendToHost(requestType);
 }
 }  // namespace
 
@@ -208,7 +211,7 @@ int32_t InsertSceneRecord(const SceneInsertRequest& request) {
   ++gNextSceneNumber;
   RefillSceneList();
   DrawScenesTitle(1);
-  const bool executing = gExecutingRequest != 0 && Networked();
+  const bool executing = FromPeer() && Networked();
   SelectSceneRow(executing ? FollowRow(previous, request.position, 1) : request.position);
   if (gNetworkMode == NET_MODE_HOST || (gNetworkMode == NET_MODE_REMOTE && !executing)) {
     gNetArgs.S = &request;
@@ -365,7 +368,7 @@ int32_t DeleteScene(int32_t index) {
   RefillSceneList();
   DrawScenesTitle(1);
   gSessionModified = 1;
-  const bool executing = gExecutingRequest != 0 && Networked();
+  const bool executing = FromPeer() && Networked();
   SelectSceneRow(executing ? FollowRow(selected, d, -1) : d);
   gNetArgs.A = d;
   gNetArgs.S2 = name;
@@ -446,7 +449,7 @@ int32_t MoveScene(int32_t index, int up) {
   RefillSceneList();
   DrawScenesTitle(1);
   gSessionModified = 1;
-  const bool executing = gExecutingRequest != 0 && Networked();
+  const bool executing = FromPeer() && Networked();
   SelectSceneRow(!executing ? n : s < 0 ? -1 : s != n ? s : up ? s + 1 : s - 1);
   // The peers move the scene that moved here, whatever they have selected.
   char name[SCENE_NAME_CHARS];

@@ -16,6 +16,7 @@
 #include "files/mix_file_paths.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
+#include "links/net_remote.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
@@ -164,6 +165,46 @@ int32_t SaveSession(const char* path, int makeCurrent, int kind, int x, int y) {
 // =============================================================================================
 // Open
 // =============================================================================================
+int32_t TakeSessionImage(const MixImage& image, const uint8_t* data) {
+  const uint32_t records = static_cast<uint32_t>(image.scenes.size());
+  if (EnsureSceneCapacity(1, records, 0) != 0) {
+    ShowFileMessage(FMSG_MEMORY);
+    return 1;
+  }
+
+  const SessionSettings& s = image.settings;
+  SetSampleRate(s.sampleRate);
+  SetBitDepth(s.bitDepth);
+  SetSyncFrameFormat(s.timecodeFormat);
+  std::memcpy(gSyncStartOffset, s.startOffset, sizeof(gSyncStartOffset));
+  SetSyncMode(s.syncMode);
+  gNoteFilterChannel = s.noteFilterChannel;
+  gSessionSpare1 = s.spare1;
+  gSessionSpare2 = s.spare2;
+  gNoteFilterOn = s.noteFilterOn;
+  gNextSceneNumber = static_cast<uint32_t>(s.nextSceneNumber);
+
+  ClearAllFxPatches();  // the session holds every patch: none of the default template's stays
+  CommitMixImage(image, data);
+  if (records > 0) std::memcpy(gSceneTable, image.scenes.data(), records * sizeof(SceneRecord));
+  gSceneCount = 0;
+  while (gSceneCount < gSceneCapacity && gSceneTable[gSceneCount].used != SCENE_END_RECORD) ++gSceneCount;
+  RefillSceneList();
+  SelectSceneRow(0);
+  DrawScenesTitle(1);
+
+  ApplyLoadedParams(1);
+  RefreshViewsAfterOrderChange();
+  const int hot = HotChannel();
+  RefreshFxPatchLists(hot);
+  NotifyFxHotChannel(hot);
+  ResetSoloCounters();
+  NotifyFxBitDepth(gPrefs.bitResolution);
+  NotifyFxSampleRate(gPrefs.sampleRate);
+  RefreshControllerStrips(-1, -1, 1);
+  return 0;
+}
+
 int32_t OpenSession(const char* path, int) {
   char chosen[MAX_PATH];
   const bool forward = gNetworkMode == NET_MODE_REMOTE && gExecutingRequest == 0;
@@ -208,47 +249,14 @@ int32_t OpenSession(const char* path, int) {
   ActivateFullView();
   ShowWaitCursor();
   if (gEngineRunning && gExecutingRequest == 0) RequestEngineStop(ENGSTOP_FORCED);
-  const uint32_t records = static_cast<uint32_t>(image->scenes.size());
-  if (EnsureSceneCapacity(1, records, 0) != 0) {
-    ShowFileMessage(FMSG_MEMORY);
+  if (TakeSessionImage(*image, bytes.data()) != 0) {
     ShowArrowCursor();
     return 1;
   }
-
-  const SessionSettings& s = image->settings;
-  SetSampleRate(s.sampleRate);
-  SetBitDepth(s.bitDepth);
-  SetSyncFrameFormat(s.timecodeFormat);
-  std::memcpy(gSyncStartOffset, s.startOffset, sizeof(gSyncStartOffset));
-  SetSyncMode(s.syncMode);
-  gNoteFilterChannel = s.noteFilterChannel;
-  gSessionSpare1 = s.spare1;
-  gSessionSpare2 = s.spare2;
-  gNoteFilterOn = s.noteFilterOn;
-  gNextSceneNumber = static_cast<uint32_t>(s.nextSceneNumber);
-
-  ClearAllFxPatches();  // the session holds every patch: none of the default template's stays
-  CommitMixImage(*image, bytes.data());
-  if (records > 0) std::memcpy(gSceneTable, image->scenes.data(), records * sizeof(SceneRecord));
-  gSceneCount = 0;
-  while (gSceneCount < gSceneCapacity && gSceneTable[gSceneCount].used != SCENE_END_RECORD) ++gSceneCount;
-  RefillSceneList();
-  SelectSceneRow(0);
-  DrawScenesTitle(1);
-
   CopyPath(gSessionPath, sizeof(gSessionPath), target);
   RememberMixFilePath(target, gSessionFolder, gSessionFileName);
   AddRecentSession(target);
-  ApplyLoadedParams(1);
-  RefreshViewsAfterOrderChange();
-  const int hot = HotChannel();
-  RefreshFxPatchLists(hot);
-  NotifyFxHotChannel(hot);
   UpdateMainTitleStrip(1);
-  ResetSoloCounters();
-  NotifyFxBitDepth(gPrefs.bitResolution);
-  NotifyFxSampleRate(gPrefs.sampleRate);
-  RefreshControllerStrips(-1, -1, 1);
   StartUndoHistory(gSessionPath);
   gSessionModified = 0;
   if (gNetworkMode == NET_MODE_HOST) SyncRemotesAfterSessionLoad(-1);
@@ -300,7 +308,7 @@ int32_t CloseSession(int quiet, int forgetName, int loadDefaults) {
   RefillSceneList();
   SelectSceneRow(0);
   ClearUndoHistory();
-  ClearAllMixersTo(0, loadDefaults);
+  ClearAllMixersTo(0, loadDefaults && !gJoiningHost);  // a remote takes the host's mix instead
   ClearSelection();
   ClearAllLabelColors();
   gWideView.lastKind = -1;  // the Wide view takes its width anew when it shows next

@@ -32,7 +32,7 @@ void Send(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   gNetArgs.C = c;
   gNetArgs.D = d;
   gNetArgs.E = e;
-  if (gNetworkMode == NET_MODE_REMOTE) SendToHost(type);
+  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) SendToHost(type);
   else if (gNetworkMode == NET_MODE_HOST) SendToRemotes(type, 0, NET_DEST_ALL, 0);
 }
 

@@ -70,7 +70,7 @@ void SendPatchMessage(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
   gNetArgs.C = c;
   gNetArgs.D = d;
   gNetArgs.E = e;
-  if (gNetworkMode == NET_MODE_REMOTE) SendToHost(type);
+  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) SendToHost(type);
   else if (gNetworkMode == NET_MODE_HOST) SendToRemotes(type, 0, NET_DEST_ALL, 0);
 }
 

@@ -20,13 +20,14 @@ extern int32_t gNetworkMode;
 extern int32_t gNetConnected;        // at least one peer connection exists
 extern int32_t gApplyingHostChange;  // remote: a change received from the host is being applied
 
-// The general message arguments a sender fills before SendToRemotes / SendToHost.
+// The general message arguments a sender fills before SendToRemotes / SendToHost. Each thread
+// has its own, so the meter painters' frames never take a main-thread sender's arguments.
 struct NetMessageArgs {
   int32_t A, B, C, D, E, V;
   const void* S;
   const char* S2;
 };
-extern NetMessageArgs gNetArgs;
+extern thread_local NetMessageArgs gNetArgs;
 
 void SendToRemotes(int32_t type, int32_t batch, int64_t destination, int32_t filter);
 void SendToHost(int32_t type);

@@ -1,113 +1,83 @@
 // Framing of the console network and the layout table of the remote-to-host requests.
 #include "links/net_frames.h"
+#include "links/net_codec.h"
 
 #include <cstring>
 
 namespace {
 
-int32_t ReadI32(const uint8_t* p) {
-  uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-  return (int32_t)v;
-}
-
-enum LayoutKind : uint8_t {
-  LK_INTS,        // ints i32, nothing else
-  LK_TEXT,        // ints i32, one text(textMax), after i32
-  LK_TEXT_TAIL,   // as LK_TEXT; bytes appended after the defined fields are allowed
-  LK_RECORD,      // fixed bytes: i32 position, i32 used, field(128) name
-  LK_LABELS,      // i32 mixer, 156 texts of up to 24 bytes
-  LK_ORDER,       // i32 mixer or -1, then 150 or 25 x 150 i32
-  LK_FX_STATE,    // i32 choice, i32 instance, i32 n, n bytes
+const NetLayout kRequestLayouts[] = {
+    {30100, NET_LK_INTS, 1, 0, 0},      {30102, NET_LK_TEXT, 1, 260, 0},   {30104, NET_LK_TEXT, 0, 260, 0},
+    {30106, NET_LK_TEXT, 0, 260, 0},    {30108, NET_LK_TEXT, 0, 260, 0},   {30110, NET_LK_INTS, 0, 0, 0},
+    {30120, NET_LK_TEXT, 3, 260, 0},    {30122, NET_LK_RECORD, 0, 0, 0},   {30124, NET_LK_TEXT, 1, 260, 0},
+    {30126, NET_LK_INTS, 0, 0, 0},      {30128, NET_LK_TEXT, 2, 260, 0},   {30130, NET_LK_TEXT, 1, 260, 0},
+    {30140, NET_LK_INTS, 1, 0, 0},      {30142, NET_LK_INTS, 1, 0, 0},     {30200, NET_LK_INTS, 0, 0, 0},
+    {30202, NET_LK_INTS, 0, 0, 0},      {30204, NET_LK_INTS, 0, 0, 0},     {30254, NET_LK_INTS, 2, 0, 0},
+    {30258, NET_LK_INTS, 2, 0, 0},      {30270, NET_LK_INTS, 1, 0, 0},     {30272, NET_LK_INTS, 1, 0, 0},
+    {30274, NET_LK_INTS, 1, 0, 0},      {30276, NET_LK_INTS, 3, 0, 0},     {30278, NET_LK_INTS, 3, 0, 0},
+    {30280, NET_LK_INTS, 1, 0, 0},      {30282, NET_LK_INTS, 2, 0, 0},     {30284, NET_LK_INTS, 1, 0, 0},
+    {30286, NET_LK_INTS, 2, 0, 0},      {30288, NET_LK_INTS, 4, 0, 0},     {30290, NET_LK_INTS, 1, 0, 0},
+    {30298, NET_LK_INTS, 3, 0, 0},      {30300, NET_LK_TEXT_TAIL, 1, 260, 0},
+    {30302, NET_LK_INTS, 0, 0, 0},      {30304, NET_LK_INTS, 0, 0, 0},     {30306, NET_LK_INTS, 8, 0, 0},     {30310, NET_LK_TEXT, 151, 48, 0},
+    {30312, NET_LK_TEXT, 151, 48, 0},   {30400, NET_LK_INTS, 4, 0, 0},     {30402, NET_LK_INTS, 0, 0, 0},
+    {30404, NET_LK_INTS, 1, 0, 0},      {30406, NET_LK_TEXT, 3, 512, 1},   {30408, NET_LK_LABELS, 0, 0, 0},
+    {30409, NET_LK_INTS, 0, 0, 0},      {30410, NET_LK_ORDER, 0, 0, 0},    {30412, NET_LK_INTS, 4, 0, 0},
+    {30414, NET_LK_FX_STATE, 0, 0, 0},  {30416, NET_LK_INTS, 3, 0, 0},     {30418, NET_LK_INTS, 2, 0, 0},
+    {30419, NET_LK_INTS, 2, 0, 0},      {30420, NET_LK_INTS, 5, 0, 0},     {30422, NET_LK_INTS, 3, 0, 0},
+    {30424, NET_LK_INTS, 2, 0, 0},      {30426, NET_LK_INTS, 4, 0, 0},     {30430, NET_LK_INTS, 5, 0, 0},
+    {30432, NET_LK_INTS, 3, 0, 0},      {30434, NET_LK_INTS, 2, 0, 0},     {30436, NET_LK_INTS, 4, 0, 0},
+    {30440, NET_LK_INTS, 4, 0, 0},      {30442, NET_LK_INTS, 2, 0, 0},     {30444, NET_LK_INTS, 1, 0, 0},
+    {30446, NET_LK_INTS, 3, 0, 0},      {30600, NET_LK_INTS, 1, 0, 0},     {30700, NET_LK_INTS, 0, 0, 0},
+    {30710, NET_LK_INTS, 0, 0, 0},      {30712, NET_LK_INTS, 0, 0, 0},     {30722, NET_LK_INTS, 0, 0, 0},
+    {30724, NET_LK_INTS, 0, 0, 0},      {30726, NET_LK_INTS, 0, 0, 0},     {30728, NET_LK_INTS, 0, 0, 0},
+    {30730, NET_LK_INTS, 0, 0, 0},      {30750, NET_LK_INTS, 0, 0, 0},
 };
-
-struct Layout {
-  int32_t type;
-  LayoutKind kind;
-  int16_t ints;
-  int16_t textMax;
-  int16_t after;
-};
-
-const Layout kRequestLayouts[] = {
-    {30100, LK_INTS, 1, 0, 0},      {30102, LK_TEXT, 1, 260, 0},   {30104, LK_TEXT, 0, 260, 0},
-    {30106, LK_TEXT, 0, 260, 0},    {30108, LK_TEXT, 0, 260, 0},   {30110, LK_INTS, 0, 0, 0},
-    {30120, LK_TEXT, 3, 260, 0},    {30122, LK_RECORD, 0, 0, 0},   {30124, LK_TEXT, 1, 260, 0},
-    {30126, LK_INTS, 0, 0, 0},      {30128, LK_TEXT, 2, 260, 0},   {30130, LK_TEXT, 1, 260, 0},
-    {30140, LK_INTS, 1, 0, 0},      {30142, LK_INTS, 1, 0, 0},     {30200, LK_INTS, 0, 0, 0},
-    {30202, LK_INTS, 0, 0, 0},      {30204, LK_INTS, 0, 0, 0},     {30254, LK_INTS, 2, 0, 0},
-    {30258, LK_INTS, 2, 0, 0},      {30270, LK_INTS, 1, 0, 0},     {30272, LK_INTS, 1, 0, 0},
-    {30274, LK_INTS, 1, 0, 0},      {30276, LK_INTS, 3, 0, 0},     {30278, LK_INTS, 3, 0, 0},
-    {30280, LK_INTS, 1, 0, 0},      {30282, LK_INTS, 2, 0, 0},     {30284, LK_INTS, 1, 0, 0},
-    {30286, LK_INTS, 2, 0, 0},      {30288, LK_INTS, 4, 0, 0},     {30290, LK_INTS, 1, 0, 0},
-    {30298, LK_INTS, 3, 0, 0},      {30300, LK_TEXT_TAIL, 1, 260, 0},
-    {30302, LK_INTS, 0, 0, 0},      {30304, LK_INTS, 0, 0, 0},     {30306, LK_INTS, 8, 0, 0},     {30310, LK_TEXT, 151, 48, 0},
-    {30312, LK_TEXT, 151, 48, 0},   {30400, LK_INTS, 4, 0, 0},     {30402, LK_INTS, 0, 0, 0},
-    {30404, LK_INTS, 1, 0, 0},      {30406, LK_TEXT, 3, 512, 1},   {30408, LK_LABELS, 0, 0, 0},
-    {30409, LK_INTS, 0, 0, 0},      {30410, LK_ORDER, 0, 0, 0},    {30412, LK_INTS, 4, 0, 0},
-    {30414, LK_FX_STATE, 0, 0, 0},  {30416, LK_INTS, 3, 0, 0},     {30418, LK_INTS, 2, 0, 0},
-    {30419, LK_INTS, 2, 0, 0},      {30420, LK_INTS, 5, 0, 0},     {30422, LK_INTS, 3, 0, 0},
-    {30424, LK_INTS, 2, 0, 0},      {30426, LK_INTS, 4, 0, 0},     {30430, LK_INTS, 5, 0, 0},
-    {30432, LK_INTS, 3, 0, 0},      {30434, LK_INTS, 2, 0, 0},     {30436, LK_INTS, 4, 0, 0},
-    {30440, LK_INTS, 4, 0, 0},      {30442, LK_INTS, 2, 0, 0},     {30444, LK_INTS, 1, 0, 0},
-    {30446, LK_INTS, 3, 0, 0},      {30600, LK_INTS, 1, 0, 0},     {30700, LK_INTS, 0, 0, 0},
-    {30710, LK_INTS, 0, 0, 0},      {30712, LK_INTS, 0, 0, 0},     {30722, LK_INTS, 0, 0, 0},
-    {30724, LK_INTS, 0, 0, 0},      {30726, LK_INTS, 0, 0, 0},     {30728, LK_INTS, 0, 0, 0},
-    {30730, LK_INTS, 0, 0, 0},      {30750, LK_INTS, 0, 0, 0},
-};
-
-const Layout* FindLayout(int32_t type) {
-  for (const Layout& l : kRequestLayouts)
-    if (l.type == type) return &l;
-  return nullptr;
-}
-
-// Bytes of a NUL-terminated text at p of at most max bytes (NUL included) inside avail; 0 if none.
-int32_t TextBytes(const uint8_t* p, int32_t avail, int32_t max) {
-  const int32_t limit = avail < max ? avail : max;
-  if (limit <= 0) return 0;
-  const void* nul = memchr(p, 0, (size_t)limit);
-  return nul ? (int32_t)((const uint8_t*)nul - p) + 1 : 0;
-}
 
 }  // namespace
 
 NetLayoutCheck CheckRequestLayout(int32_t type, const uint8_t* payload, int32_t n) {
-  const Layout* l = FindLayout(type);
+  return CheckNetLayout(kRequestLayouts, sizeof kRequestLayouts / sizeof kRequestLayouts[0], type, payload, n);
+}
+
+NetLayoutCheck CheckNetLayout(const NetLayout* table, int32_t count, int32_t type, const uint8_t* payload, int32_t n) {
+  const NetLayout* l = nullptr;
+  for (int32_t i = 0; i < count && !l; ++i)
+    if (table[i].type == type) l = &table[i];
   if (!l) return NET_LAYOUT_UNKNOWN;
   if (n < 0) return NET_LAYOUT_BAD;
   switch (l->kind) {
-    case LK_INTS:
+    case NET_LK_INTS:
       return n == l->ints * 4 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
-    case LK_TEXT:
-    case LK_TEXT_TAIL: {
+    case NET_LK_TEXT:
+    case NET_LK_TEXT_TAIL: {
       const int32_t head = l->ints * 4;
       if (n < head + 1) return NET_LAYOUT_BAD;
-      const int32_t text = TextBytes(payload + head, n - head, l->textMax);
+      const int32_t text = NetTextBytes(payload + head, n - head, l->textMax);
       if (!text) return NET_LAYOUT_BAD;
       const int32_t defined = head + text + l->after * 4;
-      if (l->kind == LK_TEXT_TAIL) return n >= defined ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
+      if (l->kind == NET_LK_TEXT_TAIL) return n >= defined ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
       return n == defined ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
-    case LK_RECORD:
+    case NET_LK_RECORD:
       return n == 136 && memchr(payload + 8, 0, 128) ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
-    case LK_LABELS: {
+    case NET_LK_LABELS: {
       int32_t at = 4;
       if (n < at) return NET_LAYOUT_BAD;
       for (int i = 0; i < 156; i++) {
-        const int32_t text = TextBytes(payload + at, n - at, 24);
+        const int32_t text = NetTextBytes(payload + at, n - at, 24);
         if (!text) return NET_LAYOUT_BAD;
         at += text;
       }
       return at == n ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
-    case LK_ORDER: {
+    case NET_LK_ORDER: {
       if (n < 4) return NET_LAYOUT_BAD;
-      const int32_t count = ReadI32(payload) == -1 ? 25 * 150 : 150;
+      const int32_t count = ReadNetI32(payload) == -1 ? 25 * 150 : 150;
       return n == 4 + count * 4 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
-    case LK_FX_STATE: {
+    case NET_LK_FX_STATE: {
       if (n < 12) return NET_LAYOUT_BAD;
-      const int32_t bytes = ReadI32(payload + 8);
+      const int32_t bytes = ReadNetI32(payload + 8);
       return bytes >= 0 && bytes == n - 12 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
   }
@@ -139,7 +109,7 @@ NetFeedResult FeedNetStream(NetStream& s, const uint8_t* chunk, int32_t length, 
   s.depth++;
   while (!s.broken && s.count - s.offset >= NET_FRAME_HEADER_BYTES) {
     const uint8_t* frame = s.bytes + s.offset;
-    const int32_t type = ReadI32(frame), n = ReadI32(frame + 4);
+    const int32_t type = ReadNetI32(frame), n = ReadNetI32(frame + 4);
     if (type < firstType || type > lastType || n < 0 || n > NET_MAX_PAYLOAD_BYTES) {
       s.broken = 1;
       break;

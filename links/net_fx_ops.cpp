@@ -9,6 +9,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "fxhost/fxhost.h"
+#include "links/net_codec.h"
 #include "links/net_host.h"
 #include "model/model.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 constexpr int kMaxEffects = FX_PATCH_SLOTS - 1;
 
-int32_t I32(const uint8_t* payload, int index) {
-  const uint8_t* p = payload + 4 * index;
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+int32_t I32(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
 
 bool ValidChannel(int32_t mixer, int32_t channel) {
   return mixer >= 0 && mixer < FX_MIXERS && channel >= 0 && channel < FX_CHANNELS;
@@ -57,15 +54,26 @@ FxPatch& ChannelPatch(int post, int mixer, int channel) {
 }
 
 // ---- Pre and post patches ---------------------------------------------------------------------
-void AddChannelFx(int post, int32_t mixer, int32_t channel, int32_t choice, int32_t slot) {
-  if (!ValidChannel(mixer, channel) || !ValidChoice(choice)) return;
+// A remote mirrors its host's edit: the host's instance goes into the slot, with a local
+// counterpart where the choice has one.
+int32_t MirrorInstance(int mixer, int32_t choice, int channel, int solo, int32_t hostInstance) {
+  if (MapHostFxToLocal(choice) >= 0) {
+    const int32_t local = CreateFxInstance(mixer, choice, channel, solo);
+    if (local != -1 && local != hostInstance) DestroyFxInstance(choice, local);
+  }
+  return hostInstance;
+}
+
+bool AddChannelFx(int post, int32_t mixer, int32_t channel, int32_t choice, int32_t slot, int32_t hostInstance = -1) {
+  if (!ValidChannel(mixer, channel) || !ValidChoice(choice)) return false;
   FxPatch& p = ChannelPatch(post, mixer, channel);
   const int count = EffectCount(p);
   if (slot == -1) slot = count;
-  if (slot < 0 || slot > count || count >= kMaxEffects) return;
+  if (slot < 0 || slot > count || count >= kMaxEffects) return false;
   Undo(post ? "_Add Pst FX" : "_Add Pre FX");
-  const int32_t instance = CreateFxInstance(mixer, choice, channel, 0);
-  if (instance == -1) return;
+  const int32_t instance = hostInstance >= 0 ? MirrorInstance(mixer, choice, channel, 0, hostInstance)
+                                             : CreateFxInstance(mixer, choice, channel, 0);
+  if (instance == -1) return true;
   {
     FxScopedLock lock(gFxPatchLock);
     for (int s = FX_PATCH_SLOTS - 2; s >= slot; --s) p.slot[s + 1] = p.slot[s];
@@ -77,13 +85,14 @@ void AddChannelFx(int post, int32_t mixer, int32_t channel, int32_t choice, int3
   RetainFxChoice(choice);
   Tell(post ? NM_ADD_POST_FX : NM_ADD_PRE_FX, mixer, channel, choice, slot, instance);
   gSessionModified = 1;
+  return true;
 }
 
-void RemoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot) {
-  if (!ValidChannel(mixer, channel)) return;
+bool RemoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot) {
+  if (!ValidChannel(mixer, channel)) return false;
   FxPatch& p = ChannelPatch(post, mixer, channel);
   const int count = EffectCount(p);
-  if (slot < 0 || slot >= count) return;
+  if (slot < 0 || slot >= count) return false;
   Undo(post ? "_Rem Pst FX" : "_Rem Pre FX");
   const FxSlot was = p.slot[slot];
   ReleaseFxChoice(was.choice);
@@ -99,14 +108,15 @@ void RemoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot) {
   if (HotChannel(mixer, channel)) RefreshFxPatchLists(channel);
   Tell(post ? NM_REMOVE_POST_FX : NM_REMOVE_PRE_FX, mixer, channel, slot, 0, 0);
   gSessionModified = 1;
+  return true;
 }
 
-void MoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot, int32_t up) {
-  if (!ValidChannel(mixer, channel) || (up != 0 && up != 1)) return;
+bool MoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot, int32_t up) {
+  if (!ValidChannel(mixer, channel) || (up != 0 && up != 1)) return false;
   FxPatch& p = ChannelPatch(post, mixer, channel);
   const int count = EffectCount(p);
   const int other = up ? slot - 1 : slot + 1;
-  if (slot < 0 || slot >= count || other < 0 || other >= count) return;
+  if (slot < 0 || slot >= count || other < 0 || other >= count) return false;
   {
     FxScopedLock lock(gFxPatchLock);
     FxSlot& a = p.slot[slot];
@@ -118,18 +128,20 @@ void MoveChannelFx(int post, int32_t mixer, int32_t channel, int32_t slot, int32
   if (HotChannel(mixer, channel)) RefreshFxPatchLists(channel);
   Tell(post ? NM_MOVE_POST_FX : NM_MOVE_PRE_FX, mixer, channel, slot, up, 0);
   gSessionModified = 1;
+  return true;
 }
 
 // ---- Solo patches -----------------------------------------------------------------------------
-void AddSoloFxAt(int32_t bus, int32_t choice, int32_t slot) {
-  if (bus < 0 || bus > 1 || !ValidChoice(choice)) return;
+bool AddSoloFxAt(int32_t bus, int32_t choice, int32_t slot, int32_t hostInstance = -1) {
+  if (bus < 0 || bus > 1 || !ValidChoice(choice)) return false;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
   if (slot == -1) slot = count;
-  if (slot < 0 || slot > count || count >= kMaxEffects) return;
+  if (slot < 0 || slot > count || count >= kMaxEffects) return false;
   Undo("_Add Solo FX");
-  const int32_t instance = CreateFxInstance(0, choice, bus, 1);
-  if (instance == -1) return;
+  const int32_t instance = hostInstance >= 0 ? MirrorInstance(0, choice, bus, 1, hostInstance)
+                                             : CreateFxInstance(0, choice, bus, 1);
+  if (instance == -1) return true;
   {
     FxScopedLock lock(gFxPatchLock);
     for (int s = FX_PATCH_SLOTS - 2; s >= slot; --s) p.slot[s + 1] = p.slot[s];
@@ -139,13 +151,14 @@ void AddSoloFxAt(int32_t bus, int32_t choice, int32_t slot) {
   RetainFxChoice(choice);
   Tell(NM_ADD_SOLO_FX, bus, choice, slot, instance, 0);
   gSessionModified = 1;
+  return true;
 }
 
-void RemoveSoloFxAt(int32_t bus, int32_t slot) {
-  if (bus < 0 || bus > 1) return;
+bool RemoveSoloFxAt(int32_t bus, int32_t slot) {
+  if (bus < 0 || bus > 1) return false;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
-  if (slot < 0 || slot >= count) return;
+  if (slot < 0 || slot >= count) return false;
   Undo("_Rem Solo FX");
   const FxSoloSlot was = p.slot[slot];
   ReleaseFxChoice(was.choice);
@@ -159,14 +172,15 @@ void RemoveSoloFxAt(int32_t bus, int32_t slot) {
   DestroyFxInstance(was.choice, was.instance);
   Tell(NM_REMOVE_SOLO_FX, bus, slot, 0, 0, 0);
   gSessionModified = 1;
+  return true;
 }
 
-void MoveSoloFxAt(int32_t bus, int32_t slot, int32_t up) {
-  if (bus < 0 || bus > 1 || (up != 0 && up != 1)) return;
+bool MoveSoloFxAt(int32_t bus, int32_t slot, int32_t up) {
+  if (bus < 0 || bus > 1 || (up != 0 && up != 1)) return false;
   FxSoloPatch& p = gFxSoloPatches[bus];
   const int count = EffectCount(p);
   const int other = up ? slot - 1 : slot + 1;
-  if (slot < 0 || slot >= count || other < 0 || other >= count) return;
+  if (slot < 0 || slot >= count || other < 0 || other >= count) return false;
   {
     FxScopedLock lock(gFxPatchLock);
     std::swap(p.slot[slot].choice, p.slot[other].choice);
@@ -174,6 +188,7 @@ void MoveSoloFxAt(int32_t bus, int32_t slot, int32_t up) {
   }
   Tell(NM_MOVE_SOLO_FX, bus, slot, up, 0, 0);
   gSessionModified = 1;
+  return true;
 }
 
 }  // namespace
@@ -209,4 +224,37 @@ void ExecuteFxPatchRequest(int64_t requester, int32_t type, const uint8_t* paylo
     case NM_MOVE_SOLO_FX_REQ: MoveSoloFxAt(I32(payload, 0), I32(payload, 1), I32(payload, 2)); break;
     default: break;
   }
+}
+
+int32_t MirrorFxPatchChange(int32_t type, const uint8_t* payload) {
+  const int32_t a = I32(payload, 0), b = I32(payload, 1);
+  bool applied = false;
+  switch (type) {
+    case NM_ADD_PRE_FX:
+    case NM_ADD_POST_FX:
+      applied = I32(payload, 4) >= 0 && I32(payload, 3) >= 0 &&
+                AddChannelFx(type == NM_ADD_POST_FX, a, b, I32(payload, 2), I32(payload, 3), I32(payload, 4));
+      break;
+    case NM_REMOVE_PRE_FX:
+    case NM_REMOVE_POST_FX: applied = RemoveChannelFx(type == NM_REMOVE_POST_FX, a, b, I32(payload, 2)); break;
+    case NM_CLEAR_PRE_FX:
+    case NM_CLEAR_POST_FX:
+      applied = ValidChannel(a, b);
+      if (applied && type == NM_CLEAR_PRE_FX) ClearPrePatch(a, b, 1);
+      else if (applied) ClearPostPatch(a, b, 1);
+      break;
+    case NM_MOVE_PRE_FX:
+    case NM_MOVE_POST_FX: applied = MoveChannelFx(type == NM_MOVE_POST_FX, a, b, I32(payload, 2), I32(payload, 3)); break;
+    case NM_ADD_SOLO_FX:
+      applied = I32(payload, 3) >= 0 && I32(payload, 2) >= 0 && AddSoloFxAt(a, b, I32(payload, 2), I32(payload, 3));
+      break;
+    case NM_REMOVE_SOLO_FX: applied = RemoveSoloFxAt(a, b); break;
+    case NM_CLEAR_SOLO_FX:
+      applied = a == 0 || a == 1;
+      if (applied) ClearSoloPatch(a);
+      break;
+    case NM_MOVE_SOLO_FX: applied = MoveSoloFxAt(a, b, I32(payload, 2)); break;
+    default: break;
+  }
+  return applied ? 0 : 1;
 }

@@ -152,7 +152,18 @@ void SetSoloChaseForRemote(int64_t requester, int32_t fohMixer, int32_t fohChann
                            int32_t monChannel);
 // The effect patch edits of a request by explicit slot (pre, post and solo patches).
 void ExecuteFxPatchRequest(int64_t requester, int32_t type, const uint8_t* payload);
+// A remote's mirror of its host's patch edit message (the host's instance kept in the slot):
+// 0 applied, 1 the edit does not fit the patch as mirrored here.
+int32_t MirrorFxPatchChange(int32_t type, const uint8_t* payload);
 void RedrawLabelsEverywhere();
+// Changes from the other console, each checked whole before it is stored (false: refused, nothing
+// changed): a label with its colour (FOH input labels go to every mixer), a mixer's 156 packed
+// labels, the strip order of one mixer or of all 25 (-1) from its i32 words, a group or latch
+// frame (index, 150 members, name).
+bool StorePeerLabel(int32_t mixer, int32_t channel, int32_t offset, const char* text, int32_t colour);
+bool StorePeerMixerLabels(int32_t mixer, const char* texts);
+bool StorePeerOrders(int32_t mixer, const uint8_t* words);
+bool StorePeerGroup(bool latch, const uint8_t* payload);
 extern int64_t gAwaitedReplySocket;  // the remote whose reply a wait takes (0: any)
 
 // Tests: counters and state that must hold after every scenario.

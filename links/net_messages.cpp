@@ -6,57 +6,14 @@
 #include "engine/engine.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
+#include "links/net_codec.h"
 #include "links/net_host.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 
 namespace {
 
-// Bounded little-endian writer; ok turns false once anything did not fit.
-struct Writer {
-  uint8_t* out;
-  int32_t room;
-  int32_t at = 0;
-  bool ok = true;
-  void Bytes(const void* p, int32_t n) {
-    if (!ok || n < 0 || n > room - at) {
-      ok = false;
-      return;
-    }
-    if (n > 0) std::memcpy(out + at, p, static_cast<size_t>(n));
-    at += n;
-  }
-  void I32(int32_t v) {
-    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                          static_cast<uint8_t>(static_cast<uint32_t>(v) >> 24)};
-    Bytes(b, 4);
-  }
-  void Ints(const int32_t* v, int32_t count) {
-    for (int32_t i = 0; i < count && ok; ++i) I32(v != nullptr ? v[i] : 0);
-  }
-  // text(max): at most max - 1 characters and the NUL.
-  void Text(const char* t, int32_t max) {
-    int32_t n = 0;
-    if (t != nullptr)
-      while (n < max - 1 && t[n] != '\0') ++n;
-    Bytes(t, n);
-    const uint8_t nul = 0;
-    Bytes(&nul, 1);
-  }
-  // field(size): a fixed field holding NUL-terminated text, zero-filled.
-  void Field(const char* t, int32_t size) {
-    if (!ok || size > room - at) {
-      ok = false;
-      return;
-    }
-    std::memset(out + at, 0, static_cast<size_t>(size));
-    int32_t n = 0;
-    if (t != nullptr)
-      while (n < size - 1 && t[n] != '\0') ++n;
-    if (n > 0) std::memcpy(out + at, t, static_cast<size_t>(n));
-    at += size;
-  }
-};
+using Writer = NetWriter;
 
 const NetMessageArgs& Args() { return gNetArgs; }
 const int32_t* Words() { return static_cast<const int32_t*>(gNetArgs.S); }
@@ -340,8 +297,6 @@ int32_t BuildHostFrame(int32_t type, uint8_t* out, int32_t room, uint64_t socket
   if (out == nullptr || room < NET_FRAME_HEADER_BYTES || !HostTypeHasLayout(type)) return -1;
   Writer w{out + NET_FRAME_HEADER_BYTES, room - NET_FRAME_HEADER_BYTES};
   if (!BuildPayload(type, w, socket) || !w.ok) return -1;
-  Writer head{out, NET_FRAME_HEADER_BYTES};
-  head.I32(type);
-  head.I32(w.at);
+  NetWriter::Header(out, type, w.at);
   return NET_FRAME_HEADER_BYTES + w.at;
 }

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "files/files.h"
 #include "fxhost/fxhost.h"
+#include "links/net_codec.h"
 #include "links/net_host.h"
 #include "links/user_rights.h"
 #include "model/model.h"
@@ -26,11 +27,7 @@ namespace {
 // =============================================================================================
 // Reading
 // =============================================================================================
-int32_t I32(const uint8_t* payload, int index) {
-  const uint8_t* p = payload + 4 * index;
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+int32_t I32(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
 
 // The text after `ints` words (the layout check found its NUL inside the frame).
 const char* TextAt(const uint8_t* payload, int ints) { return reinterpret_cast<const char*>(payload + 4 * ints); }
@@ -144,19 +141,11 @@ void LabelRequest(int64_t requester, const uint8_t* payload) {
   const int32_t mixer = I32(payload, 0), channel = I32(payload, 1), offset = I32(payload, 2);
   const char* text = TextAt(payload, 3);
   const int32_t colour = I32(payload + 12 + std::strlen(text) + 1, 0);
-  if (!InRange(mixer, 0, MIXER_COUNT - 1) || !InRange(channel, 0, CHANNEL_COUNT - 1) || !InRange(offset, 0, LABEL_SLOTS - 1) ||
-      channel + offset >= LABEL_SLOTS || !InRange(colour, -1, CUSTOM_COLORS - 1))
-    return;
-  const int slotIndex = channel + offset;
-  auto store = [&](int m) { std::snprintf(gChannelLabels[m][slotIndex], LABEL_CHARS, "%.23s", text); };
-  store(mixer);
-  if (mixer == MIXER_FOH && gChannelKind[channel] != CK_OUTPUT)
-    for (int m = 1; m < MIXER_COUNT; ++m) store(m);
-  gLabelColors[mixer][channel] = colour;
+  if (!StorePeerLabel(mixer, channel, offset, text, colour)) return;
   gNetArgs.A = mixer;
   gNetArgs.B = channel;
   gNetArgs.C = offset;
-  gNetArgs.S = gChannelLabels[mixer][slotIndex];
+  gNetArgs.S = gChannelLabels[mixer][channel + offset];
   Echo(requester, NM_SET_LABEL);
   gNetArgs.S = nullptr;
   gSessionModified = 1;
@@ -164,41 +153,15 @@ void LabelRequest(int64_t requester, const uint8_t* payload) {
 
 void MixerLabelsRequest(int64_t requester, const uint8_t* payload) {
   const int32_t mixer = I32(payload, 0);
-  if (!InRange(mixer, 0, MIXER_COUNT - 1)) return;
-  const char* at = TextAt(payload, 1);
-  for (int l = 0; l < LABEL_SLOTS; ++l) {
-    std::snprintf(gChannelLabels[mixer][l], LABEL_CHARS, "%.23s", at);
-    at += std::strlen(at) + 1;
-  }
-  if (mixer == gCurrentMixer) RedrawLabelsEverywhere();
+  if (!StorePeerMixerLabels(mixer, TextAt(payload, 1))) return;
   gNetArgs.A = mixer;
   Echo(requester, NM_SET_MIXER_LABELS);
   gSessionModified = 1;
 }
 
-bool IsPermutation(const int32_t* order) {
-  bool seen[CHANNEL_COUNT] = {};
-  for (int p = 0; p < CHANNEL_COUNT; ++p) {
-    if (!InRange(order[p], 0, CHANNEL_COUNT - 1) || seen[order[p]]) return false;
-    seen[order[p]] = true;
-  }
-  return true;
-}
-
 void OrderRequest(int64_t requester, const uint8_t* payload) {
   const int32_t mixer = I32(payload, 0);
-  if (!InRange(mixer, -1, MIXER_COUNT - 1)) return;
-  const int first = mixer == -1 ? 0 : mixer, last = mixer == -1 ? MIXER_COUNT - 1 : mixer;
-  static int32_t orders[MIXER_COUNT][CHANNEL_COUNT];
-  for (int m = first, row = 0; m <= last; ++m, ++row) {
-    for (int p = 0; p < CHANNEL_COUNT; ++p) orders[m][p] = I32(payload, 1 + row * CHANNEL_COUNT + p);
-    if (!IsPermutation(orders[m])) return;  // every order is checked before any is taken
-  }
-  for (int m = first; m <= last; ++m) std::memcpy(gStripOrder[m], orders[m], sizeof orders[m]);
-  if (mixer == -1 || mixer == gCurrentMixer) {
-    RefreshViewsAfterOrderChange();
-    RefreshControllerStrips(-1, -1, 1);
-  }
+  if (!StorePeerOrders(mixer, payload + 4)) return;
   gNetArgs.A = mixer;
   gNetArgs.S = mixer == -1 ? nullptr : gStripOrder[mixer];
   Echo(requester, NM_SET_CHANNEL_ORDER);
@@ -206,20 +169,11 @@ void OrderRequest(int64_t requester, const uint8_t* payload) {
 }
 
 void GroupRequest(int64_t requester, const uint8_t* payload, bool latch) {
+  if (!StorePeerGroup(latch, payload)) return;
   const int32_t index = I32(payload, 0);
-  if (!InRange(index, 0, GROUP_COUNT - 1)) return;
-  int32_t members[CHANNEL_COUNT];
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    members[c] = I32(payload, 1 + c);
-    if (!InRange(members[c], 0, latch ? 2 : 1)) return;
-  }
-  int32_t(&row)[GROUP_MEMBERS] = latch ? gLatches[index] : gGroups[index];
-  std::memcpy(row, members, sizeof members);
-  char(&name)[GROUP_NAME_CHARS] = latch ? gLatchNames[index] : gGroupNames[index];
-  std::snprintf(name, sizeof name, "%s", TextAt(payload, 1 + CHANNEL_COUNT));
   gNetArgs.A = index;
-  gNetArgs.S = row;
-  gNetArgs.S2 = name;
+  gNetArgs.S = latch ? gLatches[index] : gGroups[index];
+  gNetArgs.S2 = latch ? gLatchNames[index] : gGroupNames[index];
   Echo(requester, latch ? NM_SET_LATCH : NM_SET_GROUP);
   gNetArgs.S = nullptr;
   gNetArgs.S2 = nullptr;

@@ -1,8 +1,10 @@
-// Console network transport on the host: the table of connections, listening, accepting,
-// receiving and closing, the host mode command, and the status, prompts and menus around them.
+// Console network transport: the table of connections, listening and accepting on a host,
+// connecting to a host as a remote, receiving and closing, the mode commands, and the status,
+// prompts and menus around them.
 //
 // Sections: connection table / listening and accepting / socket events / closing / host mode /
 // status and menus / prompts.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "links/net_host.h"
+#include "links/net_remote.h"
 #include "links/user_rights.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
@@ -23,6 +26,7 @@ int32_t gConnectionCount = 0;
 int64_t gEchoExcludeSocket = 0;
 char gOwnComputerName[NET_NAME_BYTES] = "";
 char gOwnAddress[64] = "";
+int32_t gNetConnectTimeoutMs = NET_CONNECT_TIMEOUT_MS;
 
 namespace {
 bool sSlotsReady = [] {
@@ -37,6 +41,11 @@ bool sSlotsReady = [] {
 NetStream sStreams[NET_SLOTS];
 uint8_t sReceiveRing[NET_RECEIVE_RING][NET_SEND_BUFFER_BYTES];
 int sReceiveIndex = 0;
+
+// Connecting to a host: the wait for FD_CONNECT, and a drop whose cause was already shown.
+int32_t sConnecting = 0;
+int32_t sConnectResult = 0;  // 0 waiting, 1 connected, -1 refused
+int32_t sDropQuietly = 0;
 
 void Notice(const char* text) {
   SetNoticeText("", text);
@@ -242,12 +251,19 @@ void OnNetworkSocketEvent(WPARAM wParam, LPARAM lParam) {
     FlushSlotQueue(slot);
     return;
   }
+  if (event == FD_CONNECT) {
+    if (slot == 0 && sConnecting) sConnectResult = WSAGETSELECTERROR(lParam) == 0 ? 1 : -1;
+    return;
+  }
   if (event == FD_READ && !gRemoteSlots[slot].closing) {
     uint8_t* buffer = sReceiveRing[sReceiveIndex];
     sReceiveIndex = (sReceiveIndex + 1) % NET_RECEIVE_RING;
     const int got = recv(static_cast<SOCKET>(socket), reinterpret_cast<char*>(buffer), NET_SEND_BUFFER_BYTES, 0);
     if (got > 0) {
-      if (gNetworkMode == NET_MODE_HOST) OnRemoteRequests(buffer, got, socket);
+      if (gNetworkMode == NET_MODE_HOST)
+        OnRemoteRequests(buffer, got, socket);
+      else if (gNetworkMode == NET_MODE_REMOTE && slot == 0)
+        OnHostMessages(buffer, got);
       return;
     }
     if (got < 0) {
@@ -286,8 +302,11 @@ void CloseSlot(int i) {
 }  // namespace
 
 void CloseNetworkSocket(int64_t socket) {
+  const bool quiet = sDropQuietly != 0;
+  if (socket == -1 && gNetworkMode == NET_MODE_REMOTE) LeaveRemoteSession();
   Lock();
   if (socket == -1) {
+    sDropQuietly = 0;
     for (int i = 0; i < NET_SLOTS; ++i)
       if (gRemoteSlots[i].socket != 0) CloseSlot(i);
     gConnectionCount = 0;
@@ -299,7 +318,7 @@ void CloseNetworkSocket(int64_t socket) {
       SetMode(NET_MODE_OFF);
       gNetConnected = 0;
       gAwaitedReply = 0;
-      Notice("TCP/IP Connection Removed");
+      if (!quiet) Notice("TCP/IP Connection Removed");
       DrawNetworkStatus();
     } else {
       gNetConnected = 0;
@@ -330,10 +349,19 @@ void CloseNetworkSocket(int64_t socket) {
     return;
   }
   if (gConnectionCount <= 1) {
+    // A connect that fails before the mode began has its own message.
+    const bool wasActive = gNetworkMode != NET_MODE_OFF;
+    if (gNetworkMode == NET_MODE_REMOTE) LeaveRemoteSession();
+    Lock();
+    if (gRemoteSlots[0].socket != 0) CloseSlot(0);
+    gConnectionCount = 0;
+    gBatchPending = 0;
+    Unlock();
+    sDropQuietly = 0;
     SetMode(NET_MODE_OFF);
     gNetConnected = 0;
     gAwaitedReply = 0;
-    Notice("TCP/IP Connection Removed");
+    if (wasActive && !quiet) Notice("TCP/IP Connection Removed");
     DrawNetworkStatus();
     CheckMainMenuItem(40211, false);
     CheckMainMenuItem(40269, false);
@@ -341,14 +369,109 @@ void CloseNetworkSocket(int64_t socket) {
 }
 
 // =============================================================================================
-// Host mode
+// Connecting to a host
 // =============================================================================================
-int32_t ConnectToHost(int) {
-  // Remote mode is entered with the remote session; this console serves as host only.
+namespace {
+// A failed connect: the socket closed, the message shown.
+int32_t FailConnect(SOCKET s, const char* text) {
+  if (gRemoteSlots[0].socket == s) CloseNetworkSocket(-1);
+  sConnecting = 0;
+  gNetConnected = 0;
+  gPrefs.networkMode = NET_MODE_OFF;
+  ShowArrowCursor();
+  if (text != nullptr) Notice(text);
+  DrawNetworkStatus();
   return 1;
 }
 
+void PumpMessagesOnce() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+}  // namespace
+
+int32_t ConnectToHost(int mode) {
+  if (mode != NET_MODE_REMOTE || sConnecting || gRemoteSlots[0].socket != 0 || gMainWindow == nullptr) return 1;
+  if (LoadNetworkKey(0) != 0) {
+    ShowMessageBox(nullptr,
+                   "The TCP/IP Network Key Cannot Be Read!\n(Copy Configuration/" "KUV64_NetworkKey.dat From The Host)",
+                   "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+    return 1;
+  }
+  if (gPrefs.tcpHostName[0] == '\0') PromptHostName();
+  if (gPrefs.tcpHostName[0] == '\0' || gRemoteSlots[0].socket != 0) return 1;
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return 1;
+  Lock();
+  FreeRemoteSlot(gRemoteSlots[0]);
+  gRemoteSlots[0].socket = s;
+  Unlock();
+  ResetHostMessageStream();
+  sConnecting = 1;
+  ShowWaitCursor();
+  char name[sizeof gPrefs.tcpHostName];
+  std::snprintf(name, sizeof name, "%s", gPrefs.tcpHostName);
+  const hostent* host = gethostbyname(name);
+  if (host == nullptr || host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr)
+    return FailConnect(s, "TCP/IP Host Not Found");
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<u_short>(gPrefs.tcpPort & 0xFFFF));
+  std::memcpy(&at.sin_addr.s_addr, host->h_addr_list[0], 4);
+  // Asked before connecting: the socket turns non-blocking and FD_CONNECT ends the wait, while
+  // the windows stay live.
+  sConnectResult = 0;
+  if (WSAAsyncSelect(s, gMainWindow, WMU_NET_SOCKET, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0)
+    return FailConnect(s, nullptr);
+  if (connect(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0)
+    sConnectResult = 1;
+  else if (WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAEINPROGRESS)
+    return FailConnect(s, "TCP/IP Connection Failed");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(gNetConnectTimeoutMs);
+  while (sConnectResult == 0 && gRemoteSlots[0].socket == s && std::chrono::steady_clock::now() < until) {
+    PumpMessagesOnce();
+    if (sConnectResult == 0) Sleep(2);
+  }
+  if (sConnectResult != 1 || gRemoteSlots[0].socket != s) return FailConnect(s, "TCP/IP Connection Failed");
+  sConnecting = 0;
+  const BOOL on = TRUE;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  SetMode(mode);
+  gPrefs.networkMode = mode;
+  gConnectionCount = 1;
+  gNetConnected = 1;
+  ShowArrowCursor();
+  Notice("TCP/IP Connection Established");
+  DrawNetworkStatus();
+  if (EnterRemoteSession() != 0 && gRemoteSlots[0].socket == s) {
+    // The entry showed why (version, key): the drop adds no notice of its own.
+    sDropQuietly = 1;
+    PostMessage(gMainWindow, WMU_NET_DROP_ALL, 0, 0);
+  }
+  return 0;
+}
+
+// =============================================================================================
+// Mode commands
+// =============================================================================================
 void ToggleHostMode(int mode) {
+  if (sConnecting) return;
+  if (mode == NET_MODE_REMOTE) {
+    // Remote mode: on connects to the host named in the settings (through the main window's
+    // queue), off leaves the host's session.
+    if (gNetworkMode == NET_MODE_REMOTE) {
+      CloseNetworkSocket(-1);
+      gPrefs.networkMode = NET_MODE_OFF;
+    } else {
+      CloseNetworkSocket(-1);
+      if (gMainWindow != nullptr) PostMessage(gMainWindow, WMU_NET_CONNECT, 0, 0);
+    }
+    DrawNetworkStatus();
+    return;
+  }
   if (mode != NET_MODE_HOST) return;
   if (gNetworkMode == NET_MODE_HOST) {
     CloseNetworkSocket(-1);
@@ -435,6 +558,7 @@ void RestartActiveMode() {
   if (mode == NET_MODE_OFF) return;
   CloseNetworkSocket(-1);
   if (mode == NET_MODE_HOST && StartHostListening(NET_MODE_HOST) == 0) CheckMainMenuItem(40211, true);
+  if (mode == NET_MODE_REMOTE && ConnectToHost(NET_MODE_REMOTE) == 0) CheckMainMenuItem(40269, true);
   DrawNetworkStatus();
 }
 }  // namespace

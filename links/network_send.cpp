@@ -8,6 +8,7 @@
 #include "links/links.h"
 #include "engine/engine.h"
 #include "links/net_host.h"
+#include "links/net_remote.h"
 #include "links/user_rights.h"
 #include "model/model.h"
 #include "win32_sockets.h"
@@ -15,7 +16,7 @@
 int32_t gNetworkMode = NET_MODE_OFF;
 int32_t gNetConnected = 0;
 int32_t gApplyingHostChange = 0;
-NetMessageArgs gNetArgs;
+thread_local NetMessageArgs gNetArgs;
 NetSessionArgs gNetSessionArgs;
 HostDeviceSlot gHostOutputDevices[HOST_DEVICE_SLOTS] = {};
 HostDeviceSlot gHostInputDevices[HOST_DEVICE_SLOTS] = {};
@@ -199,7 +200,15 @@ void FlushSlotQueue(int slot) {
 }
 
 void SendToHost(int32_t type) {
+  // Nothing of a remote session being left reaches the host.
+  if (gExecutingRequest == 2) return;
   if (gSendToHostHook) gSendToHostHook(type, gNetArgs);
+  if (gNetworkMode != NET_MODE_REMOTE || !gNetConnected || !CriticalSectionsCreated()) return;
+  EnterCriticalSection(&gNetSendLock);
+  // A remote never batches: the frame is built alone and goes whole to the host's connection.
+  const int32_t built = gRemoteSlots[0].socket != 0 ? BuildRemoteFrame(type, sSendBuffer, NET_SEND_BUFFER_BYTES) : -1;
+  if (built > 0) SendToSlot(0, sSendBuffer, built, true);
+  LeaveCriticalSection(&gNetSendLock);
 }
 
 int32_t gExecutingRequest = 0;

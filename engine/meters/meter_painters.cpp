@@ -146,11 +146,8 @@ void SendMeterValues(int32_t type, int mixer, int index, const MeterValues& v) {
 }
 }  // namespace
 
-void DrawChannelMeter(int mixer, int channel, uint32_t now) {
-  if (mixer < 0 || mixer >= ENGINE_MIXERS || channel < 0 || channel >= CHANNEL_COUNT) return;
-  MeterValues v;
-  bool newData = false;
-  if (!TakeMeterEntries(mixer, channel, now, v, newData)) return;
+namespace {
+void PaintChannelMeter(int mixer, int channel, const MeterValues& v) {
   const int strip = ChannelToStrip(mixer, channel);
   const int kind = MeterChannelKind(channel);
   MeterRecord& rec = gMeterRecords[mixer][channel];
@@ -163,15 +160,9 @@ void DrawChannelMeter(int mixer, int channel, uint32_t now) {
     DrawStereoMeter(blit, view, at, rects.meterL, rects.meterR, rects.clipRows, MeterModuleBitmap(view, kind),
                     MeterCacheOf(rec, view), v);
   }
-  if (newData && RemotesIdentified()) SendMeterValues(NM_CHANNEL_METER, mixer, channel, v);
 }
 
-void DrawAuxMasterMeter(int mixer, int meterIndex, uint32_t now) {
-  if (mixer < 0 || mixer >= ENGINE_MIXERS || meterIndex < AUX_METER_BASE || meterIndex >= METERS_PER_MIXER) return;
-  MeterValues v;
-  bool newData = false;
-  // The ring is drained whatever the mixer; only the current one is drawn.
-  if (!TakeMeterEntries(mixer, meterIndex, now, v, newData)) return;
+void PaintAuxMasterMeter(int mixer, int meterIndex, const MeterValues& v) {
   if (mixer == gCurrentMixer) {
     const int returnSlot = meterIndex - 30;
     const int strip = ChannelToStrip(mixer, returnSlot);
@@ -186,6 +177,47 @@ void DrawAuxMasterMeter(int mixer, int meterIndex, uint32_t now) {
                       MeterCacheOf(rec, view), v);
     }
   }
+}
+
+void PaintGainReductionBar(int mixer, int input, uint32_t width) {
+  DynamicsRecord& d = gDynamicsRecords[mixer][input];
+  if (width > static_cast<uint32_t>(GR_BAR_MAX_WIDTH)) width = GR_BAR_MAX_WIDTH;
+  if (mixer == gCurrentMixer) {
+    const int strip = ChannelToStrip(mixer, input);
+    const int32_t w = static_cast<int32_t>(width), drawn = d.grDrawnWidth;
+    MeterBlitter blit;
+    for (int view : {MV_ZOOM, MV_EPLD, MV_WIDE, MV_TOUCH_SECTION}) {
+      const MeterRect& bar = view == MV_TOUCH_SECTION ? kTouchSectionGrBar : MeterRectsOf(view).grBar;
+      MeterPlacement at{};
+      if (!PlaceMeterElement(view, ME_GR, mixer, input, strip, bar.top, at)) continue;
+      HDC dc = gDisplayDcs[view];
+      blit.Copy(dc, bar.left + at.dx, bar.top + at.dy, w, bar.Height(), gMeterSkin.grBar, 0, 0);
+      // Wipe the part of the bar that is no longer lit.
+      if (w <= drawn)
+        blit.Copy(dc, bar.left + w + at.dx, bar.top + at.dy, drawn - w, bar.Height(), MeterModuleBitmap(view, CK_INPUT),
+                  bar.left + w, bar.top);
+    }
+    d.grDrawnWidth = w;
+  }
+}
+}  // namespace
+
+void DrawChannelMeter(int mixer, int channel, uint32_t now) {
+  if (mixer < 0 || mixer >= ENGINE_MIXERS || channel < 0 || channel >= CHANNEL_COUNT) return;
+  MeterValues v;
+  bool newData = false;
+  if (!TakeMeterEntries(mixer, channel, now, v, newData)) return;
+  PaintChannelMeter(mixer, channel, v);
+  if (newData && RemotesIdentified()) SendMeterValues(NM_CHANNEL_METER, mixer, channel, v);
+}
+
+void DrawAuxMasterMeter(int mixer, int meterIndex, uint32_t now) {
+  if (mixer < 0 || mixer >= ENGINE_MIXERS || meterIndex < AUX_METER_BASE || meterIndex >= METERS_PER_MIXER) return;
+  MeterValues v;
+  bool newData = false;
+  // The ring is drained whatever the mixer; only the current one is drawn.
+  if (!TakeMeterEntries(mixer, meterIndex, now, v, newData)) return;
+  PaintAuxMasterMeter(mixer, meterIndex, v);
   if (newData && RemotesIdentified()) SendMeterValues(NM_AUX_METER, mixer, meterIndex, v);
 }
 
@@ -218,23 +250,7 @@ void DrawGainReductionMeter(int mixer, int input, uint32_t now) {
     }
   }
   if (width > static_cast<uint32_t>(GR_BAR_MAX_WIDTH)) width = GR_BAR_MAX_WIDTH;
-  if (mixer == gCurrentMixer) {
-    const int strip = ChannelToStrip(mixer, input);
-    const int32_t w = static_cast<int32_t>(width), drawn = d.grDrawnWidth;
-    MeterBlitter blit;
-    for (int view : {MV_ZOOM, MV_EPLD, MV_WIDE, MV_TOUCH_SECTION}) {
-      const MeterRect& bar = view == MV_TOUCH_SECTION ? kTouchSectionGrBar : MeterRectsOf(view).grBar;
-      MeterPlacement at{};
-      if (!PlaceMeterElement(view, ME_GR, mixer, input, strip, bar.top, at)) continue;
-      HDC dc = gDisplayDcs[view];
-      blit.Copy(dc, bar.left + at.dx, bar.top + at.dy, w, bar.Height(), gMeterSkin.grBar, 0, 0);
-      // Wipe the part of the bar that is no longer lit.
-      if (w <= drawn)
-        blit.Copy(dc, bar.left + w + at.dx, bar.top + at.dy, drawn - w, bar.Height(), MeterModuleBitmap(view, CK_INPUT),
-                  bar.left + w, bar.top);
-    }
-    d.grDrawnWidth = w;
-  }
+  PaintGainReductionBar(mixer, input, width);
   if (newData && RemotesIdentified()) {
     static int32_t payload[3];
     payload[0] = mixer;
@@ -242,4 +258,20 @@ void DrawGainReductionMeter(int mixer, int input, uint32_t now) {
     payload[2] = static_cast<int32_t>(width);
     SendMeterMessage(NM_DYNAMICS_METER, payload, 3, 1, mixer);
   }
+}
+
+void ShowHostMeter(int32_t type, int mixer, int index, const int32_t* values) {
+  if (mixer < 0 || mixer >= ENGINE_MIXERS || index < 0 || index >= METERS_PER_MIXER || values == nullptr) return;
+  EnterCriticalSection(&gDisplayLock);
+  if (type == NM_CHANNEL_METER || type == NM_AUX_METER) {
+    const MeterValues v{static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
+                        static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
+                        static_cast<uint32_t>(values[4]), static_cast<uint32_t>(values[5]),
+                        static_cast<uint32_t>(values[6])};
+    if (type == NM_AUX_METER && index >= AUX_METER_BASE) PaintAuxMasterMeter(mixer, index, v);
+    else if (type == NM_CHANNEL_METER && index < CHANNEL_COUNT) PaintChannelMeter(mixer, index, v);
+  } else if (type == NM_DYNAMICS_METER && index < ENGINE_INPUTS && values[0] >= 0) {
+    PaintGainReductionBar(mixer, index, static_cast<uint32_t>(values[0]));
+  }
+  LeaveCriticalSection(&gDisplayLock);
 }

@@ -31,6 +31,7 @@ struct Entry {
   long events = 0;
   bool listening = false;
   bool connecting = false;
+  bool unconnected = false;  // made by socket() and not yet connecting: nothing to watch
   bool acceptPending = false;
   bool readPending = false;
   bool closePosted = false;
@@ -130,6 +131,9 @@ void WatchLoop() {
           if ((e.events & FD_ACCEPT) && !e.acceptPending) want |= POLLIN;
         } else if (e.connecting) {
           want |= POLLOUT;
+        } else if (e.unconnected) {
+          // poll() reports a socket that never connected as hung up: no FD_CLOSE before a connect.
+          continue;
         } else {
           if ((e.events & (FD_READ | FD_CLOSE)) && !e.readPending && !e.closePosted) want |= POLLIN;
           if (e.writeWanted && (e.events & FD_WRITE)) want |= POLLOUT;
@@ -266,7 +270,9 @@ uint64_t Create() {
   if (gStartCount == 0) return Fail(WSANOTINITIALISED), 0;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) return FailErrno(), 0;
-  return AddLocked(fd);
+  const uint64_t id = AddLocked(fd);
+  gSockets[id].unconnected = true;
+  return id;
 }
 
 int Bind(uint64_t s, uint32_t addr, uint16_t port) {
@@ -284,6 +290,7 @@ int Listen(uint64_t s, int backlog) {
   if (!e) return -1;
   if (::listen(e->fd, backlog < 1 ? 1 : backlog > 4096 ? 4096 : backlog) != 0) return FailErrno();
   e->listening = true;
+  e->unconnected = false;
   Wake();
   return 0;
 }
@@ -340,13 +347,13 @@ int Connect(uint64_t s, uint32_t addr, uint16_t port) {
   while (r != 0 && errno == EINTR && !async);
   if (r == 0) {
     std::lock_guard lk(gLock);
-    if (Entry* e = Find(s)) e->writeWanted = true;
+    if (Entry* e = Find(s)) e->writeWanted = true, e->unconnected = false;
     Wake();
     return 0;
   }
   if (errno == EINPROGRESS && async) {
     std::lock_guard lk(gLock);
-    if (Entry* e = Find(s)) e->connecting = true;
+    if (Entry* e = Find(s)) e->connecting = true, e->unconnected = false;
     Wake();
     return Fail(WSAEWOULDBLOCK);
   }

@@ -220,7 +220,9 @@ TEST_F(MenuStateTest, GreyingRules) {
   gLinkActive = 0;
   gProcessAffinityMask = 1;
   InitMenuChecks();
-  for (UINT id : {40375u, 40163u, 40277u, 40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
+  for (UINT id : {40375u, 40163u, 40277u}) EXPECT_TRUE(Greyed(id)) << id;
+  // Remote mode and its host name are always offered.
+  for (UINT id : {40269u, 40212u}) EXPECT_FALSE(Greyed(id)) << id;
   for (UINT id : {40040u, 40041u, 40042u, 40043u}) EXPECT_FALSE(Greyed(id)) << id;
   // Once their conditions no longer hold, a refresh enables the link and ASIO items again.
   gLinkActive = 1;
@@ -228,7 +230,7 @@ TEST_F(MenuStateTest, GreyingRules) {
   gProcessAffinityMask = 3;
   RefreshMenuChecks();
   for (UINT id : {40375u, 40163u, 40277u}) EXPECT_FALSE(Greyed(id)) << id;
-  for (UINT id : {40269u, 40212u}) EXPECT_TRUE(Greyed(id)) << id;
+  for (UINT id : {40269u, 40212u}) EXPECT_FALSE(Greyed(id)) << id;
 
   const UINT engineItems[] = {40360, 40359, 40361, 40362, 40366, 40363, 40364, 40365, 40408,
                               40011, 40035, 40219, 40048, 40270, 40049, 40266, 40277};

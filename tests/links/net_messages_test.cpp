@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net_payload.h"
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "engine/engine.h"
@@ -17,29 +18,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes I(std::initializer_list<int32_t> values) {
-  Bytes b;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-  return b;
-}
-Bytes T(const std::string& t) {
-  Bytes b(t.begin(), t.end());
-  b.push_back(0);
-  return b;
-}
-Bytes F(const std::string& t, size_t size) {
-  Bytes b(size, 0);
-  std::memcpy(b.data(), t.data(), t.size());
-  return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 Bytes Build(int32_t type, uint64_t socket = 0, int32_t room = NET_SEND_BUFFER_BYTES) {
   static uint8_t out[NET_SEND_BUFFER_BYTES];
   const int32_t n = BuildHostFrame(type, out, room, socket);

@@ -156,6 +156,31 @@ TEST_F(Sockets, AcceptReadWriteAndCloseArriveAsWindowMessages) {
   closesocket(l);
 }
 
+// Notifications asked before connecting (so the connect does not block) report the connect and
+// nothing else until it is made: a socket that never connected is not taken as closed.
+TEST_F(Sockets, NotificationsAskedBeforeConnectingStartWithTheConnect) {
+  u_short port;
+  SOCKET l = Listener(&port);
+  SOCKET c = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(WSAAsyncSelect(c, hwnd_, WM_SOCK, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+  EXPECT_EQ(CountNotes(c, FD_CLOSE, 100), 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(port);
+  const int r = connect(c, (sockaddr*)&sa, sizeof sa);
+  if (r != 0) EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  Note n;
+  if (r != 0) {
+    ASSERT_TRUE(WaitNote(c, FD_CONNECT, &n));
+    EXPECT_EQ(n.error, 0);
+  }
+  EXPECT_TRUE(WaitNote(c, FD_WRITE));
+  EXPECT_EQ(CountNotes(c, FD_CLOSE, 50), 0);
+  closesocket(c);
+  closesocket(l);
+}
+
 TEST_F(Sockets, AcceptedSocketsInheritNotificationsAndEachAcceptIsNotedOnce) {
   u_short port;
   SOCKET l = Listener(&port);

@@ -24,7 +24,7 @@
 //                            a zero-filled field of N), b:HEX (bytes as they stand)
 //   raw HEX                  bytes as they stand (frames in pieces, bad headers)
 //   bytewise TYPE V...       a frame of values sent one byte per send
-//   save FILE TYPE           read until a frame of TYPE arrived, every frame's bytes appended to FILE
+//   save FILE TYPE           read until a frame of TYPE arrived, every frame's bytes written to FILE
 //                            ("saved COUNT"); 60 s at most
 //   replay FILE FIRST COUNT  send frames FIRST.. of a file of frames (COUNT -1: to its end)
 //   expect TYPE              read until a frame of TYPE arrived ("got TYPE N HEX"); 10 s at most
@@ -34,6 +34,9 @@
 //   waitclose                read until the other side closes ("closed") or 10 s pass ("open")
 //   close                    close the connection (FIN)
 //   reset                    close the connection with RST (unsent and unread bytes dropped)
+//   frames K                 read until K frames arrived ("frames K" / "closed" / "missing"); 10 s at most
+//   session FILE             read until NM_SESSION_END, writing every full-session frame whole (header
+//                            included) to FILE: "session-end COUNT" / "closed" / "missing"; 60 s at most
 // Every received frame is reported as "frame TYPE N HEX" (HEX: the first 64 payload bytes).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +206,28 @@ std::vector<std::vector<uint8_t>> FramesOfFile(const std::string& path) {
   return frames;
 }
 
+// Reads frames until one of type `until` (60 s at most), writing those of types first..last
+// whole to the file (quiet: without reporting them); the count written, or -1 when the
+// connection closed, -2 when the time ran out.
+long SaveFrames(const std::string& path, int32_t until, int32_t first, int32_t last, bool quiet) {
+  std::ofstream out(path, std::ios::binary);
+  int32_t type = 0;
+  std::vector<uint8_t> p;
+  bool closed = false;
+  long count = 0;
+  gQuiet = quiet;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end && !closed) {
+    if (!NextFrame(100, &type, &p, &closed) || type < first || type > last) continue;
+    const std::vector<uint8_t> f = Frame(type, p);
+    out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    ++count;
+    if (type == until) break;
+  }
+  gQuiet = false;
+  return type == until ? count : closed ? -1 : -2;
+}
+
 void CloseConnection(bool reset) {
   if (gFd < 0) return;
   if (reset) {
@@ -343,24 +369,9 @@ void Run(const std::string& line, uint16_t port) {
       if (!PutItem(p, w[i])) Report("bad-item " + w[i]);
     SendAll(Frame(static_cast<int32_t>(std::strtol(w[1].c_str(), nullptr, 0)), p));
   } else if (c == "save") {
-    const int32_t until = static_cast<int32_t>(std::strtol(w[2].c_str(), nullptr, 0));
-    std::ofstream out(w[1], std::ios::binary | std::ios::app);
-    int32_t type = 0;
-    std::vector<uint8_t> p;
-    bool closed = false;
-    long count = 0;
-    gQuiet = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end && !closed) {
-      if (!NextFrame(1000, &type, &p, &closed)) continue;
-      const std::vector<uint8_t> f = Frame(type, p);
-      out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
-      ++count;
-      if (type == until) break;
-    }
-    gQuiet = false;
-    out.close();
-    Report(type == until ? "saved " + std::to_string(count) : closed ? "closed" : "missing " + w[2]);
+    const long count = SaveFrames(w[1], static_cast<int32_t>(std::strtol(w[2].c_str(), nullptr, 0)), INT32_MIN,
+                                  INT32_MAX, true);
+    Report(count >= 0 ? "saved " + std::to_string(count) : count == -1 ? "closed" : "missing " + w[2]);
   } else if (c == "replay") {
     const std::vector<std::vector<uint8_t>> frames = FramesOfFile(w[1]);
     const size_t first = std::strtoul(w[2].c_str(), nullptr, 0);
@@ -403,6 +414,17 @@ void Run(const std::string& line, uint16_t port) {
     Report(closed ? "closed" : "open");
   } else if (c == "close") {
     CloseConnection(false);
+  } else if (c == "frames") {
+    const long want = std::atol(w[1].c_str());
+    int32_t type = 0;
+    std::vector<uint8_t> p;
+    bool closed = false;
+    long got = 0;
+    while (got < want && NextFrame(10000, &type, &p, &closed)) ++got;
+    Report(got == want ? "frames " + w[1] : closed ? "closed" : "missing");
+  } else if (c == "session") {
+    const long count = SaveFrames(w[1], 40769, 40750, 40769, false);
+    Report(count >= 0 ? "session-end " + std::to_string(count) : count == -1 ? "closed" : "missing");
   }
 }
 
