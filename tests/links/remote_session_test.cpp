@@ -157,8 +157,8 @@ class RemoteSessionTest : public NetHostTest {
   static std::string Synced(const std::string& rest) { return "expect-proof\nexpect 30750\n" + rest; }
 
   // Standalone again with this console's own FX list and colours, an empty session and nothing
-  // of the remote session left running.
-  void ExpectLeftCleanly(const std::string& what) {
+  // of the remote session left running; the notice said why.
+  void ExpectLeftCleanly(const std::string& what, const char* notice = "TCP/IP Connection Removed") {
     ASSERT_TRUE(PumpUntil([] { return gNetworkMode == NET_MODE_OFF && gNetConnected == 0; }))
         << what << ": the remote session did not end";
     Pump(100);  // anything still queued for the old connection must change nothing now
@@ -172,8 +172,7 @@ class RemoteSessionTest : public NetHostTest {
     EXPECT_EQ(gJoiningHost, 0) << what;
     EXPECT_EQ(gExecutingRequest, 0) << what;
     EXPECT_EQ(gRemoteSlots[0].socket, 0u) << what;
-    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), "TCP/IP Connection Removed"), gNetNotices.end())
-        << what;
+    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), notice), gNetNotices.end()) << what << ": no " << notice;
   }
 
   std::string capture_;
@@ -213,8 +212,8 @@ TEST_F(RemoteSessionTest, AHostThatGoesAwayMidSyncLeavesTheConsoleAsItWas) {
     for (const char* how : {"close", "reset"}) {
       const std::string what = std::string(how) + " after " + std::to_string(k) + " frames";
       const int peer = Join(Synced("replay " + capture_ + " 0 " + std::to_string(k) + "\n" + how + "\n"));
-      ExpectLeftCleanly(what);
       EXPECT_TRUE(PeerDone(peer)) << what << "\n" << ReportOf(peer);
+      ExpectLeftCleanly(what);
       EXPECT_NE(ReportOf(peer).find("got 30750"), std::string::npos) << what << ": the sync never began";
       if (HasFailure()) return;
     }
@@ -265,17 +264,16 @@ TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) 
   struct Hello {
     const char* what;
     std::string reply;
-  } hellos[] = {{"protocol version 9", "hello-reply 1 9"}, {"a wrong host proof", "hello-reply 1 10 bad"}};
+    const char* notice;
+  } hellos[] = {{"protocol version 9", "hello-reply 1 9", "Host / Remote Version Mis-Match!"},
+                {"a wrong host proof", "hello-reply 1 10 bad", "TCP/IP Network Key Mis-Match!"}};
   for (const Hello& h : hellos) {
     const int peer = Join("drain 1000\nwaitclose\n", h.reply);
     EXPECT_TRUE(PeerDone(peer)) << h.what << "\n" << ReportOf(peer);
     const std::string report = ReportOf(peer);
     EXPECT_NE(report.find("closed"), std::string::npos) << h.what << ": the remote did not close\n" << report;
     EXPECT_EQ(report.find("frame 30750"), std::string::npos) << h.what << ": the remote asked for the session\n" << report;
-    ExpectLeftCleanly(h.what);
-    const bool mismatch =
-        std::find(gNetNotices.begin(), gNetNotices.end(), "Host / Remote Version Mis-Match!") != gNetNotices.end();
-    EXPECT_EQ(mismatch, h.reply == "hello-reply 1 9") << h.what;
+    ExpectLeftCleanly(h.what, h.notice);
   }
 }
 
