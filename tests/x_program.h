@@ -71,6 +71,18 @@ class XProgram {
         200);
   }
 
+  // Keeps to one screen of the server (StartServer with "-screen 1 ..." in its screen text makes
+  // more than one): the program shows there and its windows are searched there.
+  void UseScreen(int screen) {
+    display_ = display_.substr(0, display_.find('.')) + "." + std::to_string(screen);
+    screen_ = " --screen " + std::to_string(screen) + " ";
+  }
+  // Runs on the server another program started, on one of its screens.
+  void ShareServer(const XProgram& other, int screen) {
+    display_ = other.display_;
+    UseScreen(screen);
+  }
+
 #ifdef KUV_WM
   // Starts the window manager peer and waits until it says so on the root window.
   bool StartWindowManager() {
@@ -131,8 +143,8 @@ class XProgram {
 
   // The id of the first window of exactly that name (only shown ones if asked), or empty.
   std::string WindowNamed(const std::string& name, bool shownOnly = false) {
-    std::string out = Output(std::string("xdotool search ") + (shownOnly ? "--onlyvisible " : "") + "--name '^" +
-                             name + "$'");
+    std::string out = Output(std::string("xdotool search ") + screen_ + (shownOnly ? "--onlyvisible " : "") +
+                             "--name '^" + name + "$'");
     return out.substr(0, out.find('\n'));
   }
   // Waits until a window of that exact name is shown, or gone.
@@ -142,7 +154,7 @@ class XProgram {
   // The program's windows shown on the server (a menu, a popup or a box adds one; each menu
   // opened is a new window).
   std::vector<std::string> ShownIds() {
-    const std::string text = Output("xdotool search --onlyvisible --class kuv64");
+    const std::string text = Output("xdotool search" + screen_ + " --onlyvisible --class kuv64");
     std::vector<std::string> ids;
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
       ids.push_back(text.substr(at, end - at));
@@ -260,4 +272,5 @@ class XProgram {
   std::vector<pid_t> spawned_;
   int base_ = 0;
   std::vector<std::string> menuShown_;
+  std::string screen_ = " ";  // xdotool's screen option on a shared server
 };

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
 #include "links/net_host.h"
 #include "links/user_rights.h"
 #include "model/model.h"
@@ -39,24 +40,10 @@ class NetworkOnXTest : public UiTest {
     SetDefaultPreferences();
     UiTest::TearDown();
   }
-  static int FreePort() {
-    WSADATA d;
-    WSAStartup(MAKEWORD(1, 1), &d);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    int size = sizeof at;
-    getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-    closesocket(s);
-    WSACleanup();
-    return ntohs(at.sin_port);
-  }
   // Preferences naming a free port, and a rights list granting both remotes FOH.
   void WriteProgramFolder() {
     SetDefaultPreferences();
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     gPrefs.tcpPort = port_;
     {
       std::ofstream out(x_->Dir() / "KUV64.prf", std::ios::binary);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "free_port.h"
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "links/links.h"
@@ -37,12 +38,18 @@ inline LRESULT CALLBACK NetTestMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     case WMU_NET_RELISTEN:
       if (StartHostListening(NET_MODE_HOST) == 0) CheckMainMenuItem(40211, true);
       return 0;
+    case WMU_NET_CONNECT:
+      if (ConnectToHost(NET_MODE_REMOTE) == 0) CheckMainMenuItem(40269, true);
+      return 0;
+    case WMU_NET_DROP_ALL: CloseNetworkSocket(-1); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
 
 class NetHostTest : public ::testing::Test {
  protected:
+  // Whether the test process starts as a listening host (else standalone).
+  virtual bool StartsAsHost() const { return true; }
   void SetUp() override {
     CreateCriticalSections();
     InitConsoleModel();
@@ -77,7 +84,8 @@ class NetHostTest : public ::testing::Test {
     gMainWindow = CreateWindowEx(0, "KUV_NET_TEST_MAIN", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     ASSERT_NE(gMainWindow, nullptr);
-    gPrefs.tcpPort = FreePort();
+    gPrefs.tcpPort = FreeLoopbackPort();
+    if (!StartsAsHost()) return;
     ToggleHostMode(NET_MODE_HOST);
     ASSERT_EQ(gNetworkMode, NET_MODE_HOST) << "the host did not start listening";
   }
@@ -94,19 +102,6 @@ class NetHostTest : public ::testing::Test {
     WSACleanup();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-  }
-
-  // A port nothing listens on just now.
-  static int32_t FreePort() {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    int size = sizeof at;
-    getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-    closesocket(s);
-    return ntohs(at.sin_port);
   }
 
   // Nothing of a request is left running and the counters match the table.

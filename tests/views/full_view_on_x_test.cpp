@@ -19,6 +19,7 @@
 #include "prefs/prefs.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
+#include "full_view_faders_x.h"
 #include "x_program.h"
 
 namespace {
@@ -43,26 +44,6 @@ class FullViewOnXTest : public ::testing::Test {
     r = RECT{x, y, x + w, y + h};
     return true;
   }
-  // Where the patch (w x h) lies in the image, scanning rows from the top and within a row from
-  // the left; every hit is returned.
-  static std::vector<POINT> Find(const XProgram::Shot& image, const std::vector<DWORD>& patch, int w, int h) {
-    std::vector<POINT> hits;
-    for (int y = 0; y + h <= image.height; ++y)
-      for (int x = 0; x + w <= image.width; ++x)
-        if (image.Holds(patch, w, h, x, y)) hits.push_back(POINT{image.left + x, image.top + y});
-    return hits;
-  }
-  static std::vector<DWORD> BitmapPixels(HBITMAP bitmap, int w, int h) {
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    RECT r{0, 0, w, h};
-    std::vector<DWORD> pixels;
-    int pw = 0, ph = 0;
-    KuvReadDcPixels(memory, &r, pixels, pw, ph);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return pixels;
-  }
   std::unique_ptr<XProgram> x_;
   char savedFolder_[MAX_PATH] = "";
 };
@@ -78,50 +59,25 @@ TEST_F(FullViewOnXTest, AFaderDraggedWithXInputShowsItsKnobWhereTheTaperPutsTheV
       << "View / Full Mixer did not open the Full view";
 
   const int32_t stripWidth = SkinInfo(SkinModuleSlot(CK_INPUT, 0)).bmWidth;
-  const DisplayRow& knobRow = FullDisplayRows[24];
-  const int knobSlot = SB_ELEMENTS + knobRow.element;
-  const int kw = SkinInfo(knobSlot).bmWidth, kh = SkinInfo(knobSlot).bmHeight;
-  const std::vector<DWORD> knob = BitmapPixels(SkinHandle(knobSlot), kw, kh);
-  auto knobsNow = [&] {
-    const XProgram::Shot shot = x_->Capture(view.left, view.top, view.right - view.left, view.bottom - view.top);
-    return shot.pixels.empty() ? std::vector<POINT>{} : Find(shot, knob, kw, kh);
-  };
+  const FullViewFaderKnobs faders;
   // The third strip's knob: the knobs of one row lie one strip apart.
   std::vector<POINT> knobs;
   ASSERT_TRUE(x_->WaitFor([&] {
-    knobs = knobsNow();
+    knobs = faders.In(*x_, view);
     return knobs.size() >= 3;
   }, 100)) << "no fader knobs on the screen";
-  POINT start{-1, -1};
-  for (const POINT& k : knobs)
-    if (k.x >= view.left + 2 * stripWidth && k.x < view.left + 3 * stripWidth) start = k;
+  const POINT start = faders.OfStrip(knobs, view, 2, stripWidth);
   ASSERT_GE(start.x, 0) << "the third strip's knob was not found";
 
   // The console's start value of an FOH input fader, and where the press grabs its knob.
   const int32_t v0 = StaticDefaultRecord(0, CK_INPUT)[CP_IN_FADER];
-  gCurrentControl = FullClickRows[10];
-  gCurrentDisplay = knobRow;
-  const int32_t offset0 = ControlValueToPixel(v0);
-  auto drawnTop = [&](int32_t v) {
-    if (v >= knobRow.maxValue) return knobRow.travelRect.top;
-    if (v <= knobRow.minValue) return knobRow.travelRect.bottom;
-    return knobRow.travelRect.bottom - DisplayValueToPixel(v);
-  };
-  const int grabX = start.x - knobRow.travelRect.left + (FullClickRows[10].travelRect.left + FullClickRows[10].travelRect.right) / 2;
-  const int grabY = start.y - drawnTop(v0) + FullClickRows[10].travelRect.bottom - offset0;
   const int up = 40;
-  ASSERT_EQ(x_->Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) + " mousedown 1"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (int step = 1; step <= 4; ++step) {
-    x_->Run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY - step * up / 4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(x_->Run("xdotool mouseup 1"), 0);
-  const int32_t v1 = std::min<int32_t>(ControlPixelToValue(offset0 + up), 400);
-  const int expectedY = start.y - drawnTop(v0) + drawnTop(v1);
+  ASSERT_TRUE(FullViewFaderKnobs::Drag(*x_, faders.Grab(start, v0), up));
+  const int32_t v1 = faders.Dragged(v0, up);
+  const int expectedY = faders.KnobY(start, v0, v1);
   ASSERT_NE(expectedY, start.y);
   EXPECT_TRUE(x_->WaitFor([&] {
-    for (const POINT& k : knobsNow())
+    for (const POINT& k : faders.In(*x_, view))
       if (k.x == start.x && k.y == expectedY) return true;
     return false;
   }, 100)) << "the knob did not show at screen y " << expectedY << " (value " << v1 << ")";
