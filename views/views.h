@@ -618,10 +618,73 @@ void ScrollViewsToSection();
 void ShowZoomAtSection();
 void ShowExplodedAtSection();
 void OpenTouchSectionCell();
-// Stand-in until the IOIH control view exists: it keeps what was asked.
+// The IOIH view's hot channel becomes the one feeding an FOH input (none: nothing changes).
 void ShowIoihChannelOfInput(int channel);
 
-// ======================================================================================
+// =============================================================================================
+// Touch section: one section of the hot channel as a topmost page popup
+// =============================================================================================
+enum TouchSectionPage : int32_t {
+  TSP_INPUT_ATT = 0,
+  TSP_EQUALIZER = 1,
+  TSP_DYNAMICS = 2,
+  TSP_FX = 3,
+  TSP_AUX_SENDS = 4,
+  TSP_OUT_ASSIGN = 5,
+  TSP_RET_INPUT_ATT = 6,
+  TSP_OUT_INPUT_ATT = 7,
+  TSP_AUX_MASTER = 8,
+  TSP_OUT_OUT_ASSIGN = 9,
+  TSP_COUNT = 10
+};
+// The back buffer is made once at this size; a larger page bitmap is shown clipped to it.
+constexpr int32_t TOUCH_SECTION_BUFFER_WIDTH = 1300, TOUCH_SECTION_BUFFER_HEIGHT = 800;
+
+struct TouchSectionState {
+  HWND window;                    // the popup; null until created
+  HDC windowDc;                   // DC of the window, kept for its life
+  HDC bufferDc;                   // memory DC holding the back buffer
+  HDC bitmapDc;                   // memory DC for skin bitmaps
+  HBITMAP backBuffer;             // 1300 x 800, 24 bits, made on the first rebuild
+  int32_t visible;                // 1 while shown
+  int32_t page;                   // TouchSectionPage shown; 4 after creation
+  int32_t shownStrip;             // strip position shown (the hot strip when opened)
+  int32_t pageWidth, pageHeight;  // size of the page bitmap in use (within the buffer)
+  int32_t scrollY;                // vertical page offset (0 but for the rebuild's clamp)
+  RECT clientRect, moduleRect;    // client area; the same from the module top down
+  RECT titleRect, closeRect;      // title bar left of the close box; the close box
+  int32_t trackWidth, trackHeight;  // window size for the page: minimum and maximum tracking
+  BITMAP backBufferInfo;          // the back buffer's record, for the renderers' copies
+};
+extern TouchSectionState gTouchSection;
+
+// The skin slot of a page's bitmap, FOH for mixer 0 and MON for 1-24 (-1 outside pages 0-9).
+int TouchSectionPageSlot(int page, int mixer);
+// Page tables: control and display rows of a page and their walk bounds (null outside 0-9).
+const ControlRow* TouchSectionClickTable(int page, int32_t* bound);
+const DisplayRow* TouchSectionDisplayTable(int page, int32_t* bound);
+// The page bitmaps larger than the back buffer, by name, and their count; the start-up reports
+// them once, after the skin has loaded, with ReportOversizeTouchSectionPages.
+int OversizeTouchSectionPages(char* names, int size);
+void ReportOversizeTouchSectionPages();
+// "T Section - Equalizer  [ FOH - Main ]" for a page and mixer.
+void FormatTouchSectionTitle(int page, int mixer, char* text, int size);
+// Where the view opens for a pointer at (x, y): 10 pixels right of and below it, kept left of
+// the middle of a dual left-to-right screen pair (and above that of a top-to-bottom pair) when
+// the pointer lies there, and inside the screen, 2 pixels from the limit.
+POINT TouchSectionOrigin(int32_t x, int32_t y, int32_t width, int32_t height);
+void ShowTouchSection(int page);
+void LayoutTouchSection(const RECT* proposed);
+void RebuildTouchSectionBuffer();
+void DrawTouchSectionTitle(int repaintBar);
+void DrawTouchSectionNameStripBack(HDC dc);
+void DrawTouchSectionChannelNames();
+int OnTouchSectionTitleClick();
+void LocateTouchSectionCursor();
+int DispatchTouchSectionClick();
+void DrawTouchSectionStrip(int strip);
+void RedrawTouchSectionLabels();
+
 // Names and titles the three views share.
 void FormatViewTitle(const char* prefix, int mixer, char* text, int size);
 // The same title with the mixer's name from another name table (48-character entries).
