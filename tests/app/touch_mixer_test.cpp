@@ -250,6 +250,34 @@ TEST_F(TouchMixerTest, SectionLettersShowTheBottomUnlessTheSectionIsHeld) {
   EXPECT_EQ(v.locked, ZOOM_LOCK_ON) << "without Shift the lock is a plain one";
 }
 
+// The Full view's section cells move the shown Touch mixer too: the source cell's line 240 lies
+// within the visible module and shows its top, the equaliser's line 1168 its bottom; not in
+// section hold.
+TEST_F(TouchMixerTest, FullSectionCellsShowTheTopOrTheBottomOfTheTouchModule) {
+  MixerViewState& t = gTouchView;
+  ShowModuleHeight(400);
+  DispatchMenuCommand(40004);
+  Pump();
+  MixerViewState& f = gFullView;
+  f.scrollY = 0;
+  auto press = [&](int column, int moduleY) {
+    POINT at{column * f.stripWidth + 18, f.moduleTop + moduleY};
+    ClientToScreen(f.window, &at);
+    KuvInjectMouse(WM_LBUTTONDOWN, at.x, at.y, 0, 0);
+    KuvInjectMouse(WM_LBUTTONUP, at.x, at.y, 0, 0);
+    Pump();
+  };
+  SetTouchMixerScroll(100);
+  press(2, 12);  // the source cell: line 240
+  EXPECT_EQ(t.scrollY, 0);
+  press(3, 41);  // the EQ cell: line 1168
+  EXPECT_EQ(t.scrollY, t.moduleHeight - 400);
+  t.locked = ZOOM_LOCK_HOLD;
+  press(2, 12);
+  EXPECT_EQ(t.scrollY, t.moduleHeight - 400) << "section hold";
+  t.locked = ZOOM_LOCK_OFF;
+}
+
 // The six cell positions of a strip open the page of its kind and make the strip hot; a position
 // where the kind has no cell is left to the module (not taken by any row).
 TEST_F(TouchMixerTest, SectionCellsOpenThePageOfTheirKind) {
