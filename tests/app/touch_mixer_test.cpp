@@ -89,15 +89,6 @@ class TouchMixerTest : public ::testing::Test {
     KuvReadDcPixels(dc, &r, pixels, w, h);
     return pixels;
   }
-  // Presses and releases the left button at a module point of a visible column.
-  static void ClickModule(int column, int x, int y) {
-    const MixerViewState& v = gTouchView;
-    POINT p{column * v.stripWidth + x, v.moduleTop + y - v.scrollY};
-    ClientToScreen(v.window, &p);
-    KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
-    KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
-    Pump();
-  }
   ProgramFolder folder_{"touch_mixer"};
 };
 
@@ -314,13 +305,18 @@ TEST_F(TouchMixerTest, SectionCellsOpenThePageOfTheirKind) {
       EXPECT_EQ(gHotStrip, strip) << "the cell makes its strip hot";
     }
   }
-  // A real click on a return's empty cell position does not make the strip hot through a row but
-  // through the module press, and opens nothing.
+  // A real press on a return's empty cell position is left to the module: it arms the module
+  // drag as a press on bare module does, and opens nothing.
   SelectHotChannel(FIRST_RETURN, 1, VN_TOUCH);
-  SelectHotChannel(0, 0, VN_FULL);
   gCurrentControl = ControlRow{};
-  ClickModule(0, 150, 30);
-  EXPECT_NE(gCurrentControl.handler, &OpenTouchSectionCell);
+  POINT p{150, v.moduleTop + 30};
+  ClientToScreen(v.window, &p);
+  KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+  Pump();
+  EXPECT_EQ(gModuleDragArmed, 1);
+  EXPECT_EQ(gCurrentControl.handler, nullptr);
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+  Pump();
 }
 
 // Touch Screen Mode: a finger within 32 pixels of the Touch fader's knob grabs it, one 33 pixels
