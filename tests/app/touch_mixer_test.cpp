@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/skin/skin.h"
+#include "app/ui/popups.h"
 #include "app_fixture.h"
 #include "engine/engine.h"
 #include "model/model.h"
@@ -142,6 +143,18 @@ TEST_F(TouchMixerTest, TheTitleNamesTheMixerShortlyWithAMonMixersLabelInBraces) 
     FormatViewTitleWith("T Mixer", MixerShortNames, c.mixer, title, sizeof title);
     EXPECT_STREQ(title, c.title);
   }
+  // The view's title bar shows that text for the current mixer.
+  MixerViewState& v = gTouchView;
+  gCurrentMixer = 3;  // the title reads only the current mixer
+  const RECT bar{0, 0, v.titleRect.right, gTitleBarHeight};
+  DrawTouchMixerTitle(1);
+  const std::vector<DWORD> shown = Pixels(v.windowDc, bar);
+  PaintTitleBar(v.window, v.windowDc, 1, 0);
+  RECT text{TITLE_TEXT_LEFT, 0, v.titleRect.right, gTitleBarHeight};
+  SetTextColor(v.windowDc, gActiveWindow == v.window ? gActiveCaptionColor : gInactiveCaptionColor);
+  DrawText(v.windowDc, "T Mixer  [ Mon 03 {Drums} ]", -1, &text, DT_SINGLELINE | DT_VCENTER);
+  EXPECT_EQ(Pixels(v.windowDc, bar), shown) << "the title bar does not show the short MON name with its label";
+  gCurrentMixer = 0;
 }
 
 // A label of 23 characters, the longest a label slot holds, is centred under the Touch strip's
