@@ -6,6 +6,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/value_controls.h"
 #include "views/views.h"
 
 DragState gDragState = {};
@@ -32,26 +33,6 @@ void RestoreHitContext(const HitSnapshot* s) {
 }
 
 namespace {
-struct KnobGeometry {
-  MixerViewState* view;
-  int32_t stripX;
-  bool touchView;
-};
-
-// The geometry of the hit view (only the views built on the common frame have one).
-bool HitGeometry(KnobGeometry& g) {
-  if (gHitView == nullptr) return false;
-  if (gHitView == gFullView.window) {
-    g = {&gFullView, (gEditStrip - gFullView.firstStrip) * gFullView.stripWidth, false};
-    return true;
-  }
-  if (gHitView == gMonFView.window) {
-    g = {&gMonFView, (gEditMixer - gMonFView.firstStrip) * gMonFView.stripWidth, false};
-    return true;
-  }
-  return false;
-}
-
 int32_t Working(int mixer, int channel, int param) {
   if (mixer < 0 || mixer >= MIXER_COUNT || channel < 0 || channel >= CHANNEL_COUNT || param < 0 || param >= PARAM_COUNT)
     return 0;
@@ -66,8 +47,8 @@ void RedrawRow(int strip, int param) {
 }  // namespace
 
 void BeginFaderDrag() {
-  KnobGeometry g;
-  if (!HitGeometry(g)) return;
+  HitStrip g;
+  if (!LocateHitStrip(g)) return;
   MixerViewState& v = *g.view;
   EnterCriticalSection(&gFaderGangLock);
   gCurrentControl.handler = DragFader;
