@@ -6,6 +6,7 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
+#include "views/value_controls.h"
 #include "views/views.h"
 
 DragState gDragState = {};
@@ -38,18 +39,12 @@ struct KnobGeometry {
   bool touchView;
 };
 
-// The geometry of the hit view (only the views built on the common frame have one).
+// The geometry of the hit view, any strip view.
 bool HitGeometry(KnobGeometry& g) {
-  if (gHitView == nullptr) return false;
-  if (gHitView == gFullView.window) {
-    g = {&gFullView, (gEditStrip - gFullView.firstStrip) * gFullView.stripWidth, false};
-    return true;
-  }
-  if (gHitView == gMonFView.window) {
-    g = {&gMonFView, (gEditMixer - gMonFView.firstStrip) * gMonFView.stripWidth, false};
-    return true;
-  }
-  return false;
+  HitStrip s;
+  if (!LocateHitStrip(s)) return false;
+  g = {s.view, s.stripX, s.touchView};
+  return true;
 }
 
 int32_t Working(int mixer, int channel, int param) {

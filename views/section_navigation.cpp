@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
+#include "views/zoom_family.h"
 
 namespace {
 // The section stops by kind (ZOOM_SECTION_STOPS); -1 ends a list.
@@ -104,15 +105,8 @@ void ScrollViewsToSection() {
       SetZoomMixerScroll(PlaceSectionLine(y, z.clientRect.bottom, z.moduleTop, z.moduleHeight, 1));
     DrawZoomMixerHotMarker(gHotStrip);
   }
-  MixerViewState& t = gTouchView;
-  if (t.visible) {
-    if (t.locked != ZOOM_LOCK_HOLD) {
-      t.scrollY = PlaceSectionLine(y, t.clientRect.bottom, t.moduleTop, t.moduleHeight, 1);
-      gViewStrips[VN_TOUCH].scrollY = t.scrollY;
-      if (t.windowDc != nullptr && t.bufferDc != nullptr)
-        GuardedBitBlt(t.windowDc, 0, t.moduleTop, t.clientRect.right, t.clientRect.bottom - t.moduleTop, t.bufferDc, 0,
-                      t.scrollY, SRCCOPY);
-    }
+  if (gTouchView.visible) {
+    if (gTouchView.locked != ZOOM_LOCK_HOLD) MoveZoomFamilyToLine(kTouchFamily, y);
     DrawTouchMixerHotMarker(gHotStrip);
   }
   MixerViewState& e = gEpldView;

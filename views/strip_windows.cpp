@@ -37,9 +37,6 @@ MixerViewState& ViewState(int view) {
   return *kViews[view >= 0 && view < VN_COUNT ? view : 0];
 }
 
-void SetTouchMixerFirstStrip(int strip) { SetFirst(VN_TOUCH, strip); }
-void DrawTouchMixerHotMarker(int strip) { Note(VIEW_DRAW_HOT_MARKER, VN_TOUCH, strip); }
-void EraseTouchMixerHotMarker() { Note(VIEW_ERASE_HOT_MARKER, VN_TOUCH); }
 
 
 
@@ -47,6 +44,7 @@ void InvertViewStripHighlight(int view, int strip) {
   Note(VIEW_INVERT_HIGHLIGHT, view, strip);
   if (view == VN_FULL) InvertFullMixerStripHighlight(strip);
   if (view == VN_ZOOM) InvertZoomMixerStripHighlight(strip);
+  if (view == VN_TOUCH) InvertTouchMixerStripHighlight(strip);
   if (view == VN_EPLD) InvertEpldMixerStripHighlight();
   const TouchSectionState& s = gTouchSection;
   if (view == VN_TOUCH_SECTION && s.windowDc != nullptr && s.visible && s.moduleRect.top > gTitleBarHeight + 2)
@@ -63,6 +61,10 @@ void DrawViewNameStrip(int view) {
   if (view == VN_ZOOM && gZoomView.windowDc != nullptr && gZoomView.visible) {
     DrawZoomMixerNameStripBack(gZoomView.windowDc);
     DrawZoomMixerChannelNames();
+  }
+  if (view == VN_TOUCH && gTouchView.windowDc != nullptr && gTouchView.visible) {
+    DrawTouchMixerNameStripBack(gTouchView.windowDc);
+    DrawTouchMixerChannelNames();
   }
   if (view == VN_WIDE && gWideView.windowDc != nullptr && gWideView.visible) {
     DrawWideMixerNameStripBack(gWideView.windowDc);
@@ -87,6 +89,7 @@ void RedrawViewLabels(int view) {
   if (view == VN_FULL) RedrawFullMixerLabels();
   if (view == VN_MONF) RedrawMonFMixerLabels();
   if (view == VN_ZOOM) RedrawZoomMixerLabels();
+  if (view == VN_TOUCH) RedrawTouchMixerLabels();
   if (view == VN_EPLD) RedrawEpldMixerLabels();
   if (view == VN_WIDE) RedrawWideMixerLabels();
 }
@@ -102,6 +105,12 @@ void ScrollViewStrip(int view, int direction, int moveCursor) {
   if (view == VN_ZOOM && gZoomView.window != nullptr) {
     if (direction > 0) ScrollZoomMixerStripRight(moveCursor);
     else ScrollZoomMixerStripLeft(moveCursor);
+    Note(VIEW_SCROLL_STRIP, view, direction);
+    return;
+  }
+  if (view == VN_TOUCH && gTouchView.window != nullptr) {
+    if (direction > 0) ScrollTouchMixerStripRight(moveCursor);
+    else ScrollTouchMixerStripLeft(moveCursor);
     Note(VIEW_SCROLL_STRIP, view, direction);
     return;
   }

@@ -9,9 +9,5 @@ static void Note(ViewCall call, int view, int a = 0, int b = 0) {
   if (gViewCallHook) gViewCallHook(call, view, a, b);
 }
 
-void CreateTouchMixerWindow() { Note(VIEW_CREATE, 4); }
 void CreateIoihMixerWindow() { Note(VIEW_CREATE, 6); }
 
-void DrawTouchMixerParam(int strip, int parameter) { Note(VIEW_DRAW_PARAM, 4, strip, parameter); }
-
-void RedrawTouchMixerChanges(int all) { Note(VIEW_REDRAW_CHANGES, 4, all); }

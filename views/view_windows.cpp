@@ -16,20 +16,16 @@ void DestroyView(MixerViewState& view) {
 }
 }  // namespace
 
-void DestroyTouchMixerWindow() { DestroyView(gTouchView); }
 void DestroyIoihMixerWindow() { DestroyView(gIoihView); }
 
-LRESULT TouchMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 LRESULT IoihMixerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 static void NoteRefresh(int view, int redrawAll, int invalidate) {
   if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
 }
-void RefreshTouchMixer(int redrawAll, int invalidate) { NoteRefresh(4, redrawAll, invalidate); }
 void RefreshIoihMixer(int invalidate) { NoteRefresh(6, 1, invalidate); }
 
 void TrackZoomMixerGrabFlick() {}
-void TrackTouchMixerGrabScroll() {}
 void TrackTouchMixerGrabFlick() {}
 
 

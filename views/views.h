@@ -657,10 +657,12 @@ void RedrawTouchSectionLabels();
 
 // Names and titles the three views share.
 void FormatViewTitle(const char* prefix, int mixer, char* text, int size);
+// The same title with the mixer's name from another name table (48-character entries).
+void FormatViewTitleWith(const char* prefix, const char (*names)[48], int mixer, char* text, int size);
 void FormatLongChannelName(int channel, char* text, int size);
-// Labels shorter than 18 characters are centred under the channel name.
-int LabelIsCentred(const char* label);
-void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer);
+// Labels shorter than centreBelow characters are centred under the channel name.
+int LabelIsCentred(const char* label, int centreBelow = 18);
+void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer, int centreBelow = 18);
 // A one-strip view's name box: the long name, a line break and the label, word-wrapped and
 // centred in r, over a red cross while the input is disabled.
 void DrawViewChannelNameBox(HDC dc, RECT r, int channel, int mixer);
@@ -702,6 +704,40 @@ void ShowZoomMixerChannelMenu(int leftAligned);
 void ShowFullMixerFromZoomMixer();
 int OnZoomMixerTitleClick();
 int OnZoomMixerTitleRightClick();
+
+// Touch mixer view (the Zoom view's design with Touch modules).
+void ShowTouchMixerWindow();
+void HideTouchMixerWindow();
+void LayoutTouchMixer(const RECT* proposed);
+void RebuildTouchMixerBuffer();
+void RedrawTouchMixerLabels();
+void DrawTouchMixerTitle(int repaintBar);
+void DrawTouchMixerNameStripBack(HDC dc);
+void DrawTouchMixerChannelNames();
+void InvertTouchMixerStripHighlight(int strip);
+void LocateTouchMixerCursor();
+int DispatchTouchMixerClick();
+int DispatchTouchMixerRightClick();
+void DrawTouchMixerStrip(int strip);
+void DrawTouchMixerStripChanges(int strip, int previousChannel);
+void SetTouchMixerScroll(int32_t scrollY);
+void ToggleTouchMixerLock();
+void StepTouchMixerHotStrip(int right, int page);
+void JumpTouchMixerNextKind();
+void JumpTouchMixerPrevKind();
+void ScrollTouchMixerDown(int pixels);
+void ScrollTouchMixerUp(int pixels);
+void StepTouchMixerSectionDown();
+void StepTouchMixerSectionUp();
+void JumpTouchMixerToSection(int strip, int y);
+void ScrollTouchMixerStripRight(int moveCursor);
+void ScrollTouchMixerStripLeft(int moveCursor);
+void BeginTouchMixerGrabScroll();
+void EndTouchMixerGrabScroll();
+void ShowTouchMixerChannelMenu(int leftAligned);
+void ShowFullMixerFromTouchMixer();
+int OnTouchMixerTitleClick();
+int OnTouchMixerTitleRightClick();
 
 // Exploded view.
 void HideEpldMixerWindow();

@@ -1,7 +1,9 @@
-// The Zoom mixer view: the current mixer as a row of tall Zoom modules that scroll vertically,
-// on the Full view's frame. Its window and back buffer, layout and sizing in whole strips, the
-// redraw passes, title and name strip, hot marker, scrolling, the section steps and jumps, the
-// three-state lock and the channel menu. The window procedure is in zoom_view_input.cpp.
+// The Zoom mixer view and the views built on its design (the Touch mixer): the current mixer as a
+// row of tall modules that scroll vertically, on the Full view's frame. Their window and back
+// buffer, layout and sizing in whole strips, the redraw passes, title and name strip, hot marker,
+// scrolling, the section moves, the three-state lock and the channel menu, each over the view's
+// ZoomFamily table; then the Zoom view's own entries and section stops. The window procedure is in
+// zoom_view_input.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,25 +16,22 @@
 #include "model/model.h"
 #include "views/view_channel_menu.h"
 #include "views/views.h"
+#include "views/zoom_family.h"
 
 namespace {
-MixerViewState& V() { return gZoomView; }
-
-constexpr int kZoomVariant = 1, kZoomMonVariant = 4;
-
-int32_t ModuleWidth() {
-  const int slot = SkinModuleSlot(0, kZoomVariant);
+int32_t ModuleWidth(const ZoomFamily& f) {
+  const int slot = SkinModuleSlot(0, f.variant);
   return SkinHandle(slot) ? SkinInfo(slot).bmWidth : 0;
 }
-int32_t ModuleHeight() {
-  const int slot = SkinModuleSlot(0, kZoomVariant);
+int32_t ModuleHeight(const ZoomFamily& f) {
+  const int slot = SkinModuleSlot(0, f.variant);
   return SkinHandle(slot) ? SkinInfo(slot).bmHeight : 0;
 }
 int32_t NameStripHeight() { return SkinHandle(SB_Z_CLIENT) ? SkinInfo(SB_Z_CLIENT).bmHeight : 0; }
 int32_t ButtonWidth() { return gTitleBar[TITLE_CLOSE].info.bmWidth; }
 
-int32_t MaxColumns() {
-  const int32_t w = V().stripWidth;
+int32_t MaxColumns(const ZoomFamily& f) {
+  const int32_t w = f.view->stripWidth;
   if (w <= 0) return 1;
   return std::clamp<int32_t>(gScreenWidth / w, 1, VIEW_MAX_STRIPS);
 }
@@ -44,15 +43,15 @@ int ChannelAt(int strip) {
   return gStripOrder[Mixer()][strip];
 }
 
-void PublishPlace() {
-  MixerViewState& v = V();
+void PublishPlace(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   EnterCriticalSection(&gDisplayLock);
-  ViewStripState& s = gViewStrips[VN_ZOOM];
+  ViewStripState& s = gViewStrips[f.viewNumber];
   s.firstStrip = v.paintedFirstStrip;
   s.visibleCount = v.visibleStrips;
   s.scrollY = v.scrollY;
   s.lock = v.locked;
-  MeterViewPlace& m = gMeterViewPlaces[MV_ZOOM];
+  MeterViewPlace& m = gMeterViewPlaces[f.meterView];
   m.stripWidth = v.stripWidth;
   m.leftMargin = 0;
   m.moduleTop = v.moduleTop;
@@ -60,23 +59,23 @@ void PublishPlace() {
   LeaveCriticalSection(&gDisplayLock);
 }
 
-void ClampFirstStrip() {
-  MixerViewState& v = V();
+void ClampFirstStrip(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.firstStrip + v.visibleStrips > VIEW_MAX_STRIPS) v.firstStrip = VIEW_MAX_STRIPS - v.visibleStrips;
   if (v.firstStrip < 0) v.firstStrip = 0;
 }
 
-void ClampScroll() {
-  MixerViewState& v = V();
+void ClampScroll(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   const int32_t visible = v.clientRect.bottom - v.moduleTop;
   if (v.scrollY + visible > v.moduleHeight) v.scrollY = v.moduleHeight - visible;
   if (v.scrollY < 0) v.scrollY = 0;
 }
 
-void CopyModule(int column, int kind) {
-  MixerViewState& v = V();
+void CopyModule(const ZoomFamily& f, int column, int kind) {
+  MixerViewState& v = *f.view;
   if (kind < 0 || kind > 2 || v.backBuffer == nullptr) return;
-  const int slot = SkinModuleSlot(kind, Mixer() != 0 ? kZoomMonVariant : kZoomVariant);
+  const int slot = SkinModuleSlot(kind, Mixer() != 0 ? f.monVariant : f.variant);
   if (SkinHandle(slot) == nullptr) return;
   const BITMAP& module = SkinInfo(slot);
   CopyDibRect(&v.backBufferInfo, column * v.stripWidth, 0, std::min<int32_t>(module.bmWidth, v.stripWidth),
@@ -87,20 +86,20 @@ void PaceForEngine() {
   if (gEngineRunning) Sleep(1);
 }
 
-bool Visible(int strip) {
-  const MixerViewState& v = V();
+bool Visible(const ZoomFamily& f, int strip) {
+  const MixerViewState& v = *f.view;
   return strip >= v.firstStrip && strip < v.firstStrip + v.visibleStrips;
 }
 
-void CopyBufferToClient() {
-  MixerViewState& v = V();
+void CopyBufferToClient(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.windowDc == nullptr || v.bufferDc == nullptr || !v.visible) return;
   GuardedBitBlt(v.windowDc, 0, v.moduleTop, v.clientRect.right, v.clientRect.bottom - v.moduleTop, v.bufferDc, 0,
                 v.scrollY, SRCCOPY);
 }
 
-void DrawStripColumns(int redrawAll, bool fresh) {
-  MixerViewState& v = V();
+void DrawStripColumns(const ZoomFamily& f, int redrawAll, bool fresh) {
+  MixerViewState& v = *f.view;
   const int m = Mixer();
   const int n = std::min(v.visibleStrips, v.maxColumns);
   for (int j = 0; j < n && v.firstStrip + j < CHANNEL_COUNT; ++j) {
@@ -109,14 +108,14 @@ void DrawStripColumns(int redrawAll, bool fresh) {
     if (c < 0) continue;
     const int k = gChannelKind[c];
     if (fresh || k != v.shownKind[m][j]) {
-      CopyModule(j, k);
+      CopyModule(f, j, k);
       gSkipBackground = 1;
-      DrawZoomMixerStrip(p);
+      DrawZoomFamilyStrip(f, p);
       gSkipBackground = 0;
     } else if (redrawAll) {
-      DrawZoomMixerStrip(p);
+      DrawZoomFamilyStrip(f, p);
     } else if (c != v.shownChannel[m][j]) {
-      DrawZoomMixerStripChanges(p, v.shownChannel[m][j]);
+      DrawZoomFamilyStripChanges(f, p, v.shownChannel[m][j]);
     }
     v.shownChannel[m][j] = c;
     v.shownKind[m][j] = k;
@@ -125,10 +124,10 @@ void DrawStripColumns(int redrawAll, bool fresh) {
   for (int j = std::max(n, 0); j < v.maxColumns && j < CHANNEL_COUNT; ++j) v.shownChannel[m][j] = v.shownKind[m][j] = -1;
 }
 
-bool MakeBackBuffer() {
-  MixerViewState& v = V();
+bool MakeBackBuffer(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.backBuffer != nullptr) return true;
-  const int32_t columns = MaxColumns();
+  const int32_t columns = MaxColumns(f);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = columns * v.stripWidth;
@@ -152,11 +151,11 @@ bool MakeBackBuffer() {
 // ============================================================================================
 // Window life
 // ============================================================================================
-void CreateZoomMixerWindow() {
-  if (gViewCallHook) gViewCallHook(VIEW_CREATE, VN_ZOOM, 0, 0);
-  MixerViewState& v = V();
-  v.stripWidth = ModuleWidth();
-  v.moduleHeight = ModuleHeight();
+void CreateZoomFamilyWindow(const ZoomFamily& f) {
+  if (gViewCallHook) gViewCallHook(VIEW_CREATE, f.viewNumber, 0, 0);
+  MixerViewState& v = *f.view;
+  v.stripWidth = ModuleWidth(f);
+  v.moduleHeight = ModuleHeight(f);
   if (v.stripWidth <= 0 || v.moduleHeight <= 0 || gMainWindow == nullptr) return;
   v.moduleTop = gTitleBarHeight + NameStripHeight();
   const int32_t allowanceW = gThickFrameExtraWidth, allowanceH = gThickFrameExtraHeight;
@@ -170,7 +169,7 @@ void CreateZoomMixerWindow() {
   v.minTrackWidth = v.stripWidth + allowanceW;
   v.minTrackHeight = v.moduleTop + allowanceH + 350;
   v.maxTrackHeight = v.moduleHeight + v.moduleTop + allowanceH;
-  v.window = CreateWindowEx(0, "KUV_ZOOMMIXER", "Z Mixer", WS_POPUP | WS_THICKFRAME, 0, top, n * v.stripWidth + allowanceW,
+  v.window = CreateWindowEx(0, f.windowClass, f.titleWord, WS_POPUP | WS_THICKFRAME, 0, top, n * v.stripWidth + allowanceW,
                             h, gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
@@ -184,15 +183,15 @@ void CreateZoomMixerWindow() {
   v.hotColumn = -1;
   for (auto& row : v.shownChannel) std::fill(std::begin(row), std::end(row), -1);
   for (auto& row : v.shownKind) std::fill(std::begin(row), std::end(row), -1);
-  LayoutZoomMixer(nullptr);
+  LayoutZoomFamily(f, nullptr);
   v.firstStrip = 0;
   v.paintedFirstStrip = 0;
   v.scrollY = 0;
-  RebuildZoomMixerBuffer();
+  RebuildZoomFamilyBuffer(f);
 }
 
-void DestroyZoomMixerWindow() {
-  MixerViewState& v = V();
+void DestroyZoomFamilyWindow(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   EnterCriticalSection(&gDisplayLock);
   if (v.window != nullptr && v.windowDc != nullptr) ReleaseDC(v.window, v.windowDc);
   if (v.bufferDc != nullptr) DeleteDC(v.bufferDc);
@@ -204,34 +203,34 @@ void DestroyZoomMixerWindow() {
   if (window != nullptr && IsWindow(window)) DestroyWindow(window);
 }
 
-void HideZoomMixerWindow() {
-  MixerViewState& v = V();
+void HideZoomFamilyWindow(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   v.visible = 0;
   if (v.window != nullptr) {
     ClipCursorToRect(nullptr);
     if (GetCapture() == v.window) ReleaseCapture();
     gModuleDragArmed = 0;
-    if (v.grabActive) EndZoomMixerGrabScroll();
+    if (v.grabActive) EndZoomFamilyGrabScroll(f);
     ShowWindow(v.window, SW_HIDE);
   }
-  CheckMainMenuItem(40005, false);
+  CheckMainMenuItem(f.menuItem, false);
 }
 
-void ShowZoomMixerWindow() {
-  MixerViewState& v = V();
+void ShowZoomFamilyWindow(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
-  if (v.layoutChanged) RefreshZoomMixer(0, 0);
+  if (v.layoutChanged) RefreshZoomFamily(f, 0, 0);
   v.visible = 1;
   ShowWindow(v.window, SW_SHOW);
   BringWindowToTop(v.window);
-  CheckMainMenuItem(40005, true);
+  CheckMainMenuItem(f.menuItem, true);
 }
 
 // ============================================================================================
 // Layout, rebuild, refresh
 // ============================================================================================
-void LayoutZoomMixer(const RECT* proposed) {
-  MixerViewState& v = V();
+void LayoutZoomFamily(const ZoomFamily& f, const RECT* proposed) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
   RECT client{};
   if (proposed != nullptr) {
@@ -247,41 +246,41 @@ void LayoutZoomMixer(const RECT* proposed) {
   v.buttonRect = RECT{client.right - ButtonWidth(), 0, client.right, gTitleBarHeight};
   v.visibleStrips = v.stripWidth > 0 ? std::clamp<int32_t>(client.right / v.stripWidth, 0, VIEW_MAX_STRIPS) : 0;
   v.layoutChanged = 1;
-  PublishPlace();
+  PublishPlace(f);
 }
 
-void RebuildZoomMixerBuffer() {
-  MixerViewState& v = V();
+void RebuildZoomFamilyBuffer(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr || v.stripWidth <= 0 || v.moduleHeight <= 0) return;
   v.layoutChanged = 0;
-  if (!MakeBackBuffer()) return;
-  ClampFirstStrip();
-  ClampScroll();
+  if (!MakeBackBuffer(f)) return;
+  ClampFirstStrip(f);
+  ClampScroll(f);
   ++gDeferPresent;
-  DrawStripColumns(0, true);
+  DrawStripColumns(f, 0, true);
   if (gDeferPresent > 0) --gDeferPresent;
-  DrawZoomMixerHotMarker(gHotStrip);
+  DrawZoomFamilyHotMarker(f, gHotStrip);
   v.paintedFirstStrip = v.firstStrip;
-  PublishPlace();
+  PublishPlace(f);
 }
 
-void RefreshZoomMixer(int redrawAll, int invalidate) {
-  if (gViewCallHook) gViewCallHook(VIEW_REFRESH, VN_ZOOM, redrawAll, invalidate);
-  MixerViewState& v = V();
+void RefreshZoomFamily(const ZoomFamily& f, int redrawAll, int invalidate) {
+  if (gViewCallHook) gViewCallHook(VIEW_REFRESH, f.viewNumber, redrawAll, invalidate);
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
   v.layoutChanged = 0;
-  ClampScroll();
+  ClampScroll(f);
   if (v.backBuffer == nullptr) {
-    RebuildZoomMixerBuffer();
+    RebuildZoomFamilyBuffer(f);
     if (invalidate && v.visible) {
       InvalidateRect(v.window, nullptr, FALSE);
       UpdateWindow(v.window);
     }
     return;
   }
-  ClampFirstStrip();
+  ClampFirstStrip(f);
   ++gDeferPresent;
-  DrawStripColumns(redrawAll, false);
+  DrawStripColumns(f, redrawAll, false);
   if (gDeferPresent > 0) --gDeferPresent;
   EnterCriticalSection(&gDisplayLock);
   ++v.pendingRedraws;
@@ -294,12 +293,12 @@ void RefreshZoomMixer(int redrawAll, int invalidate) {
   v.paintedFirstStrip = v.firstStrip;
   if (v.pendingRedraws > 0) --v.pendingRedraws;
   LeaveCriticalSection(&gDisplayLock);
-  PublishPlace();
+  PublishPlace(f);
 }
 
-void RedrawZoomMixerChanges(int all) {
-  if (gViewCallHook) gViewCallHook(VIEW_REDRAW_CHANGES, VN_ZOOM, all, 0);
-  MixerViewState& v = V();
+void RedrawZoomFamilyChanges(const ZoomFamily& f, int all) {
+  if (gViewCallHook) gViewCallHook(VIEW_REDRAW_CHANGES, f.viewNumber, all, 0);
+  MixerViewState& v = *f.view;
   if (v.window == nullptr || v.backBuffer == nullptr) return;
   const int m = Mixer();
   for (int j = 0; j < v.visibleStrips; ++j) {
@@ -307,31 +306,31 @@ void RedrawZoomMixerChanges(int all) {
     const int c = ChannelAt(p);
     if (c < 0) continue;
     if (all) {
-      DrawZoomMixerStrip(p);
+      DrawZoomFamilyStrip(f, p);
     } else {
       for (int k = 0; k < PARAM_COUNT; ++k)
-        if (gChannelParams[m][c][k] != gNotifiedParams[m][c][k]) DrawZoomMixerParam(p, k);
+        if (gChannelParams[m][c][k] != gNotifiedParams[m][c][k]) DrawZoomFamilyParam(f, p, k);
     }
     PaceForEngine();
   }
 }
 
-void RedrawZoomMixerLabels() {
-  const MixerViewState& v = V();
+void RedrawZoomFamilyLabels(const ZoomFamily& f) {
+  const MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
   for (int j = 0; j < v.visibleStrips; ++j) {
     const int p = v.firstStrip + j;
     for (int param : {static_cast<int>(CP_IN_LABEL), static_cast<int>(CP_AUXM_LABEL), static_cast<int>(CP_RTN_LABEL),
                       static_cast<int>(CP_OUT_LABEL)})
-      DrawZoomMixerParam(p, param);
+      DrawZoomFamilyParam(f, p, param);
   }
 }
 
 // ============================================================================================
 // Walks
 // ============================================================================================
-void LocateZoomMixerCursor() {
-  const MixerViewState& v = V();
+void LocateZoomFamilyCursor(const ZoomFamily& f) {
+  const MixerViewState& v = *f.view;
   const int32_t x = gDragState.cursorX, y = gDragState.cursorY;
   const int32_t column = v.stripWidth > 0 ? x / v.stripWidth : 0;
   gModuleX = v.stripWidth > 0 ? x % v.stripWidth : 0;
@@ -341,52 +340,58 @@ void LocateZoomMixerCursor() {
   if (gEditChannel < 0) gEditChannel = 0;
   gEditKind = gChannelKind[gEditChannel];
   gEditMixer = Mixer();
-  if (gActiveContact == -1) SelectHotChannel(gEditChannel, 0, VN_ZOOM);
+  if (gActiveContact == -1) SelectHotChannel(gEditChannel, 0, f.viewNumber);
 }
 
 namespace {
-int Dispatch(const ControlRow* rows, int walk) {
-  const MixerViewState& v = V();
+int Dispatch(const ZoomFamily& f, const ControlRow* rows, int32_t bound, int walk) {
+  const MixerViewState& v = *f.view;
   const int32_t x = gDragState.cursorX, y = gDragState.cursorY;
   if (y < v.moduleTop || x < 0 || x >= v.visibleStrips * v.stripWidth) return 0;
-  LocateZoomMixerCursor();
-  return WalkControlRows(rows, 320, walk, v.window, gEditMixer);
+  LocateZoomFamilyCursor(f);
+  return WalkControlRows(rows, bound, walk, v.window, gEditMixer);
 }
 }  // namespace
 
-int DispatchZoomMixerClick() { return Dispatch(ZoomClickRows, WALK_CLICK); }
-int DispatchZoomMixerRightClick() { return Dispatch(ZoomRightClickRows, WALK_RIGHT); }
-
-void DrawZoomMixerStrip(int strip) {
-  const int c = ChannelAt(strip);
-  if (c < 0) return;
-  WalkDisplayRows(ZoomDisplayRows, 270, V().window, strip, c, Mixer());
+int DispatchZoomFamilyClick(const ZoomFamily& f) { return Dispatch(f, f.clickRows, f.clickBound, WALK_CLICK); }
+int DispatchZoomFamilyRightClick(const ZoomFamily& f) {
+  return Dispatch(f, f.rightClickRows, f.rightClickBound, WALK_RIGHT);
 }
 
-void DrawZoomMixerStripChanges(int strip, int previousChannel) {
+void DrawZoomFamilyStrip(const ZoomFamily& f, int strip) {
   const int c = ChannelAt(strip);
   if (c < 0) return;
-  WalkDisplayRowsChanged(ZoomDisplayRows, 270, V().window, strip, c, Mixer(), previousChannel);
+  WalkDisplayRows(f.displayRows, f.displayBound, f.view->window, strip, c, Mixer());
 }
 
-void DrawZoomMixerParam(int strip, int parameter) {
-  if (gViewCallHook) gViewCallHook(VIEW_DRAW_PARAM, VN_ZOOM, strip, parameter);
-  const MixerViewState& v = V();
-  if (v.window == nullptr || v.backBuffer == nullptr || !Visible(strip)) return;
+void DrawZoomFamilyStripChanges(const ZoomFamily& f, int strip, int previousChannel) {
   const int c = ChannelAt(strip);
   if (c < 0) return;
-  WalkDisplayParam(ZoomDisplayRows, 270, v.window, strip, c, Mixer(), parameter);
+  WalkDisplayRowsChanged(f.displayRows, f.displayBound, f.view->window, strip, c, Mixer(), previousChannel);
+}
+
+void DrawZoomFamilyParam(const ZoomFamily& f, int strip, int parameter) {
+  if (gViewCallHook) gViewCallHook(VIEW_DRAW_PARAM, f.viewNumber, strip, parameter);
+  const MixerViewState& v = *f.view;
+  if (v.window == nullptr || v.backBuffer == nullptr || !Visible(f, strip)) return;
+  const int c = ChannelAt(strip);
+  if (c < 0) return;
+  WalkDisplayParam(f.displayRows, f.displayBound, v.window, strip, c, Mixer(), parameter);
 }
 
 // ============================================================================================
 // Title, name strip, hot marker
 // ============================================================================================
 void FormatViewTitle(const char* prefix, int mixer, char* text, int size) {
+  FormatViewTitleWith(prefix, MixerNames, mixer, text, size);
+}
+
+void FormatViewTitleWith(const char* prefix, const char (*names)[MIXER_NAME_CHARS], int mixer, char* text, int size) {
   const int m = mixer >= 0 && mixer < MIXER_COUNT ? mixer : 0;
   if (m != 0 && gChannelLabels[m][FIRST_OUTPUT][0] != 0)
-    std::snprintf(text, size, "%s  [ %.47s {%.24s} ]", prefix, MixerNames[m], gChannelLabels[m][FIRST_OUTPUT]);
+    std::snprintf(text, size, "%s  [ %.47s {%.24s} ]", prefix, names[m], gChannelLabels[m][FIRST_OUTPUT]);
   else
-    std::snprintf(text, size, "%s  [ %.47s ]", prefix, MixerNames[m]);
+    std::snprintf(text, size, "%s  [ %.47s ]", prefix, names[m]);
 }
 
 void FormatLongChannelName(int channel, char* text, int size) {
@@ -396,7 +401,7 @@ void FormatLongChannelName(int channel, char* text, int size) {
   else std::snprintf(text, size, "Out %02d", channel - FIRST_OUTPUT + 1);
 }
 
-void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer) {
+void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, int mixer, int centreBelow) {
   if (dc == nullptr || channel < 0 || channel >= CHANNEL_COUNT) return;
   RECT r{x, gTitleBarHeight + 2, x + width, moduleTop - 2};
   if (gChannelKind[channel] == CK_INPUT && gChannelParams[0][channel][CP_IN_DISABLE] != 0) DrawRedCross(dc, &r, 0, 0);
@@ -407,18 +412,20 @@ void DrawViewChannelName(HDC dc, int x, int width, int moduleTop, int channel, i
   if (label[0] == 0) return;
   if (gSmallFont != nullptr) SelectObject(dc, gSmallFont);
   RECT l{x + 2, gTitleBarHeight + 20, x + width - 2, moduleTop};
-  DrawText(dc, label, -1, &l, DT_SINGLELINE | (LabelIsCentred(label) ? DT_CENTER : DT_LEFT));
+  DrawText(dc, label, -1, &l, DT_SINGLELINE | (LabelIsCentred(label, centreBelow) ? DT_CENTER : DT_LEFT));
   if (gUiFont != nullptr) SelectObject(dc, gUiFont);
 }
 
-int LabelIsCentred(const char* label) { return label != nullptr && std::strlen(label) < 18 ? 1 : 0; }
+int LabelIsCentred(const char* label, int centreBelow) {
+  return label != nullptr && std::strlen(label) < static_cast<size_t>(centreBelow) ? 1 : 0;
+}
 
-void DrawZoomMixerTitle(int repaintBar) {
-  const MixerViewState& v = V();
+void DrawZoomFamilyTitle(const ZoomFamily& f, int repaintBar) {
+  const MixerViewState& v = *f.view;
   if (v.window == nullptr || !v.visible || v.windowDc == nullptr) return;
   if (repaintBar) PaintTitleBar(v.window, v.windowDc, 1, 0);
   char text[160];
-  FormatViewTitle("Z Mixer", Mixer(), text, sizeof text);
+  FormatViewTitleWith(f.titleWord, f.mixerNames, Mixer(), text, sizeof text);
   RECT r{TITLE_TEXT_LEFT, 0, v.titleRect.right, gTitleBarHeight};
   const COLORREF old = SetTextColor(v.windowDc, gActiveWindow == v.window ? gActiveCaptionColor : gInactiveCaptionColor);
   DrawText(v.windowDc, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
@@ -434,27 +441,26 @@ void DrawViewNameStripTile(const MixerViewState& v, HDC dc) {
   SelectObject(v.bitmapDc, old);
 }
 
-void DrawZoomMixerNameStripBack(HDC dc) { DrawViewNameStripTile(V(), dc); }
-
-void DrawZoomMixerChannelNames() {
-  const MixerViewState& v = V();
+void DrawZoomFamilyChannelNames(const ZoomFamily& f) {
+  const MixerViewState& v = *f.view;
   if (v.windowDc == nullptr) return;
   for (int j = 0; j < v.visibleStrips; ++j)
-    DrawViewChannelName(v.windowDc, j * v.stripWidth, v.stripWidth, v.moduleTop, ChannelAt(v.firstStrip + j), Mixer());
+    DrawViewChannelName(v.windowDc, j * v.stripWidth, v.stripWidth, v.moduleTop, ChannelAt(v.firstStrip + j), Mixer(),
+                        f.labelCentreBelow);
 }
 
-void InvertZoomMixerStripHighlight(int strip) {
-  const MixerViewState& v = V();
-  if (v.windowDc == nullptr || !v.visible || !Visible(strip) || v.moduleTop <= gTitleBarHeight + 2) return;
+void InvertZoomFamilyStripHighlight(const ZoomFamily& f, int strip) {
+  const MixerViewState& v = *f.view;
+  if (v.windowDc == nullptr || !v.visible || !Visible(f, strip) || v.moduleTop <= gTitleBarHeight + 2) return;
   const int x = (strip - v.firstStrip) * v.stripWidth;
   PatBlt(v.windowDc, x + 1, gTitleBarHeight + 1, v.stripWidth - 2, v.moduleTop - gTitleBarHeight - 3, DSTINVERT);
 }
 
-void DrawZoomMixerHotMarker(int strip) {
-  if (gViewCallHook) gViewCallHook(VIEW_DRAW_HOT_MARKER, VN_ZOOM, strip, 0);
-  MixerViewState& v = V();
+void DrawZoomFamilyHotMarker(const ZoomFamily& f, int strip) {
+  if (gViewCallHook) gViewCallHook(VIEW_DRAW_HOT_MARKER, f.viewNumber, strip, 0);
+  MixerViewState& v = *f.view;
   if (!v.visible || v.window == nullptr || v.windowDc == nullptr || strip == -1) return;
-  if (!Visible(strip)) {
+  if (!Visible(f, strip)) {
     v.hotColumn = -1;
     return;
   }
@@ -467,9 +473,9 @@ void DrawZoomMixerHotMarker(int strip) {
   FillRect(v.windowDc, &b, gHotMarkerBrush);
 }
 
-void EraseZoomMixerHotMarker() {
-  if (gViewCallHook) gViewCallHook(VIEW_ERASE_HOT_MARKER, VN_ZOOM, 0, 0);
-  MixerViewState& v = V();
+void EraseZoomFamilyHotMarker(const ZoomFamily& f) {
+  if (gViewCallHook) gViewCallHook(VIEW_ERASE_HOT_MARKER, f.viewNumber, 0, 0);
+  MixerViewState& v = *f.view;
   if (!v.visible || v.hotColumn == -1 || v.windowDc == nullptr) return;
   const RECT& r = v.hotMarkerRect;
   GuardedBitBlt(v.windowDc, r.left, r.top, r.right - r.left, r.bottom - r.top, v.bufferDc, r.left,
@@ -480,161 +486,127 @@ void EraseZoomMixerHotMarker() {
 // ============================================================================================
 // Strips, kinds, lock
 // ============================================================================================
-void SetZoomMixerFirstStrip(int strip) {
-  MixerViewState& v = V();
+void SetZoomFamilyFirstStrip(const ZoomFamily& f, int strip) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) {
-    ViewStripState& s = gViewStrips[VN_ZOOM];
+    ViewStripState& s = gViewStrips[f.viewNumber];
     const int last = 150 - (s.visibleCount > 0 ? s.visibleCount : 1);
     s.firstStrip = std::clamp(strip, 0, last);
-    if (gViewCallHook) gViewCallHook(VIEW_SET_FIRST_STRIP, VN_ZOOM, s.firstStrip, 0);
+    if (gViewCallHook) gViewCallHook(VIEW_SET_FIRST_STRIP, f.viewNumber, s.firstStrip, 0);
     return;
   }
   // The console model may have set the kind's remembered offset into the mirror.
-  v.scrollY = gViewStrips[VN_ZOOM].scrollY;
+  v.scrollY = gViewStrips[f.viewNumber].scrollY;
   if (strip < 0 || strip >= VIEW_MAX_STRIPS) return;
   if (strip != v.firstStrip) {
     v.firstStrip = strip;
     if (strip + v.visibleStrips > VIEW_MAX_STRIPS) v.firstStrip = VIEW_MAX_STRIPS - v.visibleStrips;
   }
-  RefreshZoomMixer(0, 1);
-  if (gViewCallHook) gViewCallHook(VIEW_SET_FIRST_STRIP, VN_ZOOM, v.firstStrip, 0);
+  RefreshZoomFamily(f, 0, 1);
+  if (gViewCallHook) gViewCallHook(VIEW_SET_FIRST_STRIP, f.viewNumber, v.firstStrip, 0);
 }
 
-void SetZoomMixerScroll(int32_t scrollY) {
-  MixerViewState& v = V();
-  gViewStrips[VN_ZOOM].scrollY = scrollY;
+void SetZoomFamilyScroll(const ZoomFamily& f, int32_t scrollY) {
+  MixerViewState& v = *f.view;
+  gViewStrips[f.viewNumber].scrollY = scrollY;
   if (v.window == nullptr) return;
   v.scrollY = scrollY;
-  ClampScroll();
-  PublishPlace();
-  CopyBufferToClient();
+  ClampScroll(f);
+  PublishPlace(f);
+  CopyBufferToClient(f);
 }
 
-void ToggleZoomMixerLock() {
-  MixerViewState& v = V();
+void ToggleZoomFamilyLock(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.locked != ZOOM_LOCK_OFF) v.locked = ZOOM_LOCK_OFF;
   else v.locked = IsKeyDown(VK_SHIFT) ? ZOOM_LOCK_HOLD : ZOOM_LOCK_ON;
-  PublishPlace();
-  if (v.windowDc != nullptr) DrawZoomMixerTitle(1);
+  PublishPlace(f);
+  if (v.windowDc != nullptr) DrawZoomFamilyTitle(f, 1);
 }
 
-void StepZoomMixerHotStrip(int right, int page) {
-  const MixerViewState& v = V();
+void StepZoomFamilyHotStrip(const ZoomFamily& f, int right, int page) {
+  const MixerViewState& v = *f.view;
   const int h = gHotStrip;
   const int32_t* order = gStripOrder[Mixer()];
   if (right && !page) {
     if (h > 148) return;
-    SelectHotChannel(order[h + 1], 0, VN_ZOOM);
+    SelectHotChannel(order[h + 1], 0, f.viewNumber);
   } else if (right) {
     const int target = h + v.visibleStrips > 149 ? order[149] : order[std::min(v.firstStrip + v.visibleStrips, 149)];
-    SelectHotChannel(target, 1, VN_ZOOM);
+    SelectHotChannel(target, 1, f.viewNumber);
   } else if (!page) {
     if (h <= 0) return;
-    SelectHotChannel(order[h - 1], 0, VN_ZOOM);
+    SelectHotChannel(order[h - 1], 0, f.viewNumber);
   } else {
     const int target = v.visibleStrips < v.firstStrip ? order[v.firstStrip - v.visibleStrips] : order[0];
-    SelectHotChannel(target, 1, VN_ZOOM);
+    SelectHotChannel(target, 1, f.viewNumber);
   }
 }
 
-void JumpZoomMixerNextKind() {
-  const int c = ChannelAt(gHotStrip);
-  const int kind = c >= 0 ? gChannelKind[c] : CK_INPUT;
-  SelectHotChannel(kind == CK_INPUT ? FIRST_RETURN : kind == CK_RETURN ? FIRST_OUTPUT : 0, 1, VN_ZOOM);
-}
-
-void JumpZoomMixerPrevKind() {
-  const int c = ChannelAt(gHotStrip);
-  const int kind = c >= 0 ? gChannelKind[c] : CK_INPUT;
-  SelectHotChannel(kind == CK_OUTPUT ? FIRST_RETURN : kind == CK_RETURN ? 0 : FIRST_OUTPUT, 1, VN_ZOOM);
+void JumpZoomFamilyKind(const ZoomFamily& f, int next) {
+  const int kind = HotChannelKind();
+  if (next) SelectHotChannel(kind == CK_INPUT ? FIRST_RETURN : kind == CK_RETURN ? FIRST_OUTPUT : 0, 1, f.viewNumber);
+  else SelectHotChannel(kind == CK_OUTPUT ? FIRST_RETURN : kind == CK_RETURN ? 0 : FIRST_OUTPUT, 1, f.viewNumber);
 }
 
 // ============================================================================================
 // Vertical scrolling and sections
 // ============================================================================================
-void ScrollZoomMixerDown(int pixels) {
-  MixerViewState& v = V();
+void ScrollZoomFamilyDown(const ZoomFamily& f, int pixels) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
   const int32_t limit = std::max<int32_t>(0, v.moduleHeight + v.moduleTop - v.clientRect.bottom);
   const int32_t next = std::min<int32_t>(v.scrollY + pixels, limit);
   if (next == v.scrollY) return;
   v.scrollY = next;
-  PublishPlace();
-  CopyBufferToClient();
+  PublishPlace(f);
+  CopyBufferToClient(f);
 }
 
-void ScrollZoomMixerUp(int pixels) {
-  MixerViewState& v = V();
+void ScrollZoomFamilyUp(const ZoomFamily& f, int pixels) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr || pixels == 0) return;
   const int32_t next = std::max<int32_t>(v.scrollY - pixels, 0);
   if (next == v.scrollY) return;
   v.scrollY = next;
-  PublishPlace();
-  CopyBufferToClient();
+  PublishPlace(f);
+  CopyBufferToClient(f);
 }
 
-namespace {
-int HotKind() {
-  const int c = ChannelAt(gHotStrip);
+int HotChannel() { return ChannelAt(gHotStrip); }
+
+int HotChannelKind() {
+  const int c = HotChannel();
   return c >= 0 ? gChannelKind[c] : CK_INPUT;
 }
 
-void MoveZoomToLine(int32_t line) {
-  MixerViewState& v = V();
+int32_t ZoomFamilyVisibleBottom(const ZoomFamily& f) {
+  const MixerViewState& v = *f.view;
+  return v.scrollY + v.clientRect.bottom - v.moduleTop;
+}
+
+void MoveZoomFamilyToLine(const ZoomFamily& f, int32_t line) {
+  MixerViewState& v = *f.view;
   if (v.window == nullptr) return;
   v.scrollY = PlaceSectionLine(line, v.clientRect.bottom, v.moduleTop, v.moduleHeight, 1);
-  PublishPlace();
-  CopyBufferToClient();
-}
-}  // namespace
-
-void StepZoomMixerSectionDown() {
-  const MixerViewState& v = V();
-  if (v.window == nullptr) return;
-  const int32_t b = v.scrollY + v.clientRect.bottom - v.moduleTop;
-  if (b >= v.moduleHeight) return;
-  MoveZoomToLine(SectionStepDownLine(HotKind(), b));
-  DrawZoomMixerHotMarker(gHotStrip);
+  PublishPlace(f);
+  CopyBufferToClient(f);
 }
 
-void StepZoomMixerSectionUp() {
-  const MixerViewState& v = V();
-  if (v.window == nullptr) return;
-  const int32_t b = v.scrollY + v.clientRect.bottom - v.moduleTop;
-  if (b <= 0) return;
-  MoveZoomToLine(SectionStepUpLine(HotKind(), b));
-  DrawZoomMixerHotMarker(gHotStrip);
-}
-
-void JumpZoomMixerToSection(int, int y) {
-  const int ch = ChannelAt(gHotStrip);
-  if (ch < 0) return;
-  const int kind = gChannelKind[ch];
-  int32_t line = y;
-  if (kind == CK_INPUT) {
-    if (y == ZOOM_LINE_INPUT) ShowIoihChannelOfInput(ch);
-  } else if (y == ZOOM_LINE_INPUT || y == ZOOM_LINE_EQ || y == ZOOM_LINE_DYNAMICS || y == ZOOM_LINE_FX) {
-    return;
-  } else if (y == ZOOM_LINE_AUX) {
-    if (kind == CK_OUTPUT) return;
-    line = ZOOM_LINE_AUX_MASTER;
-  }
-  MixerViewState& v = V();
-  if (v.locked != ZOOM_LOCK_HOLD) MoveZoomToLine(line);
-  DrawZoomMixerHotMarker(gHotStrip);
-  if (gEpldView.visible) {
-    SetEpldMixerScroll(PlaceSectionLine(line, gEpldView.clientRect.bottom, gEpldView.moduleTop, v.moduleHeight > 0 ? v.moduleHeight : gEpldView.moduleHeight, 1));
-    SetEpldMixerChannel(ch);
-  }
+void MoveExplodedWithSection(int32_t line, int32_t moduleHeight, int channel) {
+  if (!gEpldView.visible) return;
+  const int32_t limit = moduleHeight > 0 ? moduleHeight : gEpldView.moduleHeight;
+  SetEpldMixerScroll(PlaceSectionLine(line, gEpldView.clientRect.bottom, gEpldView.moduleTop, limit, 1));
+  SetEpldMixerChannel(channel);
 }
 
 // ============================================================================================
 // Edge scroll, grab scroll
 // ============================================================================================
-void ScrollZoomMixerStripRight(int moveCursor) {
-  const MixerViewState& v = V();
+void ScrollZoomFamilyStripRight(const ZoomFamily& f, int moveCursor) {
+  const MixerViewState& v = *f.view;
   if (v.firstStrip + v.visibleStrips >= VIEW_MAX_STRIPS) return;
-  StepZoomMixerHotStrip(1, 0);
+  StepZoomFamilyHotStrip(f, 1, 0);
   if (moveCursor) {
     POINT p;
     GetCursorPos(&p);
@@ -646,10 +618,10 @@ void ScrollZoomMixerStripRight(int moveCursor) {
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
-void ScrollZoomMixerStripLeft(int moveCursor) {
-  const MixerViewState& v = V();
+void ScrollZoomFamilyStripLeft(const ZoomFamily& f, int moveCursor) {
+  const MixerViewState& v = *f.view;
   if (v.firstStrip == 0) return;
-  StepZoomMixerHotStrip(0, 0);
+  StepZoomFamilyHotStrip(f, 0, 0);
   if (moveCursor) {
     POINT p;
     GetCursorPos(&p);
@@ -661,26 +633,26 @@ void ScrollZoomMixerStripLeft(int moveCursor) {
   Sleep(VIEW_EDGE_PAUSE_MS);
 }
 
-void BeginZoomMixerGrabScroll() {
-  MixerViewState& v = V();
+void BeginZoomFamilyGrabScroll(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (v.grabActive) return;
   BeginViewGrabScroll(v);
 }
 
-void TrackZoomMixerGrabScroll() {
-  MixerViewState& v = V();
+void TrackZoomFamilyGrabScroll(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   if (!v.grabActive || v.window == nullptr) return;
   POINT p;
   if (!GetCursorPos(&p)) return;
   ScreenToClient(v.window, &p);
   const int32_t d = p.y - v.grabAnchorY;
-  if (d > 0) ScrollZoomMixerDown(d);
-  else if (d < 0) ScrollZoomMixerUp(-d);
+  if (d > 0) ScrollZoomFamilyDown(f, d);
+  else if (d < 0) ScrollZoomFamilyUp(f, -d);
 }
 
-void EndZoomMixerGrabScroll() {
-  EndViewGrabScroll(V());
-  DrawZoomMixerHotMarker(gHotStrip);
+void EndZoomFamilyGrabScroll(const ZoomFamily& f) {
+  EndViewGrabScroll(*f.view);
+  DrawZoomFamilyHotMarker(f, gHotStrip);
 }
 
 // The grab scroll's capture, cursor confinement below the module top and the mouse-track thread.
@@ -713,8 +685,8 @@ void EndViewGrabScroll(MixerViewState& v) {
 // ============================================================================================
 // Channel menu, the Full view from the Zoom view
 // ============================================================================================
-void ShowZoomMixerChannelMenu(int leftAligned) {
-  const MixerViewState& v = V();
+void ShowZoomFamilyChannelMenu(const ZoomFamily& f, int leftAligned) {
+  const MixerViewState& v = *f.view;
   const int m = Mixer();
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
@@ -739,24 +711,104 @@ void ShowZoomMixerChannelMenu(int leftAligned) {
   if (command >= CHANNEL_MENU_FIRST_ID && command < CHANNEL_MENU_FIRST_ID + CHANNEL_COUNT) {
     const int p = command - CHANNEL_MENU_FIRST_ID;
     if (p == v.firstStrip && p == gHotStrip) return;
-    SelectHotChannel(gStripOrder[m][p], 1, VN_ZOOM);
+    SelectHotChannel(gStripOrder[m][p], 1, f.viewNumber);
   } else if (command >= 10150 && command < 10150 + MIXER_COUNT) {
     SelectMixer(command - 10150);
   }
 }
 
-void ShowFullMixerFromZoomMixer() {
-  LocateZoomMixerCursor();
-  MixerViewState& f = gFullView;
-  if (f.window == nullptr) return;
+void ShowFullMixerFromZoomFamily(const ZoomFamily& f) {
+  LocateZoomFamilyCursor(f);
+  MixerViewState& full = gFullView;
+  if (full.window == nullptr) return;
   SetFullMixerFirstStrip(gEditStrip);
   RefreshFullMixer(0, 1);
   DrawFullMixerHotMarker(gEditStrip);
-  if (!f.visible) {
-    f.visible = 1;
-    ShowWindow(f.window, SW_SHOW);
+  if (!full.visible) {
+    full.visible = 1;
+    ShowWindow(full.window, SW_SHOW);
     CheckMainMenuItem(40004, true);
     DrawFullMixerHotMarker(gEditStrip);
   }
-  ActivateWindow(f.window);
+  ActivateWindow(full.window);
+}
+
+// ============================================================================================
+// The Zoom view's entries
+// ============================================================================================
+namespace {
+const ZoomFamily& Z() { return kZoomFamily; }
+}  // namespace
+
+void CreateZoomMixerWindow() { CreateZoomFamilyWindow(Z()); }
+void DestroyZoomMixerWindow() { DestroyZoomFamilyWindow(Z()); }
+void HideZoomMixerWindow() { HideZoomFamilyWindow(Z()); }
+void ShowZoomMixerWindow() { ShowZoomFamilyWindow(Z()); }
+void LayoutZoomMixer(const RECT* proposed) { LayoutZoomFamily(Z(), proposed); }
+void RebuildZoomMixerBuffer() { RebuildZoomFamilyBuffer(Z()); }
+void RefreshZoomMixer(int redrawAll, int invalidate) { RefreshZoomFamily(Z(), redrawAll, invalidate); }
+void RedrawZoomMixerChanges(int all) { RedrawZoomFamilyChanges(Z(), all); }
+void RedrawZoomMixerLabels() { RedrawZoomFamilyLabels(Z()); }
+void LocateZoomMixerCursor() { LocateZoomFamilyCursor(Z()); }
+int DispatchZoomMixerClick() { return DispatchZoomFamilyClick(Z()); }
+int DispatchZoomMixerRightClick() { return DispatchZoomFamilyRightClick(Z()); }
+void DrawZoomMixerStrip(int strip) { DrawZoomFamilyStrip(Z(), strip); }
+void DrawZoomMixerStripChanges(int strip, int previousChannel) { DrawZoomFamilyStripChanges(Z(), strip, previousChannel); }
+void DrawZoomMixerParam(int strip, int parameter) { DrawZoomFamilyParam(Z(), strip, parameter); }
+void DrawZoomMixerTitle(int repaintBar) { DrawZoomFamilyTitle(Z(), repaintBar); }
+void DrawZoomMixerNameStripBack(HDC dc) { DrawViewNameStripTile(gZoomView, dc); }
+void DrawZoomMixerChannelNames() { DrawZoomFamilyChannelNames(Z()); }
+void InvertZoomMixerStripHighlight(int strip) { InvertZoomFamilyStripHighlight(Z(), strip); }
+void DrawZoomMixerHotMarker(int strip) { DrawZoomFamilyHotMarker(Z(), strip); }
+void EraseZoomMixerHotMarker() { EraseZoomFamilyHotMarker(Z()); }
+void SetZoomMixerFirstStrip(int strip) { SetZoomFamilyFirstStrip(Z(), strip); }
+void SetZoomMixerScroll(int32_t scrollY) { SetZoomFamilyScroll(Z(), scrollY); }
+void ToggleZoomMixerLock() { ToggleZoomFamilyLock(Z()); }
+void StepZoomMixerHotStrip(int right, int page) { StepZoomFamilyHotStrip(Z(), right, page); }
+void JumpZoomMixerNextKind() { JumpZoomFamilyKind(Z(), 1); }
+void JumpZoomMixerPrevKind() { JumpZoomFamilyKind(Z(), 0); }
+void ScrollZoomMixerDown(int pixels) { ScrollZoomFamilyDown(Z(), pixels); }
+void ScrollZoomMixerUp(int pixels) { ScrollZoomFamilyUp(Z(), pixels); }
+void ScrollZoomMixerStripRight(int moveCursor) { ScrollZoomFamilyStripRight(Z(), moveCursor); }
+void ScrollZoomMixerStripLeft(int moveCursor) { ScrollZoomFamilyStripLeft(Z(), moveCursor); }
+void BeginZoomMixerGrabScroll() { BeginZoomFamilyGrabScroll(Z()); }
+void TrackZoomMixerGrabScroll() { TrackZoomFamilyGrabScroll(Z()); }
+void EndZoomMixerGrabScroll() { EndZoomFamilyGrabScroll(Z()); }
+void ShowZoomMixerChannelMenu(int leftAligned) { ShowZoomFamilyChannelMenu(Z(), leftAligned); }
+void ShowFullMixerFromZoomMixer() { ShowFullMixerFromZoomFamily(Z()); }
+
+void StepZoomMixerSectionDown() {
+  const MixerViewState& v = gZoomView;
+  if (v.window == nullptr) return;
+  const int32_t b = ZoomFamilyVisibleBottom(Z());
+  if (b >= v.moduleHeight) return;
+  MoveZoomFamilyToLine(Z(), SectionStepDownLine(HotChannelKind(), b));
+  DrawZoomMixerHotMarker(gHotStrip);
+}
+
+void StepZoomMixerSectionUp() {
+  const MixerViewState& v = gZoomView;
+  if (v.window == nullptr) return;
+  const int32_t b = ZoomFamilyVisibleBottom(Z());
+  if (b <= 0) return;
+  MoveZoomFamilyToLine(Z(), SectionStepUpLine(HotChannelKind(), b));
+  DrawZoomMixerHotMarker(gHotStrip);
+}
+
+void JumpZoomMixerToSection(int, int y) {
+  const int ch = ChannelAt(gHotStrip);
+  if (ch < 0) return;
+  const int kind = gChannelKind[ch];
+  int32_t line = y;
+  if (kind == CK_INPUT) {
+    if (y == ZOOM_LINE_INPUT) ShowIoihChannelOfInput(ch);
+  } else if (y == ZOOM_LINE_INPUT || y == ZOOM_LINE_EQ || y == ZOOM_LINE_DYNAMICS || y == ZOOM_LINE_FX) {
+    return;
+  } else if (y == ZOOM_LINE_AUX) {
+    if (kind == CK_OUTPUT) return;
+    line = ZOOM_LINE_AUX_MASTER;
+  }
+  if (gZoomView.locked != ZOOM_LOCK_HOLD) MoveZoomFamilyToLine(Z(), line);
+  DrawZoomMixerHotMarker(gHotStrip);
+  MoveExplodedWithSection(line, gZoomView.moduleHeight, ch);
 }

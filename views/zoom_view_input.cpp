@@ -1,78 +1,22 @@
-// The Zoom view's window procedure: painting and sizing of the frame, the title strip, and the
-// mouse, wheel and key input of its modules (through the views' shared mouse input).
+// The window procedure of the Zoom view and of the views built on its design: painting and sizing
+// of the frame, the title strip, and the mouse, wheel and key input of the modules (through the
+// views' shared mouse input). Then the Zoom view's own table.
 #include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
+#include "engine/engine.h"
 #include "files/files.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/view_mouse_input.h"
 #include "views/views.h"
+#include "views/zoom_family.h"
 
 namespace {
-MixerViewState& V() { return gZoomView; }
-
-void ReleaseIdle() {
-  if (gReorderActive) EndStripReorderDrag();
-  else if (gSelectRangeActive) gSelectAnchor = gSelectLast;
-}
-
-bool ArmedMove();
-
-void TitleRightClick() {
-  if (!OnZoomMixerTitleRightClick()) ClearSelection();
-}
-
-void RightClick(HWND hwnd) {
-  if (IsKeyDown(VK_MENU)) {
-    gAltTapped = 0;
-    LocateZoomMixerCursor();
-    ShowChannelMemoryMenu(hwnd);
-  } else if (IsKeyDown(VK_LBUTTON)) {
-    LocateZoomMixerCursor();
-    ShowChannelMemoryMenu(hwnd);
-  } else if (IsKeyDown(VK_CONTROL)) {
-    ShowFullMixerFromZoomMixer();
-  } else if (IsKeyDown(VK_SHIFT)) {
-    LocateZoomMixerCursor();
-    ShowWideMixer(gEditChannel);
-  } else if (!DispatchZoomMixerRightClick()) {
-    ShowZoomMixerChannelMenu(1);
-  }
-}
-
-const ViewMouseInput kMouseInput{
-    &gZoomView,
-    VN_ZOOM,
-    [] { OnZoomMixerTitleClick(); },
-    DispatchZoomMixerClick,
-    ScrollZoomMixerStripRight,
-    ScrollZoomMixerStripLeft,
-    BeginZoomMixerGrabScroll,
-    EndZoomMixerGrabScroll,
-    TitleRightClick,
-    RightClick,
-    ReleaseIdle,
-    ArmedMove,
-};
-
-bool ArmedMove() {
-  if (gReorderActive) {
-    BeginStripReorderDrag(VN_ZOOM);
-  } else if (gSelectRangeActive || gSelectLast != -1) {
-    if (!ViewCursorAboveModules(kMouseInput)) return true;
-    LocateZoomMixerCursor();
-    ClickSelectStrip(1);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-void Key(WPARAM key, bool alt) {
+void Key(const ZoomFamily& f, WPARAM key, bool alt) {
   const bool ctrl = IsKeyDown(VK_CONTROL) != 0, shift = IsKeyDown(VK_SHIFT) != 0;
   const int step = ctrl ? 2 : shift ? 1 : 0;
   switch (key) {
@@ -88,83 +32,80 @@ void Key(WPARAM key, bool alt) {
   if (alt) return;
   switch (key) {
     case VK_TAB:
-      if (shift) JumpZoomMixerPrevKind();
-      else JumpZoomMixerNextKind();
+      JumpZoomFamilyKind(f, shift ? 0 : 1);
       return;
-    case VK_HOME: SelectHotChannel(0, 1, VN_ZOOM); return;
-    case VK_END: SelectHotChannel(FIRST_OUTPUT, 1, VN_ZOOM); return;
+    case VK_HOME: SelectHotChannel(0, 1, f.viewNumber); return;
+    case VK_END: SelectHotChannel(FIRST_OUTPUT, 1, f.viewNumber); return;
     case VK_LEFT:
-      if (shift) StepZoomMixerHotStrip(0, 1);
-      else if (ctrl) JumpZoomMixerPrevKind();
-      else StepZoomMixerHotStrip(0, 0);
+      if (ctrl && !shift) JumpZoomFamilyKind(f, 0);
+      else StepZoomFamilyHotStrip(f, 0, shift ? 1 : 0);
       return;
     case VK_RIGHT:
-      if (shift) StepZoomMixerHotStrip(1, 1);
-      else if (ctrl) JumpZoomMixerNextKind();
-      else StepZoomMixerHotStrip(1, 0);
+      if (ctrl && !shift) JumpZoomFamilyKind(f, 1);
+      else StepZoomFamilyHotStrip(f, 1, shift ? 1 : 0);
       return;
     case VK_PRIOR:
       if (ctrl) {
-        ScrollZoomMixerUp(20000);
-        DrawZoomMixerHotMarker(gHotStrip);
+        ScrollZoomFamilyUp(f, 20000);
+        DrawZoomFamilyHotMarker(f, gHotStrip);
       } else {
-        StepZoomMixerSectionUp();
+        f.stepSectionUp();
       }
       return;
     case VK_NEXT:
       if (ctrl) {
-        ScrollZoomMixerDown(20000);
-        DrawZoomMixerHotMarker(gHotStrip);
+        ScrollZoomFamilyDown(f, 20000);
+        DrawZoomFamilyHotMarker(f, gHotStrip);
       } else {
-        StepZoomMixerSectionDown();
+        f.stepSectionDown();
       }
       return;
     default: break;
   }
-  if (HandleSectionKey(key)) return;
+  if (f.sectionKey(key)) return;
   if ((key >= '0' && key <= '9') || key == 'M') OnMixerNumberKey(static_cast<int>(key));
   else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) OnMixerNumberKey('0' + static_cast<int>(key - VK_NUMPAD0));
 }
 
-void Paint(HWND hwnd) {
-  MixerViewState& v = V();
+void Paint(const ZoomFamily& f, HWND hwnd) {
+  MixerViewState& v = *f.view;
   EnterCriticalSection(&gDisplayLock);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   PaintTitleBar(hwnd, dc, 1, 0);
-  DrawZoomMixerTitle(0);
-  DrawZoomMixerNameStripBack(dc);
-  DrawZoomMixerChannelNames();
-  InvertSelectedStrips(VN_ZOOM);
+  DrawZoomFamilyTitle(f, 0);
+  DrawViewNameStripTile(v, dc);
+  DrawZoomFamilyChannelNames(f);
+  InvertSelectedStrips(f.viewNumber);
   if (v.bufferDc != nullptr)
     GuardedBitBlt(dc, 0, v.moduleTop, v.clientRect.right, v.clientRect.bottom - v.moduleTop, v.bufferDc, 0, v.scrollY,
                   SRCCOPY);
-  DrawZoomMixerHotMarker(gHotStrip);
+  DrawZoomFamilyHotMarker(f, gHotStrip);
   EndPaint(hwnd, &ps);
   LeaveCriticalSection(&gDisplayLock);
 }
 
-void ExitSizeMove(HWND hwnd) {
-  MixerViewState& v = V();
-  LayoutZoomMixer(nullptr);
-  UpdateAllWindowsExcept(WK_ZOOM);
+void ExitSizeMove(const ZoomFamily& f, HWND hwnd) {
+  MixerViewState& v = *f.view;
+  LayoutZoomFamily(f, nullptr);
+  UpdateAllWindowsExcept(f.windowKind);
   ValidateRect(hwnd, nullptr);
   EnterCriticalSection(&gDisplayLock);
   ++v.pendingRedraws;
   LeaveCriticalSection(&gDisplayLock);
   if (gUiWorkerThreadId != 0) {
-    PostThreadMessage(gUiWorkerThreadId, TMU_REDRAW_ZOOM, 0, 1);
+    PostThreadMessage(gUiWorkerThreadId, f.redrawMessage, 0, 1);
   } else {
-    RefreshZoomMixer(0, 1);
+    RefreshZoomFamily(f, 0, 1);
     EnterCriticalSection(&gDisplayLock);
     if (v.pendingRedraws > 0) --v.pendingRedraws;
     LeaveCriticalSection(&gDisplayLock);
   }
 }
 
-// Snaps a proposed sizing rectangle to whole Zoom strips.
-void SnapSizing(int edge, RECT* r) {
-  const MixerViewState& v = V();
+// Snaps a proposed sizing rectangle to whole strips.
+void SnapSizing(const ZoomFamily& f, int edge, RECT* r) {
+  const MixerViewState& v = *f.view;
   if (r == nullptr || v.stripWidth <= 0) return;
   const int32_t allowance = gThickFrameExtraWidth;
   const int32_t n = std::clamp<int32_t>(((r->right - r->left) - allowance) / v.stripWidth, 1, VIEW_MAX_STRIPS);
@@ -174,18 +115,18 @@ void SnapSizing(int edge, RECT* r) {
 }
 }  // namespace
 
-int OnZoomMixerTitleClick() {
-  MixerViewState& v = V();
+int OnZoomFamilyTitleClick(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   const POINT p{gDragState.cursorX, gDragState.cursorY};
   if (p.y < gTitleBarHeight) {
-    if (PtInRect(&v.buttonRect, p)) HideZoomMixerWindow();
+    if (PtInRect(&v.buttonRect, p)) HideZoomFamilyWindow(f);
     else StartCaptionDrag(v.window);
     return 1;
   }
   if (IsKeyDown(VK_CONTROL)) {
     if (ShowMessageBox(v.window, "Clear Channel Re-Order!\nAre You Sure?", "WARNING!", MB_ICONQUESTION | MB_TOPMOST, 4,
                        -1, -1) == IDYES) {
-      LocateZoomMixerCursor();
+      LocateZoomFamilyCursor(f);
       if (gSoloFollowStrip != -1) ClearAllSolos(1);
       std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Reset-Chan-Order");
       AddUndoPoint(0, 0);
@@ -195,7 +136,7 @@ int OnZoomMixerTitleClick() {
     return 1;
   }
   if (IsKeyDown(VK_SHIFT)) {
-    LocateZoomMixerCursor();
+    LocateZoomFamilyCursor(f);
     if (gSoloFollowStrip != -1) ClearAllSolos(1);
     std::snprintf(gUndoPointName, sizeof gUndoPointName, "_Re-Order Chans");
     AddUndoPoint(0, 0);
@@ -203,23 +144,23 @@ int OnZoomMixerTitleClick() {
       MoveSelectedStripsTo(gEditStrip);
     } else {
       gModuleDragArmed = 1;
-      BeginStripReorderDrag(VN_ZOOM);
+      BeginStripReorderDrag(f.viewNumber);
     }
     return 1;
   }
   RECT strip{0, gTitleBarHeight, v.clientRect.right, v.moduleTop};
   ClipCursorToClientRect(v.window, &strip);
   gModuleDragArmed = 1;
-  LocateZoomMixerCursor();
+  LocateZoomFamilyCursor(f);
   ClickSelectStrip(0);
   return 1;
 }
 
-int OnZoomMixerTitleRightClick() {
-  MixerViewState& v = V();
+int OnZoomFamilyTitleRightClick(const ZoomFamily& f) {
+  MixerViewState& v = *f.view;
   const POINT p{gDragState.cursorX, gDragState.cursorY};
   if (PtInRect(&v.buttonRect, p)) {
-    ToggleZoomMixerLock();
+    ToggleZoomFamilyLock(f);
     return 1;
   }
   if (PtInRect(&v.titleRect, p)) {
@@ -229,8 +170,9 @@ int OnZoomMixerTitleRightClick() {
   return 0;
 }
 
-LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  MixerViewState& v = V();
+LRESULT ZoomFamilyWndProc(const ZoomFamily& f, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MixerViewState& v = *f.view;
+  const ViewMouseInput& kMouseInput = *f.mouse;
   switch (msg) {
     case WM_SETFOCUS:
       gLastFocusWindow = hwnd;
@@ -247,7 +189,7 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!wParam) EndViewDragConfinement(kMouseInput);
       break;
     case WM_PAINT:
-      Paint(hwnd);
+      Paint(f, hwnd);
       return 0;
     case WM_ERASEBKGND:
     case WM_NCPAINT:
@@ -268,7 +210,7 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_CLOSE:
-      HideZoomMixerWindow();
+      HideZoomFamilyWindow(f);
       return 0;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -281,7 +223,7 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZING: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (r == nullptr) return TRUE;
-      SnapSizing(static_cast<int>(wParam), r);
+      SnapSizing(f, static_cast<int>(wParam), r);
       if (wParam != WMSZ_TOP && wParam != WMSZ_BOTTOM) v.layoutChanged = 1;
       const int32_t visible = (r->bottom - r->top) - v.moduleTop - gThickFrameExtraHeight;
       if (v.scrollY + visible > v.moduleHeight) v.scrollY = std::max<int32_t>(0, v.moduleHeight - visible);
@@ -292,7 +234,7 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       gTouchMouseThrough = 1;
       return TRUE;
     case WM_EXITSIZEMOVE:
-      ExitSizeMove(hwnd);
+      ExitSizeMove(f, hwnd);
       return 0;
     case WM_NCLBUTTONDOWN:
       gModuleDragArmed = 0;
@@ -318,21 +260,21 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       gModuleDragArmed = 0;
       ClipCursorToRect(nullptr);
       if (GetCapture() == hwnd) ReleaseCapture();
-      if (v.grabActive) EndZoomMixerGrabScroll();
+      if (v.grabActive) EndZoomFamilyGrabScroll(f);
       return 0;
     case WM_MOUSEWHEEL: {
       if (gDragState.mode != 0 || gDragState.polledMode != 0 || v.grabActive) return 0;
       const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      StepZoomMixerHotStrip(delta > 0 ? 0 : 1, IsKeyDown(VK_SHIFT) ? 1 : 0);
+      StepZoomFamilyHotStrip(f, delta > 0 ? 0 : 1, IsKeyDown(VK_SHIFT) ? 1 : 0);
       return 0;
     }
     case WM_KEYDOWN:
-      Key(wParam, false);
+      Key(f, wParam, false);
       return 0;
     case WM_KEYUP:
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
+      if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(f, wParam, true);
       break;
     case WM_TOUCH:
       if (OnWmTouch(hwnd, wParam, lParam)) return 0;
@@ -347,10 +289,10 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ViewTouchMove(kMouseInput, static_cast<int>(wParam));
       return 0;
     case WMU_TOUCH_FLICK_LEFT:
-      StepZoomMixerHotStrip(0, 1);
+      StepZoomFamilyHotStrip(f, 0, 1);
       return 0;
     case WMU_TOUCH_FLICK_RIGHT:
-      StepZoomMixerHotStrip(1, 1);
+      StepZoomFamilyHotStrip(f, 1, 1);
       return 0;
     case WMU_TOUCH_PRIMARY_MOVE:
       gActiveContact = static_cast<int32_t>(wParam);
@@ -360,4 +302,79 @@ LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void ZoomFamilyReleaseIdle() {
+  if (gReorderActive) EndStripReorderDrag();
+  else if (gSelectRangeActive) gSelectAnchor = gSelectLast;
+}
+
+bool ZoomFamilyArmedMove(const ZoomFamily& f) {
+  if (gReorderActive) {
+    BeginStripReorderDrag(f.viewNumber);
+  } else if (gSelectRangeActive || gSelectLast != -1) {
+    if (!ViewCursorAboveModules(*f.mouse)) return true;
+    LocateZoomFamilyCursor(f);
+    ClickSelectStrip(1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ZoomFamilyRightClick(const ZoomFamily& f, HWND hwnd) {
+  if (IsKeyDown(VK_MENU)) {
+    gAltTapped = 0;
+    LocateZoomFamilyCursor(f);
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_LBUTTON)) {
+    LocateZoomFamilyCursor(f);
+    ShowChannelMemoryMenu(hwnd);
+  } else if (IsKeyDown(VK_CONTROL)) {
+    ShowFullMixerFromZoomFamily(f);
+  } else if (IsKeyDown(VK_SHIFT)) {
+    LocateZoomFamilyCursor(f);
+    ShowWideMixer(gEditChannel);
+  } else if (!DispatchZoomFamilyRightClick(f)) {
+    ShowZoomFamilyChannelMenu(f, 1);
+  }
+}
+
+// ============================================================================================
+// The Zoom view
+// ============================================================================================
+namespace {
+extern const ViewMouseInput kZoomMouse;
+}  // namespace
+
+const ZoomFamily kZoomFamily{
+    &gZoomView,  VN_ZOOM,       MV_ZOOM,           WK_ZOOM,          1,   4, "KUV_ZOOMMIXER", "Z Mixer",
+    MixerNames,  40005,         TMU_REDRAW_ZOOM,   18,               ZoomClickRows,     320, ZoomRightClickRows,
+    320,         ZoomDisplayRows, 270,             StepZoomMixerSectionUp, StepZoomMixerSectionDown,
+    HandleSectionKey, &kZoomMouse,
+};
+
+namespace {
+const ViewMouseInput kZoomMouse{
+    &gZoomView,
+    VN_ZOOM,
+    [] { OnZoomMixerTitleClick(); },
+    DispatchZoomMixerClick,
+    ScrollZoomMixerStripRight,
+    ScrollZoomMixerStripLeft,
+    BeginZoomMixerGrabScroll,
+    EndZoomMixerGrabScroll,
+    [] {
+      if (!OnZoomMixerTitleRightClick()) ClearSelection();
+    },
+    [](HWND hwnd) { ZoomFamilyRightClick(kZoomFamily, hwnd); },
+    ZoomFamilyReleaseIdle,
+    [] { return ZoomFamilyArmedMove(kZoomFamily); },
+};
+}  // namespace
+
+int OnZoomMixerTitleClick() { return OnZoomFamilyTitleClick(kZoomFamily); }
+int OnZoomMixerTitleRightClick() { return OnZoomFamilyTitleRightClick(kZoomFamily); }
+LRESULT ZoomMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ZoomFamilyWndProc(kZoomFamily, hwnd, msg, wParam, lParam);
 }
