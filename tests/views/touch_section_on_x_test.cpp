@@ -1,7 +1,8 @@
 // The built program on a virtual X server: in the Touch mixer a click on a strip's EQ cell
 // brings up the "T Section" window beside the pointer on the Equalizer page; a drag on band 1's
 // gain fader moves its marker and changes its value text on the screen; a quick right click on
-// the page closes the window. The test fails, never skips, when a tool is missing or the server,
+// the page closes the window, and the Zoom view then shows the input's band 1 gain apart from
+// the next input's. The test fails, never skips, when a tool is missing or the server,
 // the program or a view does not come up in time.
 #include <chrono>
 #include <cstdio>
@@ -84,8 +85,10 @@ TEST_F(TouchSectionOnXTest, AnEqCellOpensThePageAtThePointerWhereABandGainDragsA
   ASSERT_EQ(XProgram::MissingTool(), "") << "a tool the test drives the server with is missing";
   x_ = std::make_unique<XProgram>("kuv_touch_section_on_x");
   WritePreferences();
-  ASSERT_TRUE(x_->StartServer()) << "the virtual X server did not start";
+  // Tall enough for the Zoom view to show band 1 of the EQ without scrolling.
+  ASSERT_TRUE(x_->StartServer("1280x1400x24")) << "the virtual X server did not start";
   ASSERT_TRUE(x_->StartProgram()) << "the main window never showed";
+  const std::string main = x_->WindowNamed("KUV", true);
 
   // View / Touch Mixer, and its first strip found by the top of an input module (the two edge
   // columns left out: the hot strip carries its marker there).
@@ -160,6 +163,40 @@ TEST_F(TouchSectionOnXTest, AnEqCellOpensThePageAtThePointerWhereABandGainDragsA
                     " click 3"),
             0);
   EXPECT_TRUE(x_->WaitWindow("T Section", false)) << "the quick right click did not close the window";
+
+  // The Zoom view follows: input 1's band 1 gain text differs from input 2's at rest.
+  ASSERT_TRUE(x_->MenuCommand("windowfocus --sync " + main + " key alt+v", "z",
+                              [&] { return !x_->WindowNamed("Z Mixer", true).empty(); }))
+      << "View / Zoom Mixer did not open the Zoom view";
+  int zoomX = 0, zoomY = 0, zoomW = 0, zoomH = 0;
+  ASSERT_TRUE(x_->Geometry(x_->WindowNamed("Z Mixer", true), zoomX, zoomY, zoomW, zoomH));
+  const int zoomModule = SkinModuleSlot(CK_INPUT, 1);
+  const int zoomStripW = SkinInfo(zoomModule).bmWidth;
+  const std::vector<uint32_t> zoomPlate = BitmapPixels(SkinHandle(zoomModule), 2, 0, zoomStripW - 4, 17);
+  int zoomOriginX = -1, zoomOriginY = -1;
+  ASSERT_TRUE(x_->WaitFor([&] {
+    for (const POINT& p : Find(zoomPlate, zoomStripW - 4, 17, zoomX, zoomY, zoomW, zoomH)) {
+      zoomOriginX = p.x - 2 - ((p.x - 2 - zoomX) / zoomStripW) * zoomStripW;
+      zoomOriginY = p.y;
+      return true;
+    }
+    return false;
+  }, 300)) << "no Zoom input module on the screen";
+  const DisplayRow* zoomGain = nullptr;
+  for (int i = 0; ZoomDisplayRows[i].kind != -1; ++i)
+    if (ZoomDisplayRows[i].kind == CK_INPUT && ZoomDisplayRows[i].param == CP_IN_EQ1_GAIN &&
+        ZoomDisplayRows[i].renderer == DrawValueText)
+      zoomGain = &ZoomDisplayRows[i];
+  ASSERT_NE(zoomGain, nullptr);
+  const RECT& g = zoomGain->drawRect;
+  ASSERT_LT(zoomOriginY + g.bottom, zoomY + zoomH) << "the Zoom view does not show band 1's gain unscrolled";
+  EXPECT_TRUE(x_->WaitFor([&] {
+    const std::vector<uint32_t> first = Pixels(zoomOriginX + g.left, zoomOriginY + g.top, g.right - g.left + 1,
+                                               g.bottom - g.top + 1);
+    const std::vector<uint32_t> second = Pixels(zoomOriginX + zoomStripW + g.left, zoomOriginY + g.top,
+                                                g.right - g.left + 1, g.bottom - g.top + 1);
+    return !first.empty() && !second.empty() && first != second;
+  }, 300)) << "the Zoom view does not show input 1's new band 1 gain";
 }
 
 }  // namespace
