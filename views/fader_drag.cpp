@@ -33,20 +33,6 @@ void RestoreHitContext(const HitSnapshot* s) {
 }
 
 namespace {
-struct KnobGeometry {
-  MixerViewState* view;
-  int32_t stripX;
-  bool touchView;
-};
-
-// The geometry of the hit view, any strip view.
-bool HitGeometry(KnobGeometry& g) {
-  HitStrip s;
-  if (!LocateHitStrip(s)) return false;
-  g = {s.view, s.stripX, s.touchView};
-  return true;
-}
-
 int32_t Working(int mixer, int channel, int param) {
   if (mixer < 0 || mixer >= MIXER_COUNT || channel < 0 || channel >= CHANNEL_COUNT || param < 0 || param >= PARAM_COUNT)
     return 0;
@@ -61,8 +47,8 @@ void RedrawRow(int strip, int param) {
 }  // namespace
 
 void BeginFaderDrag() {
-  KnobGeometry g;
-  if (!HitGeometry(g)) return;
+  HitStrip g;
+  if (!LocateHitStrip(g)) return;
   MixerViewState& v = *g.view;
   EnterCriticalSection(&gFaderGangLock);
   gCurrentControl.handler = DragFader;
