@@ -375,6 +375,37 @@ TEST_F(TouchSectionTest, PatchSwitchesToggleOnlyWithEffectsAndTheirGangComesAlon
   EXPECT_EQ(gGangList[1], ChannelToStrip(0, member));
 }
 
+// A drag up on band 1's gain fader raises the hot channel's gain, its marker and text follow,
+// and the other views are told to redraw the parameter.
+TEST_F(TouchSectionTest, ADragOnABandGainFaderSetsTheHotChannelAndMovesItsMarker) {
+  gChannelParams[0][2][CP_IN_EQ1_GAIN] = 30;
+  Open(2, TSP_EQUALIZER);
+  TouchSectionState& s = gTouchSection;
+  const RECT marker{71, 204, 136, 396}, text{72, 148, 123, 169};
+  const std::vector<DWORD> markerBefore = Pixels(s.bufferDc, marker), textBefore = Pixels(s.bufferDc, text);
+  static std::vector<int> sZoomDraws;
+  sZoomDraws.clear();
+  gViewCallHook = [](ViewCall call, int view, int, int b) {
+    if (call == VIEW_DRAW_PARAM && view == VN_ZOOM && b == CP_IN_EQ1_GAIN) sZoomDraws.push_back(b);
+  };
+  POINT p{103, s.moduleRect.top + 298};
+  ClientToScreen(s.window, &p);
+  KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+  Pump();
+  for (int step = 1; step <= 6; ++step) {
+    KuvInjectMouse(WM_MOUSEMOVE, p.x, p.y - 10 * step, 0, 0);
+    Pump();
+  }
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y - 60, 0, 0);
+  Pump();
+  gViewCallHook = nullptr;
+  EXPECT_GT(gChannelParams[0][2][CP_IN_EQ1_GAIN], 30);
+  EXPECT_NE(Pixels(s.bufferDc, marker), markerBefore);
+  EXPECT_NE(Pixels(s.bufferDc, text), textBefore);
+  EXPECT_FALSE(sZoomDraws.empty());
+  EXPECT_TRUE(s.visible);
+}
+
 // A page value outside 0-9 has no tables: its walks match and draw nothing.
 TEST_F(TouchSectionTest, APageOutsideTheTenHasNoRows) {
   Open(0, TSP_AUX_SENDS);
