@@ -231,16 +231,7 @@ void ApplyFullMixerSkinGeometry() {
   const int32_t width = ModuleWidth(), height = ModuleHeight();
   if (width > 0 && height > 0 && (width != v.stripWidth || height != v.moduleHeight)) {
     EnterCriticalSection(&gDisplayLock);
-    if (v.backBuffer != nullptr) {
-      // The buffer's DC is made anew so that the old section is selected nowhere.
-      DeleteDC(v.bufferDc);
-      v.bufferDc = CreateCompatibleDC(v.windowDc);
-      if (gUiFont != nullptr) SelectObject(v.bufferDc, gUiFont);
-      SetBkMode(v.bufferDc, TRANSPARENT);
-      DeleteObject(v.backBuffer);
-      v.backBuffer = nullptr;
-      v.backBufferBits = nullptr;
-    }
+    DropViewBackBuffer(v);
     v.stripWidth = width;
     v.moduleHeight = height;
     LeaveCriticalSection(&gDisplayLock);

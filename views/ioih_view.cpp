@@ -60,16 +60,13 @@ void PaceForEngine() {
   if (gEngineRunning) Sleep(1);
 }
 
-// Module height and top, and the tracking limits that hold the window to them.
+// Strip width, module height and top from the skin and the title bar.
 void ApplyGeometry() {
   MixerViewState& v = V();
   v.stripWidth = ModuleWidth();
   v.moduleHeight = ModuleHeight();
   v.moduleTop = gTitleBarHeight + NameStripHeight();
-  v.minTrackWidth = v.stripWidth + gThickFrameExtraWidth;
-  v.maxTrackWidth = IOIH_CHANNELS * v.stripWidth + gThickFrameExtraWidth;
-  v.minTrackHeight = v.moduleTop + v.moduleHeight + gThickFrameExtraHeight;
-  v.maxTrackHeight = v.minTrackHeight;
+  UpdateIoihMixerTrackLimits();
 }
 
 // As many strips as the screen holds, at most 120: all of them are rendered.
@@ -82,6 +79,27 @@ bool MakeBackBuffer() {
   return true;
 }
 }  // namespace
+
+void UpdateIoihMixerTrackLimits() {
+  MixerViewState& v = V();
+  const int32_t width = ModuleWidth();
+  v.minTrackWidth = width + gThickFrameExtraWidth;
+  v.maxTrackWidth = IOIH_CHANNELS * width + gThickFrameExtraWidth;
+  v.minTrackHeight = gTitleBarHeight + NameStripHeight() + ModuleHeight() + gThickFrameExtraHeight;
+  v.maxTrackHeight = v.minTrackHeight;
+}
+
+void RenewIoihMixerFrame() {
+  MixerViewState& v = V();
+  if (v.window == nullptr) return;
+  const int32_t width = v.stripWidth, height = v.moduleHeight;
+  EnterCriticalSection(&gDisplayLock);
+  ApplyGeometry();
+  if (width != v.stripWidth || height != v.moduleHeight) DropViewBackBuffer(v);
+  LeaveCriticalSection(&gDisplayLock);
+  LayoutIoihMixer(nullptr);
+  RebuildIoihMixerBuffer();
+}
 
 // ============================================================================================
 // Window life
@@ -111,8 +129,10 @@ void DestroyIoihMixerWindow() { CloseViewFrame(V()); }
 void ShowIoihMixerWindow() {
   MixerViewState& v = V();
   if (v.window == nullptr) return;
-  if (v.layoutChanged || v.fullRenderPending) {
+  if (v.fullRenderPending) {
     v.fullRenderPending = 0;
+    RenewIoihMixerFrame();
+  } else if (v.layoutChanged) {
     RefreshIoihMixer(0);
   }
   v.visible = 1;

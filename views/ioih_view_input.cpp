@@ -82,6 +82,10 @@ void Key(WPARAM key, bool alt) {
 
 void Paint(HWND hwnd) {
   MixerViewState& v = V();
+  if (v.fullRenderPending) {
+    v.fullRenderPending = 0;
+    RenewIoihMixerFrame();
+  }
   EnterCriticalSection(&gDisplayLock);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -176,6 +180,7 @@ LRESULT IoihMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
       if (mmi == nullptr || v.stripWidth == 0) break;
+      UpdateIoihMixerTrackLimits();  // a new title-bar size changes the height
       mmi->ptMinTrackSize.x = v.minTrackWidth;
       mmi->ptMinTrackSize.y = v.minTrackHeight;
       mmi->ptMaxTrackSize.x = v.maxTrackWidth;

@@ -76,3 +76,14 @@ void RedrawViewAfterSizing(MixerViewState& v, HWND hwnd, const RECT& area, UINT 
   if (v.pendingRedraws > 0) --v.pendingRedraws;
   LeaveCriticalSection(&gDisplayLock);
 }
+
+void DropViewBackBuffer(MixerViewState& v) {
+  if (v.backBuffer == nullptr) return;
+  DeleteDC(v.bufferDc);
+  v.bufferDc = CreateCompatibleDC(v.windowDc);
+  if (gUiFont != nullptr) SelectObject(v.bufferDc, gUiFont);
+  SetBkMode(v.bufferDc, TRANSPARENT);
+  DeleteObject(v.backBuffer);
+  v.backBuffer = nullptr;
+  v.backBufferBits = nullptr;
+}

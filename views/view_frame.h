@@ -13,6 +13,9 @@ bool MakeViewBackBuffer(MixerViewState& v, int32_t width, int32_t height);
 // The two 2-pixel hot-marker bars of the strip at client x, from the module top down, drawn on
 // the window.
 void FillViewHotMarker(const MixerViewState& v, int32_t x);
+// Deletes the back buffer (a new skin changed the strip or module size); the buffer DC is made
+// anew so that the old section is selected nowhere. The caller holds gDisplayLock.
+void DropViewBackBuffer(MixerViewState& v);
 // Puts the cursor at client x of the window, at the height it has (edge scrolls keep it at the
 // edge they scroll).
 void PutCursorAtClientX(HWND window, int32_t x);

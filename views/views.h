@@ -572,6 +572,10 @@ void ShowIoihMixerWindow();
 void HideIoihMixerWindow();
 void LayoutIoihMixer(const RECT* proposed);
 void RebuildIoihMixerBuffer();
+// The tracking limits from the skin and the title bar: whole strips, one fixed height.
+void UpdateIoihMixerTrackLimits();
+// A new skin or title-bar size: geometry, layout and a whole render.
+void RenewIoihMixerFrame();
 void DrawIoihMixerTitle(int repaintBar);
 void DrawIoihMixerNameStripBack(HDC dc);
 void DrawIoihMixerChannelNames();

@@ -308,6 +308,19 @@ TEST_F(IoihViewTest, TheWindowKeepsItsHeightAndSizesInWholeStrips) {
   SendMessage(v.window, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&wide));
   EXPECT_EQ(wide.right, 120 * v.stripWidth + gThickFrameExtraWidth);
   EXPECT_EQ(wide.left, 0);
+  // Large title bars: the module moves below the taller title and the window grows with it.
+  const int32_t top = v.moduleTop;
+  for (int large : {2, 0}) {
+    gPrefs.touchScreenMode = large;
+    RelayoutForTitleBarSize();
+    UpdateWindow(v.window);
+    Pump();
+    EXPECT_EQ(v.moduleTop, gTitleBarHeight + SkinInfo(SB_Z_CLIENT).bmHeight);
+    EXPECT_EQ(v.moduleTop > top, large == 2);
+    RECT now;
+    GetWindowRect(v.window, &now);
+    EXPECT_EQ(now.bottom - now.top, v.moduleTop + v.moduleHeight + gThickFrameExtraHeight) << large;
+  }
 }
 
 TEST_F(IoihViewTest, AQuickRightClickOpensTheChannelMenuAndAHeldOneDoesNothing) {

@@ -136,8 +136,14 @@ TEST_F(IoihViewOnXTest, TheViewStepsTogglesAndMenusTheInterfaceSettings) {
   const std::vector<uint32_t> at30 = gainText();
   ASSERT_FALSE(at30.empty());
   const ControlRow& step = RowOf(CP_IN_IOIH_GAIN, StepIoihValue);
-  ASSERT_TRUE(Click(originX + (step.hitRect.left + step.hitRect.right) / 2, originY + step.hitRect.top + 3));
-  EXPECT_TRUE(x_->WaitFor([&] { return Frames("frame 50000 8 0 31") == 1; }, 300)) << Report();
+  // A click the loaded server delivers with its release 200 ms late counts as held (it opens
+  // the popup fader, which the release closes again): the click is then made again.
+  bool stepped = false;
+  for (int attempt = 0; attempt < 3 && !stepped; ++attempt) {
+    ASSERT_TRUE(Click(originX + (step.hitRect.left + step.hitRect.right) / 2, originY + step.hitRect.top + 3));
+    stepped = x_->WaitFor([&] { return Frames("frame 50000 8 0 31") == 1; }, 100);
+  }
+  EXPECT_TRUE(stepped) << Report();
   std::vector<uint32_t> at31;
   EXPECT_TRUE(x_->WaitFor([&] {
     at31 = gainText();
