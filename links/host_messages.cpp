@@ -102,8 +102,8 @@ struct ClearingForNetwork {
 // Applying: session, scenes, engine
 // =============================================================================================
 int32_t CloseHostSession() {
-  // The copy is the host's session: nothing of it is saved here, and solos are cleared without
-  // asking the host, whose own close follows.
+  // The copy is the host's session, which the host itself closed: nothing of it is saved here,
+  // and nothing of the clearing is asked of the host.
   if (gEngineRunning) MirrorEngineStopped();
   gSessionModified = 0;
   ClearingForNetwork clearing;

@@ -66,3 +66,8 @@ struct NetWriter {
     h.I32(payloadBytes);
   }
 };
+
+// Payload parts both directions write: a mixer and its 156 labels back to back; a mixer and its
+// strip order (order, else the table), or -1 and all 25 orders. false for a mixer outside.
+bool WriteMixerLabels(NetWriter& w, int32_t mixer);
+bool WriteStripOrders(NetWriter& w, int32_t mixer, const int32_t* order);
