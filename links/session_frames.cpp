@@ -254,7 +254,7 @@ bool TakeSession(Incoming& in, const uint8_t* payload) {
   gApplyingHostChange = 1;
   gSessionModified = 0;
   const int32_t taken = TakeSessionImage(*image, in.file.data());
-  std::snprintf(gSessionPath, sizeof gSessionPath, "%s", reinterpret_cast<const char*>(payload + 4));
+  if (taken == 0) std::snprintf(gSessionPath, sizeof gSessionPath, "%s", reinterpret_cast<const char*>(payload + 4));
   UpdateMainTitleStrip(1);
   gSessionModified = 0;
   gApplyingHostChange = applying;
