@@ -458,7 +458,10 @@ TEST_F(SessionSyncTest, ReceivedFileNamesKeepOnlyTheirLastPartInsideTheMixFolder
     char out[MAX_PATH] = "";
     const bool ok = ReceivedFileTarget(c.name.c_str(), out);
     EXPECT_EQ(ok, !c.target.empty()) << c.name;
-    if (ok) EXPECT_EQ(std::filesystem::path(out).lexically_normal(), std::filesystem::path(mix + c.target).lexically_normal()) << c.name;
+    if (ok) {
+      EXPECT_EQ(std::filesystem::path(out).lexically_normal(), std::filesystem::path(mix + c.target).lexically_normal())
+          << c.name;
+    }
   }
 }
 
