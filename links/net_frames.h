@@ -13,6 +13,13 @@ constexpr int32_t NET_HOST_TYPE_LAST = 40769;
 constexpr int32_t NET_REMOTE_TYPE_FIRST = 30100;  // remote to host
 constexpr int32_t NET_REMOTE_TYPE_LAST = 30750;
 
+// The little-endian 32-bit word at index of a payload.
+inline int32_t NetWord(const uint8_t* payload, int index) {
+  const uint8_t* p = payload + 4 * index;
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
 // What a frame's payload is against its type's layout.
 enum NetLayoutCheck : int32_t {
   NET_LAYOUT_OK = 0,
