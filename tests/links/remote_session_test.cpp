@@ -223,12 +223,6 @@ TEST_F(RemoteSessionTest, AHostThatGoesAwayMidSyncLeavesTheConsoleAsItWas) {
 // A host that breaks the rules, before or during the sync: each bad frame ends the session (the
 // remote closes the connection) with nothing of the host's copy left applied.
 TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) {
-  auto hex32 = [](int32_t v) {
-    char b[12];
-    const uint32_t u = static_cast<uint32_t>(v);
-    std::snprintf(b, sizeof b, "%02X%02X%02X%02X", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
-    return std::string(b);
-  };
   // Some channels of the host's session are applied before the bad frame comes.
   const std::string prefix = "replay " + capture_ + " 0 " + std::to_string(FrameIndex(NM_SESSION_PARAMS) + 300) + "\n";
   const std::string labels = std::to_string(NM_SESSION_LABELS), order = std::to_string(NM_SESSION_ORDER);
@@ -249,7 +243,7 @@ TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) 
       {"an FX state longer than its frame", "frame 40754 0 f:128:Host 1000 z:10\n"},
       {"an FX patch record of kind 7", "frame 40755 7 0 0 0 0 0\n"},
       {"a session end without its NUL", "frame 40769 10 r:260:41\n"},
-      {"a byte count of 0x7FFFFFFF", "raw " + hex32(NM_SESSION_PARAMS) + hex32(0x7FFFFFFF) + "\n"},
+      {"a byte count of 0x7FFFFFFF", "raw " + Hex32(NM_SESSION_PARAMS) + Hex32(0x7FFFFFFF) + "\n"},
       {"a request type from the host", "ints 30400 0 2 127 0\n"},
   };
   for (const Case& c : cases) {
