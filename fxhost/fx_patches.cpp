@@ -145,7 +145,8 @@ void EmptySoloPatch(FxSoloPatch& p, bool release) {
 }
 
 void ClearOne(int patch, int mixer, int channel) {
-  if (gNetworkMode == NET_MODE_REMOTE) {
+  // A remote asks its host, unless this is the host's own clear arriving.
+  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) {
     SendPatchMessage(patch == 0 ? NM_CLEAR_PRE_FX_REQ : NM_CLEAR_POST_FX_REQ, mixer, channel, 0, 0, 0);
     return;
   }
@@ -188,7 +189,7 @@ void ClearPostPatch(int mixer, int channel, int onlyThisChannel) { ClearPatch(1,
 void ClearSoloPatch(int bus) {
   if (bus < 0 || bus > 1) return;
   Undo("_Clr Solo FX");
-  if (gNetworkMode == NET_MODE_REMOTE) {
+  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) {
     SendPatchMessage(NM_CLEAR_SOLO_FX_REQ, bus, 0, 0, 0, 0);
     return;
   }

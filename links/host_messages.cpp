@@ -12,6 +12,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "files/mix_file_paths.h"
 #include "fxhost/fxhost.h"
 #include "links/net_codec.h"
 #include "links/net_host.h"
@@ -53,9 +54,7 @@ const NetLayout kHostLayouts[] = {
     {40432, NET_LK_INTS, 3, 0, 0},      {40434, NET_LK_INTS, 2, 0, 0},     {40436, NET_LK_INTS, 4, 0, 0},
     {40440, NET_LK_INTS, 4, 0, 0},      {40442, NET_LK_INTS, 2, 0, 0},     {40444, NET_LK_INTS, 1, 0, 0},
     {40446, NET_LK_INTS, 3, 0, 0},
-    // dialogue, rights and lists (40600 and 40730 are read by their own rules); NM_HELLO carries
-    // the host's challenge and proof behind slot and version
-    {40300, NET_LK_INTS, 2 + (NET_NONCE_BYTES + NET_PROOF_BYTES) / 4, 0, 0},
+    // dialogue, rights and lists (40300, 40600 and 40730 are read by their own rules)
     {40602, NET_LK_INTS, 1, 0, 0},      {40604, NET_LK_INTS, 0, 0, 0},     {40700, NET_LK_INTS, 1, 0, 0},
     {40710, NET_LK_TEXT, 1, 260, 0},    {40712, NET_LK_INTS, 0, 0, 0},     {40714, NET_LK_TEXT, 1, 32, 0},
     {40716, NET_LK_TEXT, 1, 32, 0},     {40722, NET_LK_TEXT, 1, 64, 0},    {40724, NET_LK_INTS, 3, 0, 0},
@@ -69,7 +68,7 @@ bool SessionOrFileType(int32_t type) {
 // =============================================================================================
 // Reading
 // =============================================================================================
-int32_t W(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
+int32_t W(const uint8_t* payload, int index) { return NetWord(payload, index); }
 const char* TextAt(const uint8_t* payload, int ints) { return reinterpret_cast<const char*>(payload + 4 * ints); }
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 bool Flag(int32_t v) { return v == 0 || v == 1; }
@@ -103,8 +102,8 @@ struct ClearingForNetwork {
 // Applying: session, scenes, engine
 // =============================================================================================
 int32_t CloseHostSession() {
-  // The copy is the host's session: nothing of it is saved here, and solos are cleared without
-  // asking the host, whose own close follows.
+  // The copy is the host's session, which the host itself closed: nothing of it is saved here,
+  // and nothing of the clearing is asked of the host.
   if (gEngineRunning) MirrorEngineStopped();
   gSessionModified = 0;
   ClearingForNetwork clearing;
@@ -272,7 +271,7 @@ int32_t ChannelMessage(int32_t type, const uint8_t* payload) {
     }
     case NM_SET_LABEL: {
       const char* text = TextAt(payload, 3);
-      const int32_t colour = ReadNetI32(payload + 12 + std::strlen(text) + 1);
+      const int32_t colour = NetWord(payload + 12 + std::strlen(text) + 1, 0);
       return Done(StorePeerLabel(W(payload, 0), W(payload, 1), W(payload, 2), text, colour));
     }
     case NM_SET_MIXER_LABELS: return Done(StorePeerMixerLabels(W(payload, 0), TextAt(payload, 1)));
@@ -407,6 +406,8 @@ int32_t ApplySoloState(const uint8_t* payload, int32_t n) {
 // =============================================================================================
 NetLayoutCheck CheckSpecialLayout(int32_t type, const uint8_t* payload, int32_t n) {
   switch (type) {
+    case NM_HELLO:  // slot and version; what follows depends on the version, which OnHostHello reads
+      return n >= 8 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     case NM_SELECT_CHANNELS:  // (mixer, channel) pairs, then -1
       return n >= 4 && (n - 4) % 8 == 0 && (n - 4) / 8 <= MIXER_COUNT * CHANNEL_COUNT && W(payload, (n - 4) / 4) == -1
                  ? NET_LAYOUT_OK
@@ -434,7 +435,7 @@ NetLayoutCheck CheckSpecialLayout(int32_t type, const uint8_t* payload, int32_t 
 NetLayoutCheck CheckHostMessageLayout(int32_t type, const uint8_t* payload, int32_t n) {
   if (n < 0 || (n > 0 && payload == nullptr)) return NET_LAYOUT_BAD;
   if (SessionOrFileType(type)) return CheckSessionFrameLayout(type, payload, n);
-  if (type == NM_SELECT_CHANNELS || type == NM_SOLO_STATE || type == NM_MESSAGE_BOX)
+  if (type == NM_HELLO || type == NM_SELECT_CHANNELS || type == NM_SOLO_STATE || type == NM_MESSAGE_BOX)
     return CheckSpecialLayout(type, payload, n);
   return CheckNetLayout(kHostLayouts, sizeof kHostLayouts / sizeof kHostLayouts[0], type, payload, n);
 }
@@ -456,7 +457,8 @@ int32_t ExecuteHostMessage(int32_t type, const uint8_t* payload, int32_t n) {
     case NM_CLEAR_LABELS: {
       const int32_t mixer = W(payload, 0);
       if (!InRange(mixer, -1, MIXER_COUNT - 1)) return kUnsound;
-      if (type == NM_CLEAR_TO_DEFAULT && mixer == -1) ClearAllMixersToDefault(0);
+      // The host's own default template is not here: the copy takes the built-in defaults.
+      if (type == NM_CLEAR_TO_DEFAULT && mixer == -1) ClearAllMixersTo(0, 0);
       else if (type == NM_CLEAR_TO_DEFAULT) ClearMixer(mixer, 0);
       else if (mixer == -1) ClearAllLabels(0);
       else ClearMixerLabels(mixer, 0);

@@ -1,15 +1,11 @@
-// Little-endian reading and bounded writing of console-network payloads, shared by the builders
+// Text fields and bounded little-endian writing of console-network payloads, shared by the builders
 // and decoders of both directions.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-inline int32_t ReadNetI32(const uint8_t* p) {
-  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  return static_cast<int32_t>(v);
-}
+#include "links/net_frames.h"
 
 // Bytes of a NUL-terminated text at p of at most max bytes (NUL included) inside avail; 0 if none.
 inline int32_t NetTextBytes(const uint8_t* p, int32_t avail, int32_t max) {
@@ -70,3 +66,8 @@ struct NetWriter {
     h.I32(payloadBytes);
   }
 };
+
+// Payload parts both directions write: a mixer and its 156 labels back to back; a mixer and its
+// strip order (order, else the table), or -1 and all 25 orders. false for a mixer outside.
+bool WriteMixerLabels(NetWriter& w, int32_t mixer);
+bool WriteStripOrders(NetWriter& w, int32_t mixer, const int32_t* order);

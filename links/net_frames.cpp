@@ -72,12 +72,12 @@ NetLayoutCheck CheckNetLayout(const NetLayout* table, int32_t count, int32_t typ
     }
     case NET_LK_ORDER: {
       if (n < 4) return NET_LAYOUT_BAD;
-      const int32_t count = ReadNetI32(payload) == -1 ? 25 * 150 : 150;
+      const int32_t count = NetWord(payload, 0) == -1 ? 25 * 150 : 150;
       return n == 4 + count * 4 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
     case NET_LK_FX_STATE: {
       if (n < 12) return NET_LAYOUT_BAD;
-      const int32_t bytes = ReadNetI32(payload + 8);
+      const int32_t bytes = NetWord(payload, 2);
       return bytes >= 0 && bytes == n - 12 ? NET_LAYOUT_OK : NET_LAYOUT_BAD;
     }
   }
@@ -109,7 +109,7 @@ NetFeedResult FeedNetStream(NetStream& s, const uint8_t* chunk, int32_t length, 
   s.depth++;
   while (!s.broken && s.count - s.offset >= NET_FRAME_HEADER_BYTES) {
     const uint8_t* frame = s.bytes + s.offset;
-    const int32_t type = ReadNetI32(frame), n = ReadNetI32(frame + 4);
+    const int32_t type = NetWord(frame, 0), n = NetWord(frame, 1);
     if (type < firstType || type > lastType || n < 0 || n > NET_MAX_PAYLOAD_BYTES) {
       s.broken = 1;
       break;

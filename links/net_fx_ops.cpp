@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxEffects = FX_PATCH_SLOTS - 1;
 
-int32_t I32(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
+int32_t I32(const uint8_t* payload, int index) { return NetWord(payload, index); }
 
 bool ValidChannel(int32_t mixer, int32_t channel) {
   return mixer >= 0 && mixer < FX_MIXERS && channel >= 0 && channel < FX_CHANNELS;

@@ -141,18 +141,11 @@ bool BuildPayload(int32_t type, Writer& w, uint64_t socket) {
       break;
     }
     case NM_SET_MIXER_LABELS:
-      if (a.A < 0 || a.A >= MIXER_COUNT) return false;
-      w.I32(a.A);
-      for (int l = 0; l < LABEL_SLOTS; ++l) w.Text(gChannelLabels[a.A][l], LABEL_CHARS);
+      if (!WriteMixerLabels(w, a.A)) return false;
       break;
     case NM_REDRAW_LABELS: break;
     case NM_SET_CHANNEL_ORDER:
-      if (a.A < -1 || a.A >= MIXER_COUNT) return false;
-      w.I32(a.A);
-      if (a.A == -1)
-        for (int m = 0; m < MIXER_COUNT; ++m) w.Ints(gStripOrder[m], CHANNEL_COUNT);
-      else
-        w.Ints(Words() != nullptr ? Words() : gStripOrder[a.A], CHANNEL_COUNT);
+      if (!WriteStripOrders(w, a.A, Words())) return false;
       break;
     case NM_SET_GROUP:
     case NM_SET_LATCH:
@@ -285,6 +278,23 @@ constexpr int32_t kHostTypes[] = {
 static_assert(sizeof kHostTypes / sizeof kHostTypes[0] == 87, "every host-to-remote type has a layout");
 
 }  // namespace
+
+bool WriteMixerLabels(NetWriter& w, int32_t mixer) {
+  if (mixer < 0 || mixer >= MIXER_COUNT) return false;
+  w.I32(mixer);
+  for (int l = 0; l < LABEL_SLOTS; ++l) w.Text(gChannelLabels[mixer][l], LABEL_CHARS);
+  return true;
+}
+
+bool WriteStripOrders(NetWriter& w, int32_t mixer, const int32_t* order) {
+  if (mixer < -1 || mixer >= MIXER_COUNT) return false;
+  w.I32(mixer);
+  if (mixer == -1)
+    for (int m = 0; m < MIXER_COUNT; ++m) w.Ints(gStripOrder[m], CHANNEL_COUNT);
+  else
+    w.Ints(order != nullptr ? order : gStripOrder[mixer], CHANNEL_COUNT);
+  return true;
+}
 
 bool HostTypeHasLayout(int32_t type) {
   for (int32_t t : kHostTypes)

@@ -27,7 +27,7 @@ namespace {
 // =============================================================================================
 // Reading
 // =============================================================================================
-int32_t I32(const uint8_t* payload, int index) { return ReadNetI32(payload + 4 * index); }
+int32_t I32(const uint8_t* payload, int index) { return NetWord(payload, index); }
 
 // The text after `ints` words (the layout check found its NUL inside the frame).
 const char* TextAt(const uint8_t* payload, int ints) { return reinterpret_cast<const char*>(payload + 4 * ints); }

@@ -451,7 +451,8 @@ int32_t ConnectToHost(int mode) {
     sDropQuietly = 1;
     PostMessage(gMainWindow, WMU_NET_DROP_ALL, 0, 0);
   }
-  return 0;
+  // A host that closed during the entry has been left already: remote mode is not on.
+  return gRemoteSlots[0].socket == s ? 0 : 1;
 }
 
 // =============================================================================================

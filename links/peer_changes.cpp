@@ -50,7 +50,7 @@ bool StorePeerOrders(int32_t mixer, const uint8_t* words) {
   const int first = mixer == -1 ? 0 : mixer, last = mixer == -1 ? MIXER_COUNT - 1 : mixer;
   static int32_t orders[MIXER_COUNT][CHANNEL_COUNT];
   for (int m = first, row = 0; m <= last; ++m, ++row) {
-    for (int p = 0; p < CHANNEL_COUNT; ++p) orders[m][p] = ReadNetI32(words + 4 * (row * CHANNEL_COUNT + p));
+    for (int p = 0; p < CHANNEL_COUNT; ++p) orders[m][p] = NetWord(words, row * CHANNEL_COUNT + p);
     if (!IsPermutation(orders[m])) return false;  // every order is checked before any is taken
   }
   for (int m = first; m <= last; ++m) std::memcpy(gStripOrder[m], orders[m], sizeof orders[m]);
@@ -62,11 +62,11 @@ bool StorePeerOrders(int32_t mixer, const uint8_t* words) {
 }
 
 bool StorePeerGroup(bool latch, const uint8_t* payload) {
-  const int32_t index = ReadNetI32(payload);
+  const int32_t index = NetWord(payload, 0);
   if (!InRange(index, 0, GROUP_COUNT - 1)) return false;
   int32_t members[CHANNEL_COUNT];
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    members[c] = ReadNetI32(payload + 4 * (1 + c));
+    members[c] = NetWord(payload, 1 + c);
     if (!InRange(members[c], 0, latch ? 2 : 1)) return false;
   }
   int32_t(&row)[GROUP_MEMBERS] = latch ? gLatches[index] : gGroups[index];

@@ -78,19 +78,8 @@ bool WriteTail(NetWriter& w, RequestTail tail, const NetMessageArgs& a) {
       w.Text(static_cast<const char*>(a.S), 512);
       w.I32(a.V);
       return true;
-    case RT_LABELS:
-      if (a.A < 0 || a.A >= MIXER_COUNT) return false;
-      w.I32(a.A);
-      for (int l = 0; l < LABEL_SLOTS; ++l) w.Text(gChannelLabels[a.A][l], LABEL_CHARS);
-      return true;
-    case RT_ORDER:
-      if (a.A < -1 || a.A >= MIXER_COUNT) return false;
-      w.I32(a.A);
-      if (a.A == -1)
-        for (int m = 0; m < MIXER_COUNT; ++m) w.Ints(gStripOrder[m], CHANNEL_COUNT);
-      else
-        w.Ints(a.S != nullptr ? static_cast<const int32_t*>(a.S) : gStripOrder[a.A], CHANNEL_COUNT);
-      return true;
+    case RT_LABELS: return WriteMixerLabels(w, a.A);
+    case RT_ORDER: return WriteStripOrders(w, a.A, static_cast<const int32_t*>(a.S));
     case RT_FX_STATE:
       // The host takes the state only whole: a state without data or too large is not sent.
       if (a.C < 0 || (a.C > 0 && a.S == nullptr)) return false;

@@ -171,9 +171,9 @@ bool TakeFxState(Incoming& in, const uint8_t* payload, int32_t n) {
     in.phase = PH_FX_PATCHES;
     return true;
   }
-  if (choice < 0 || choice >= FX_MAX_CHOICES || choice >= gFxChoiceCount || in.fxSeen[choice]) return false;
+  if (choice < 0 || choice >= FX_MAX_CHOICES || in.fxSeen[choice]) return false;
   in.fxSeen[choice] = true;
-  // A choice without a local counterpart keeps its place but not its state.
+  // A choice without a local counterpart (or unknown here) keeps its place but not its state.
   const bool local = MapHostFxToLocal(choice) >= 0;
   Put(in.file, payload, 4 + kFxNameBytes);
   Put32(in.file, local ? n - kFxStateHead : 0);
@@ -254,7 +254,7 @@ bool TakeSession(Incoming& in, const uint8_t* payload) {
   gApplyingHostChange = 1;
   gSessionModified = 0;
   const int32_t taken = TakeSessionImage(*image, in.file.data());
-  std::snprintf(gSessionPath, sizeof gSessionPath, "%s", reinterpret_cast<const char*>(payload + 4));
+  if (taken == 0) std::snprintf(gSessionPath, sizeof gSessionPath, "%s", reinterpret_cast<const char*>(payload + 4));
   UpdateMainTitleStrip(1);
   gSessionModified = 0;
   gApplyingHostChange = applying;

@@ -287,6 +287,7 @@ TEST_F(HostMessages, EveryHostFramePassesTheLayoutCheckAndNoOtherLength) {
     Bytes p = BuildHost(type, type == NM_HELLO || type == NM_SOLO_STATE ? 77 : 0);
     ASSERT_FALSE(p.empty() && type != 40126 && type != 40200 && type != 40409 && type != 40604 && type != 40712);
     EXPECT_EQ(CheckHostMessageLayout(type, p.data(), static_cast<int32_t>(p.size())), NET_LAYOUT_OK);
+    if (type == NM_HELLO) continue;  // its tail depends on the host's version
     Bytes longer = p;
     longer.push_back(0);
     EXPECT_EQ(CheckHostMessageLayout(type, longer.data(), static_cast<int32_t>(longer.size())), NET_LAYOUT_BAD);
@@ -295,6 +296,10 @@ TEST_F(HostMessages, EveryHostFramePassesTheLayoutCheckAndNoOtherLength) {
   }
   gRemoteSlots[1] = RemoteSlot{};
   EXPECT_EQ(CheckHostMessageLayout(40101, nullptr, 0), NET_LAYOUT_UNKNOWN);
+  // A host of another version is heard out far enough to say so.
+  const Bytes otherVersion = I({1, NET_PROTOCOL_VERSION - 1});
+  EXPECT_EQ(CheckHostMessageLayout(NM_HELLO, otherVersion.data(), 8), NET_LAYOUT_OK);
+  EXPECT_EQ(CheckHostMessageLayout(NM_HELLO, otherVersion.data(), 7), NET_LAYOUT_BAD);
 }
 
 // A frame whose values do not fit the console changes nothing, sends nothing and closes the
@@ -445,6 +450,36 @@ TEST_F(HostMessages, AppliedMessagesMirrorTheHostWithoutAnswering) {
   ASSERT_EQ(gSentToHost.size(), 1u);
   EXPECT_EQ(gSentToHost[0].first, NM_MESSAGE_BOX_REPLY);
   EXPECT_EQ(gSentToHost[0].second.A, MBR_YES);
+}
+
+// The host's patch edits keep the host's choices and instances in the same slots, whether or not
+// a local plug-in serves the choice; an edit that does not fit the mirrored patch is unsound.
+TEST_F(HostMessages, PatchEditsMirrorTheHostsSlots) {
+  gFxChoiceCount = 1;
+  std::snprintf(gFxChoiceNames[0], FX_NAME_CHARS, "Reverb");  // no local counterpart
+  const FxPatch& patch = gFxPrePatches[2][4];
+  const auto slots = [&patch] {
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (int s = 0; s < FX_PATCH_SLOTS && patch.slot[s].choice != -1; ++s)
+      v.emplace_back(patch.slot[s].choice, patch.slot[s].instance);
+    return v;
+  };
+  using Slots = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 0, 3})), 0);
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 0, 5})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 5}, {0, 3}}));
+  EXPECT_EQ(Apply(NM_MOVE_PRE_FX, I({2, 4, 0, 0})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 3}, {0, 5}}));
+  EXPECT_EQ(Apply(NM_REMOVE_PRE_FX, I({2, 4, 1})), 0);
+  EXPECT_EQ(slots(), (Slots{{0, 3}}));
+  for (const Bytes& unsound : {I({2, 4, 3}), I({2, 150, 0})})
+    EXPECT_EQ(Apply(NM_REMOVE_PRE_FX, unsound), 1);
+  EXPECT_EQ(Apply(NM_ADD_PRE_FX, I({2, 4, 0, 2, 7})), 1);  // past the end of the patch
+  EXPECT_EQ(Apply(NM_MOVE_PRE_FX, I({2, 4, 0, 1})), 1);    // the first cannot move up
+  EXPECT_EQ(slots(), (Slots{{0, 3}}));
+  EXPECT_EQ(Apply(NM_CLEAR_PRE_FX, I({2, 4})), 0);
+  EXPECT_TRUE(slots().empty());
+  EXPECT_TRUE(gSentToHost.empty());
 }
 
 }  // namespace

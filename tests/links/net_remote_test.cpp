@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/skin/skin.h"
 #include "app/ui/ui.h"
+#include "engine/engine.h"
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "links/net_host.h"
@@ -36,6 +37,7 @@ namespace {
 std::vector<std::string> sNotices;
 std::vector<std::string> sBoxes;
 std::vector<int32_t> sSentToHost;
+std::vector<int32_t> sConnectResults;
 std::atomic<int> sUiMessages{0};
 constexpr UINT WM_TEST_PING = WM_USER + 77;
 
@@ -43,7 +45,7 @@ LRESULT CALLBACK RemoteTestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   switch (msg) {
     case WMU_NET_SOCKET: OnNetworkSocketEvent(wParam, lParam); return 0;
     case WMU_NET_CONNECT:
-      if (ConnectToHost(NET_MODE_REMOTE) == 0) CheckMainMenuItem(40269, true);
+      sConnectResults.push_back(ConnectToHost(NET_MODE_REMOTE));
       return 0;
     case WMU_NET_DROP_ALL: CloseNetworkSocket(-1); return 0;
     case WM_TEST_PING: ++sUiMessages; return 0;
@@ -51,6 +53,12 @@ LRESULT CALLBACK RemoteTestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
+int32_t Get32(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+void Put32(std::vector<uint8_t>& b, int32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+}
 
 // A bound loopback socket on a free port; listening when backlog >= 0.
 SOCKET LoopbackSocket(int backlog, int32_t* port) {
@@ -76,6 +84,7 @@ class NetRemoteTest : public ::testing::Test {
     gNetConnected = 0;
     gNetConnectTimeoutMs = NET_CONNECT_TIMEOUT_MS;
     gNetReplyWaitPolls = 5000;
+    gSessionModified = 0;
     WSADATA d;
     ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &d), 0);
     dir_ = std::filesystem::temp_directory_path() / ("kuv_net_remote_" + std::to_string(getpid()));
@@ -272,6 +281,152 @@ TEST_F(NetRemoteTest, FailedConnectsGiveTheirMessageWithinTheTimeOut) {
   }
   closesocket(full);
   closesocket(refusing);
+  // Without the network key nothing is tried: the operator is told where the key belongs.
+  std::filesystem::remove(dir_ / "remote" / "Configuration" / kNetworkKeyFile);
+  sNotices.clear();
+  EXPECT_EQ(ConnectToHost(NET_MODE_REMOTE), 1);
+  ASSERT_EQ(sBoxes.size(), 1u);
+  EXPECT_NE(sBoxes[0].find("KUV64_NetworkKey.dat"), std::string::npos) << sBoxes[0];
+  EXPECT_TRUE(sNotices.empty());
+  ExpectOwnStateBack("no key");
+}
+
+// ---- The hello exchange against a host played by a thread ---------------------------------------
+struct HelloAnswer {
+  const char* what;
+  int32_t version;  // 0: no answer at all; -1: the connection is closed instead
+  bool rightProof;
+  const char* notice;
+};
+
+// Accepts one connection, answers NM_HELLO_REQ as told, then records every frame type until the
+// remote closes.
+void PlayHost(SOCKET listener, HelloAnswer answer, std::vector<int32_t>* received, std::atomic<bool>* closed) {
+  const SOCKET fd = accept(listener, nullptr, nullptr);
+  if (fd == INVALID_SOCKET) {
+    *closed = true;
+    return;
+  }
+  std::vector<uint8_t> in;
+  bool answered = false;
+  for (;;) {
+    char buffer[4096];
+    const int got = recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    in.insert(in.end(), buffer, buffer + got);
+    while (in.size() >= 8 && in.size() >= 8 + static_cast<size_t>(Get32(in.data() + 4))) {
+      const int32_t type = Get32(in.data()), n = Get32(in.data() + 4);
+      received->push_back(type);
+      if (type == NM_HELLO_REQ && answer.version < 0) break;
+      if (type == NM_HELLO_REQ && !answered && answer.version != 0 && n > 4 + 32) {
+        answered = true;
+        const char* name = reinterpret_cast<const char*>(in.data() + 12);
+        const uint8_t* remoteNonce = in.data() + 8 + n - 32;
+        uint8_t hostNonce[32], proof[32];
+        KuvRandomBytes(hostNonce, sizeof hostNonce);
+        ComputeHostProof(remoteNonce, hostNonce, name, proof);
+        if (!answer.rightProof) proof[5] ^= 0x40;
+        std::vector<uint8_t> f;
+        Put32(f, NM_HELLO);
+        Put32(f, 8 + 64);
+        Put32(f, 1);
+        Put32(f, answer.version);
+        f.insert(f.end(), hostNonce, hostNonce + 32);
+        f.insert(f.end(), proof, proof + 32);
+        send(fd, reinterpret_cast<const char*>(f.data()), static_cast<int>(f.size()), 0);
+      }
+      in.erase(in.begin(), in.begin() + 8 + n);
+    }
+    if (answer.version < 0 && !received->empty()) break;
+  }
+  closesocket(fd);
+  *closed = true;
+}
+
+// A host of another version, one that does not prove the network key, one that never answers
+// and one that closes instead: each is dropped after its notice, no proof of this console's key
+// goes out, and the console is standalone again with its own lists.
+TEST_F(NetRemoteTest, AHostOfAnotherVersionOrKeyIsDroppedAfterItsNotice) {
+  const HelloAnswer answers[] = {
+      {"other version", 9, true, "Host / Remote Version Mis-Match!"},
+      {"wrong key", NET_PROTOCOL_VERSION, false, "TCP/IP Network Key Mis-Match!"},
+      {"no answer", 0, true, "Host / Remote Version Mis-Match!"},
+      {"closed", -1, true, "TCP/IP Connection Removed"},
+  };
+  gNetReplyWaitPolls = 700;
+  for (const HelloAnswer& a : answers) {
+    sNotices.clear();
+    sConnectResults.clear();
+    sSentToHost.clear();
+    int32_t port = 0;
+    const SOCKET listener = LoopbackSocket(1, &port);
+    gPrefs.tcpPort = port;
+    std::vector<int32_t> received;
+    std::atomic<bool> closed{false};
+    std::thread host(PlayHost, listener, a, &received, &closed);
+    ToggleHostMode(NET_MODE_REMOTE);
+    EXPECT_TRUE(PumpUntil([&] { return closed.load() && gNetworkMode == NET_MODE_OFF; })) << a.what;
+    if (!closed.load()) shutdown(listener, 2);  // a thread still waiting for the remote
+    host.join();
+    closesocket(listener);
+    EXPECT_TRUE(Noticed("TCP/IP Connection Established")) << a.what;
+    EXPECT_TRUE(Noticed(a.notice)) << a.what;
+    // The drop says nothing over the notice that gives its reason.
+    if (a.version >= 0) {
+      EXPECT_FALSE(Noticed("TCP/IP Connection Removed")) << a.what;
+    }
+    // Remote mode is marked on only while the connection lasts past the entry.
+    EXPECT_EQ(sConnectResults, std::vector<int32_t>{a.version < 0 ? 1 : 0}) << a.what;
+    ASSERT_FALSE(received.empty()) << a.what;
+    EXPECT_EQ(received[0], NM_HELLO_REQ) << a.what;
+    EXPECT_EQ(received.size(), 1u) << a.what << ": something followed the hello";
+    ExpectOwnStateBack(a.what);
+  }
+}
+
+// ---- Joining the console's own host ---------------------------------------------------------------
+// Remote mode from the command: the hello with both proofs, the slot and rights the host gives,
+// the requests in their order, and meanwhile the host's plug-in list and colours in place of the
+// console's own. When the host goes, the remote leaves its session with its own list and colours
+// back.
+TEST_F(NetRemoteTest, JoinsTheConsolesHostAndLeavesWhenItGoes) {
+  ASSERT_TRUE(StartHost(UR_MON)) << HostReport();
+  ToggleHostMode(NET_MODE_REMOTE);
+  const std::vector<int32_t> expected = {NM_HELLO_REQ,        NM_HELLO_PROOF_REQ,  NM_USER_RIGHTS_REQ,
+                                         NM_VIEW_MIXER_REQ,   NM_DEVICE_NAMES_REQ, NM_FX_CHOICES_REQ,
+                                         NM_DRIVE_SHARES_REQ, NM_ENGINE_FORMAT_REQ, NM_SETTINGS_REQ,
+                                         NM_FULL_SESSION_REQ};
+  ASSERT_TRUE(PumpUntil([&] { return sSentToHost.size() >= expected.size() && gOwnRights == UR_MON; }))
+      << HostReport();
+  EXPECT_EQ(std::vector<int32_t>(sSentToHost.begin(), sSentToHost.begin() + expected.size()), expected);
+  EXPECT_EQ(gNetworkMode, NET_MODE_REMOTE);
+  EXPECT_EQ(gPrefs.networkMode, NET_MODE_REMOTE);  // saved: the next start joins again
+  EXPECT_EQ(gRemoteSlot, 1);
+  EXPECT_EQ(gHostProtocolVersion, NET_PROTOCOL_VERSION);
+  // The host admitted this console under its name, with the rights of its list.
+  const std::string admitted = "slot 1 name " + ownName_ + " rights " + std::to_string(UR_MON);
+  EXPECT_TRUE(PumpUntil([&] { return HostReport().find(admitted) != std::string::npos; })) << HostReport();
+  // The host's plug-in list (none) and colours (never set there) are shown.
+  EXPECT_TRUE(PumpUntil([] { return gCustomColors[3] == 0; }));
+  EXPECT_EQ(gFxChoiceCount, 0);
+  EXPECT_EQ(gFxOwnChoiceCount, 2);
+  // Refresh Session: broadcasts paused, the whole session asked for again.
+  gOptionPopupHook = [](HMENU menu) -> UINT { return GetMenuItemCount(menu) == 2 ? 1 : 0; };
+  sSentToHost.clear();
+  ShowRemoteSessionMenu();
+  gOptionPopupHook = nullptr;
+  EXPECT_EQ(sSentToHost, (std::vector<int32_t>{NM_PAUSE_UPDATES_REQ, NM_FULL_SESSION_REQ}));
+  // The host's engine shown running; leaving shows it stopped.
+  MirrorEngineStarted();
+  EXPECT_EQ(gEngineRunning.load(), 1);
+
+  kill(hosts_.back(), SIGKILL);
+  ASSERT_TRUE(PumpUntil([] { return gNetworkMode == NET_MODE_OFF; }));
+  EXPECT_TRUE(Noticed("TCP/IP Connection Removed"));
+  ExpectOwnStateBack("after the host went");
+  EXPECT_EQ(gEngineRunning.load(), 0);
+  EXPECT_EQ(gEngineRunState.load(), ENG_STOPPED);
+  EXPECT_EQ(gEngineStarted, 0);
 }
 
 }  // namespace
