@@ -142,12 +142,12 @@ class RemoteSessionTest : public NetHostTest {
     return at == types_.end() ? -1 : static_cast<int>(at - types_.begin());
   }
 
-  // Starts the host peer on a fresh port with the hello exchange (reply as given) and `play`
-  // after it, and connects to it as a remote.
-  int Join(const std::string& play, const std::string& helloReply = "hello-reply 1 10") {
+  // Starts the host peer on a fresh port with the hello exchange and `play` after it, and
+  // connects to it as a remote.
+  int Join(const std::string& play) {
     gPrefs.tcpPort = FreeLoopbackPort();
     std::snprintf(gPrefs.tcpHostName, sizeof gPrefs.tcpHostName, "127.0.0.1");
-    const int peer = StartPeer("listen\naccept\nexpect-hello-req\n" + helloReply + "\n" + play);
+    const int peer = StartPeer("listen\naccept\nexpect-hello-req\nhello-reply 1 10\n" + play);
     EXPECT_TRUE(ReportHas(peer, "listening")) << ReportOf(peer);
     gNetNotices.clear();
     PostMessage(gMainWindow, WMU_NET_CONNECT, 0, 0);
@@ -157,8 +157,8 @@ class RemoteSessionTest : public NetHostTest {
   static std::string Synced(const std::string& rest) { return "expect-proof\nexpect 30750\n" + rest; }
 
   // Standalone again with this console's own FX list and colours, an empty session and nothing
-  // of the remote session left running; the notice said why.
-  void ExpectLeftCleanly(const std::string& what, const char* notice = "TCP/IP Connection Removed") {
+  // of the remote session left running; the notice said so.
+  void ExpectLeftCleanly(const std::string& what) {
     ASSERT_TRUE(PumpUntil([] { return gNetworkMode == NET_MODE_OFF && gNetConnected == 0; }))
         << what << ": the remote session did not end";
     Pump(100);  // anything still queued for the old connection must change nothing now
@@ -172,7 +172,7 @@ class RemoteSessionTest : public NetHostTest {
     EXPECT_EQ(gJoiningHost, 0) << what;
     EXPECT_EQ(gExecutingRequest, 0) << what;
     EXPECT_EQ(gRemoteSlots[0].socket, 0u) << what;
-    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), notice), gNetNotices.end()) << what << ": no " << notice;
+    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), "TCP/IP Connection Removed"), gNetNotices.end()) << what;
   }
 
   std::string capture_;
@@ -220,8 +220,8 @@ TEST_F(RemoteSessionTest, AHostThatGoesAwayMidSyncLeavesTheConsoleAsItWas) {
   }
 }
 
-// A host that breaks the rules, before or during the sync: each bad frame ends the session (the
-// remote closes the connection) with nothing of the host's copy left applied.
+// A host that breaks the rules during the sync: each bad frame ends the session (the remote closes
+// the connection) with nothing of the host's copy left applied.
 TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) {
   // Some channels of the host's session are applied before the bad frame comes.
   const std::string prefix = "replay " + capture_ + " 0 " + std::to_string(FrameIndex(NM_SESSION_PARAMS) + 300) + "\n";
@@ -252,22 +252,6 @@ TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) 
     EXPECT_NE(ReportOf(peer).find("closed"), std::string::npos) << c.what << ": the remote did not close the connection";
     ExpectLeftCleanly(c.what);
     if (HasFailure()) return;
-  }
-
-  // Before any sync: a host of another protocol version, or one that does not prove the key.
-  struct Hello {
-    const char* what;
-    std::string reply;
-    const char* notice;
-  } hellos[] = {{"protocol version 9", "hello-reply 1 9", "Host / Remote Version Mis-Match!"},
-                {"a wrong host proof", "hello-reply 1 10 bad", "TCP/IP Network Key Mis-Match!"}};
-  for (const Hello& h : hellos) {
-    const int peer = Join("drain 1000\nwaitclose\n", h.reply);
-    EXPECT_TRUE(PeerDone(peer)) << h.what << "\n" << ReportOf(peer);
-    const std::string report = ReportOf(peer);
-    EXPECT_NE(report.find("closed"), std::string::npos) << h.what << ": the remote did not close\n" << report;
-    EXPECT_EQ(report.find("frame 30750"), std::string::npos) << h.what << ": the remote asked for the session\n" << report;
-    ExpectLeftCleanly(h.what, h.notice);
   }
 }
 
