@@ -218,6 +218,15 @@ TEST_F(RemoteSessionTest, AHostThatGoesAwayMidSyncLeavesTheConsoleAsItWas) {
       if (HasFailure()) return;
     }
   }
+  // A later host sending the rest of that session, without its start, must not complete it.
+  const int k = FrameIndex(NM_SESSION_LABELS);
+  int peer = Join(Synced("replay " + capture_ + " 0 " + std::to_string(k) + "\nclose\n"));
+  EXPECT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  ExpectLeftCleanly("the first host");
+  peer = Join(Synced("replay " + capture_ + " " + std::to_string(k) + " -1\nwaitclose\n"));
+  EXPECT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_EQ(ReportOf(peer).find("frame 30302"), std::string::npos) << "the remote took a session begun by another host";
+  ExpectLeftCleanly("the second host");
 }
 
 // A host that breaks the rules during the sync: each bad frame ends the session (the remote closes
