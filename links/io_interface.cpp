@@ -100,14 +100,6 @@ int32_t FailConnect(const char* text) {
   ShowArrowCursor();
   return 1;
 }
-
-void PumpMessagesOnce() {
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-}
 }  // namespace
 
 int32_t BuildIoInterfaceFrame(uint32_t type, int channel, int32_t value, uint8_t out[16]) {
@@ -206,7 +198,7 @@ int32_t ConnectIoInterface() {
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(gIoihConnectTimeoutMs);
   while (sConnectResult == 0 && sSocket == s && std::chrono::steady_clock::now() < until) {
-    PumpMessagesOnce();
+    PumpPendingMessages();
     if (sConnectResult == 0) Sleep(2);
   }
   if (sConnectResult != 1 || sSocket != s) return FailConnect("TCP/IP IOIH Connection Failed");

@@ -129,6 +129,8 @@ int32_t CheckUserRights(int foh, int mon, int perMon);
 void CloseNetworkSocket(int64_t socket);  // -1: every socket
 int32_t StartHostListening(int mode);     // 0 listening, 1 failure
 int32_t ConnectToHost(int mode);          // 0 connected, 1 failure
+// Dispatches every message waiting for this thread's windows (a connect waits with this).
+void PumpPendingMessages();
 void ToggleHostMode(int mode);
 void OnAcceptRemote(LPARAM event);
 void OnNetworkSocketEvent(WPARAM socket, LPARAM event);

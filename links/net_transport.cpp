@@ -383,15 +383,15 @@ int32_t FailConnect(SOCKET s, const char* text) {
   DrawNetworkStatus();
   return 1;
 }
+}  // namespace
 
-void PumpMessagesOnce() {
+void PumpPendingMessages() {
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
 }
-}  // namespace
 
 int32_t ConnectToHost(int mode) {
   if (mode != NET_MODE_REMOTE || sConnecting || gRemoteSlots[0].socket != 0 || gMainWindow == nullptr) return 1;
@@ -432,7 +432,7 @@ int32_t ConnectToHost(int mode) {
     return FailConnect(s, "TCP/IP Connection Failed");
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(gNetConnectTimeoutMs);
   while (sConnectResult == 0 && gRemoteSlots[0].socket == s && std::chrono::steady_clock::now() < until) {
-    PumpMessagesOnce();
+    PumpPendingMessages();
     if (sConnectResult == 0) Sleep(2);
   }
   if (sConnectResult != 1 || gRemoteSlots[0].socket != s) return FailConnect(s, "TCP/IP Connection Failed");
