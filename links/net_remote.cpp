@@ -251,8 +251,9 @@ void LeaveRemoteSession() {
   gExecutingRequest = 2;
   if (sMirroredEngine) MirrorEngineStopped();
   EndSyncDisplay();
-  // 2.
+  // 2. A session half received goes too: no later connection completes it.
   gJoiningHost = 0;
+  DropSessionFrames();
   CloseSession(1, 1, 1);
   // 3. Windows locked by the sync or by the rights open again.
   const bool locked = sWindowsDisabled || gOwnRights == UR_NO_ACCESS;

@@ -28,6 +28,14 @@
 #include "prefs/prefs.h"
 #include "win32_sockets.h"
 
+// A 32-bit value as the peer reports it: its four bytes in wire order, in hex.
+inline std::string Hex32(int32_t v) {
+  char b[12];
+  const uint32_t u = static_cast<uint32_t>(v);
+  std::snprintf(b, sizeof b, "%02X%02X%02X%02X", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
+  return b;
+}
+
 inline std::vector<std::string> gNetNotices;
 inline std::vector<std::string> gNetBoxes;
 

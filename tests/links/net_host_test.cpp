@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string Hex32(int32_t v) {
-  char b[12];
-  const uint32_t u = static_cast<uint32_t>(v);
-  std::snprintf(b, sizeof b, "%02X%02X%02X%02X", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
-  return b;
-}
-
 TEST_F(NetHostTest, TheKeyIsMadeOwnerOnlyAndAProvenRemoteGetsItsRights) {
   struct stat st {};
   ASSERT_EQ(stat(KeyFile().c_str(), &st), 0) << "listening made no network key";

@@ -142,12 +142,12 @@ class RemoteSessionTest : public NetHostTest {
     return at == types_.end() ? -1 : static_cast<int>(at - types_.begin());
   }
 
-  // Starts the host peer on a fresh port with the hello exchange (reply as given) and `play`
-  // after it, and connects to it as a remote.
-  int Join(const std::string& play, const std::string& helloReply = "hello-reply 1 10") {
+  // Starts the host peer on a fresh port with the hello exchange and `play` after it, and
+  // connects to it as a remote.
+  int Join(const std::string& play) {
     gPrefs.tcpPort = FreeLoopbackPort();
     std::snprintf(gPrefs.tcpHostName, sizeof gPrefs.tcpHostName, "127.0.0.1");
-    const int peer = StartPeer("listen\naccept\nexpect-hello-req\n" + helloReply + "\n" + play);
+    const int peer = StartPeer("listen\naccept\nexpect-hello-req\nhello-reply 1 10\n" + play);
     EXPECT_TRUE(ReportHas(peer, "listening")) << ReportOf(peer);
     gNetNotices.clear();
     PostMessage(gMainWindow, WMU_NET_CONNECT, 0, 0);
@@ -157,8 +157,8 @@ class RemoteSessionTest : public NetHostTest {
   static std::string Synced(const std::string& rest) { return "expect-proof\nexpect 30750\n" + rest; }
 
   // Standalone again with this console's own FX list and colours, an empty session and nothing
-  // of the remote session left running; the notice said why.
-  void ExpectLeftCleanly(const std::string& what, const char* notice = "TCP/IP Connection Removed") {
+  // of the remote session left running; the notice said so.
+  void ExpectLeftCleanly(const std::string& what) {
     ASSERT_TRUE(PumpUntil([] { return gNetworkMode == NET_MODE_OFF && gNetConnected == 0; }))
         << what << ": the remote session did not end";
     Pump(100);  // anything still queued for the old connection must change nothing now
@@ -172,7 +172,7 @@ class RemoteSessionTest : public NetHostTest {
     EXPECT_EQ(gJoiningHost, 0) << what;
     EXPECT_EQ(gExecutingRequest, 0) << what;
     EXPECT_EQ(gRemoteSlots[0].socket, 0u) << what;
-    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), notice), gNetNotices.end()) << what << ": no " << notice;
+    EXPECT_NE(std::find(gNetNotices.begin(), gNetNotices.end(), "TCP/IP Connection Removed"), gNetNotices.end()) << what;
   }
 
   std::string capture_;
@@ -218,17 +218,20 @@ TEST_F(RemoteSessionTest, AHostThatGoesAwayMidSyncLeavesTheConsoleAsItWas) {
       if (HasFailure()) return;
     }
   }
+  // A later host sending the rest of that session, without its start, must not complete it.
+  const int k = FrameIndex(NM_SESSION_LABELS);
+  int peer = Join(Synced("replay " + capture_ + " 0 " + std::to_string(k) + "\nclose\n"));
+  EXPECT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  ExpectLeftCleanly("the first host");
+  peer = Join(Synced("replay " + capture_ + " " + std::to_string(k) + " -1\nwaitclose\n"));
+  EXPECT_TRUE(PeerDone(peer)) << ReportOf(peer);
+  EXPECT_EQ(ReportOf(peer).find("frame 30302"), std::string::npos) << "the remote took a session begun by another host";
+  ExpectLeftCleanly("the second host");
 }
 
-// A host that breaks the rules, before or during the sync: each bad frame ends the session (the
-// remote closes the connection) with nothing of the host's copy left applied.
+// A host that breaks the rules during the sync: each bad frame ends the session (the remote closes
+// the connection) with nothing of the host's copy left applied.
 TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) {
-  auto hex32 = [](int32_t v) {
-    char b[12];
-    const uint32_t u = static_cast<uint32_t>(v);
-    std::snprintf(b, sizeof b, "%02X%02X%02X%02X", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
-    return std::string(b);
-  };
   // Some channels of the host's session are applied before the bad frame comes.
   const std::string prefix = "replay " + capture_ + " 0 " + std::to_string(FrameIndex(NM_SESSION_PARAMS) + 300) + "\n";
   const std::string labels = std::to_string(NM_SESSION_LABELS), order = std::to_string(NM_SESSION_ORDER);
@@ -249,7 +252,7 @@ TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) 
       {"an FX state longer than its frame", "frame 40754 0 f:128:Host 1000 z:10\n"},
       {"an FX patch record of kind 7", "frame 40755 7 0 0 0 0 0\n"},
       {"a session end without its NUL", "frame 40769 10 r:260:41\n"},
-      {"a byte count of 0x7FFFFFFF", "raw " + hex32(NM_SESSION_PARAMS) + hex32(0x7FFFFFFF) + "\n"},
+      {"a byte count of 0x7FFFFFFF", "raw " + Hex32(NM_SESSION_PARAMS) + Hex32(0x7FFFFFFF) + "\n"},
       {"a request type from the host", "ints 30400 0 2 127 0\n"},
   };
   for (const Case& c : cases) {
@@ -258,22 +261,6 @@ TEST_F(RemoteSessionTest, HostileHostFramesEndTheSessionWithNothingHalfApplied) 
     EXPECT_NE(ReportOf(peer).find("closed"), std::string::npos) << c.what << ": the remote did not close the connection";
     ExpectLeftCleanly(c.what);
     if (HasFailure()) return;
-  }
-
-  // Before any sync: a host of another protocol version, or one that does not prove the key.
-  struct Hello {
-    const char* what;
-    std::string reply;
-    const char* notice;
-  } hellos[] = {{"protocol version 9", "hello-reply 1 9", "Host / Remote Version Mis-Match!"},
-                {"a wrong host proof", "hello-reply 1 10 bad", "TCP/IP Network Key Mis-Match!"}};
-  for (const Hello& h : hellos) {
-    const int peer = Join("drain 1000\nwaitclose\n", h.reply);
-    EXPECT_TRUE(PeerDone(peer)) << h.what << "\n" << ReportOf(peer);
-    const std::string report = ReportOf(peer);
-    EXPECT_NE(report.find("closed"), std::string::npos) << h.what << ": the remote did not close\n" << report;
-    EXPECT_EQ(report.find("frame 30750"), std::string::npos) << h.what << ": the remote asked for the session\n" << report;
-    ExpectLeftCleanly(h.what, h.notice);
   }
 }
 

@@ -89,7 +89,11 @@ class RemoteConsolesOnXTest : public ::testing::Test {
   void GrantThisComputer(XProgram& x) {
     UserRightsList list;
     DefaultUserRightsList(list);
+    WSADATA d;  // the name the console reads is the socket library's
+    WSAStartup(MAKEWORD(1, 1), &d);
     gethostname(list.names[1], USER_RIGHTS_NAME_BYTES - 1);
+    WSACleanup();
+    EXPECT_NE(list.names[1][0], '\0') << "this computer has no name";
     list.rights[1] = UR_FOH;
     uint8_t image[USER_RIGHTS_FILE_BYTES];
     UserRightsImage(list, image);
