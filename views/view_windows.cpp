@@ -1,6 +1,4 @@
 // The view windows as the frame creates, shows and destroys them.
-// The views' own drawing and input come with the mixer views; until then a view window does
-// not exist and every operation on it does nothing.
 #include "app/app.h"
 #include "views/views.h"
 
@@ -9,22 +7,8 @@ HWND gPopupFaderWindow = nullptr;
 int32_t gWin8TouchActive = 0;
 int32_t gFullMixerLabelPosition = 0;
 
-namespace {
-void DestroyView(MixerViewState& view) {
-  if (view.window != nullptr && IsWindow(view.window)) DestroyWindow(view.window);
-  view = MixerViewState{};
-}
-}  // namespace
-
-
-static void NoteRefresh(int view, int redrawAll, int invalidate) {
-  if (gViewCallHook) gViewCallHook(VIEW_REFRESH, view, redrawAll, invalidate);
-}
-
 void TrackZoomMixerGrabFlick() {}
 void TrackTouchMixerGrabFlick() {}
-
-
 
 void CreateAllMixerWindows() {
   CreateFullMixerWindow();
