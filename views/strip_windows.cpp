@@ -98,6 +98,7 @@ void RedrawViewLabels(int view) {
   if (view == VN_TOUCH) RedrawTouchMixerLabels();
   if (view == VN_EPLD) RedrawEpldMixerLabels();
   if (view == VN_WIDE) RedrawWideMixerLabels();
+  if (view == VN_TOUCH_SECTION) RedrawTouchSectionLabels();
 }
 
 void ScrollViewStrip(int view, int direction, int moveCursor) {
