@@ -84,12 +84,6 @@ void EndSyncDisplay() {
   ShowArrowCursor();
 }
 
-void SetCustomColour(int i, COLORREF colour) {
-  if (gCustomColorBrushes[i] != nullptr) DeleteObject(gCustomColorBrushes[i]);
-  gCustomColors[i] = colour;
-  gCustomColorBrushes[i] = CreateSolidBrush(colour);
-}
-
 // The own FX choice list out of the visible table while the host's choices are shown, and back.
 // The entry points stay where they are: the own list's indices still name them.
 void SetOwnFxChoicesAside() {
@@ -263,7 +257,7 @@ void LeaveRemoteSession() {
   gOwnRights = 0;
   // 4. - 5.
   PutOwnFxChoicesBack();
-  for (int i = 0; i < CUSTOM_COLORS; ++i) SetCustomColour(i, gOwnCustomColors[i]);
+  SetCustomColors(gOwnCustomColors);
   // 6.
   RedrawAllViews();
   SetDither(0);

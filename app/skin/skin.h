@@ -352,6 +352,8 @@ constexpr int CUSTOM_COLORS = 16;
 extern COLORREF gCustomColors[CUSTOM_COLORS];
 extern HBRUSH gCustomColorBrushes[CUSTOM_COLORS];
 extern const COLORREF kDefaultCustomColors[CUSTOM_COLORS];
+// Takes the 16 custom colours and makes their brushes anew.
+void SetCustomColors(const COLORREF colours[CUSTOM_COLORS]);
 
 void InitColorsAndBrushes();
 void FreeColorsAndBrushes();

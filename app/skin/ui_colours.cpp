@@ -68,6 +68,14 @@ void InitColorsAndBrushes() {
   CreateBackgroundBrushes();
 }
 
+void SetCustomColors(const COLORREF colours[CUSTOM_COLORS]) {
+  for (int i = 0; i < CUSTOM_COLORS; ++i) {
+    gCustomColors[i] = colours[i];
+    DeleteBrush(&gCustomColorBrushes[i]);
+    gCustomColorBrushes[i] = CreateSolidBrush(colours[i]);
+  }
+}
+
 void FreeColorsAndBrushes() {
   for (const SolidBrush& b : kSolidBrushes) DeleteBrush(b.brush);
   for (HBRUSH& brush : gCustomColorBrushes) DeleteBrush(&brush);
