@@ -254,7 +254,6 @@ void FocusWindowKind(int kind) {
 }
 
 void OpenColorSetup() {}
-void LoadCustomColors() {}
 
 void ClearAllLabelColors() {
   for (auto& mixer : gLabelColors)
