@@ -1,6 +1,7 @@
 // The effect group file "KUV64_Fx.grp" of the program folder: each choice's name, kind and
 // group bits, the 31 group names and the default group. The reader matches the entries back to
-// the choices of this run (by index and name, else by name and kind). Failures are silent.
+// the choices of this run (by index and name, else by name and kind). A damaged file changes
+// nothing and is reported; a failed write keeps the previous file.
 #include <strings.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/ui/ui.h"
 #include "fxhost/fxhost.h"
 #include "prefs/prefs.h"
 
@@ -20,6 +22,8 @@ constexpr char kGroupFileName[] = "KUV64_Fx.grp";
 constexpr char kGroupFileText[] = "BRENNOVAX - VIRTUAL - FX CHOICES GROUP DATA";
 constexpr size_t kHeaderBytes = 256;
 constexpr size_t kTextBytes = 128;
+constexpr char kDamagedText[] =
+    "The Effect Group File Is Damaged Or Not An Effect Group File!\nThe Effect Groups Were Not Changed.";
 
 std::filesystem::path GroupFilePath() { return std::filesystem::path(gProgramFolder) / kGroupFileName; }
 
@@ -58,45 +62,51 @@ std::vector<uint8_t> BuildFxGroupFile() {
   return image;
 }
 
-// Applies a file image to the loaded choices: 0, or 1 when it is not a whole group file (then
-// only the default group is reset). Nothing changes before the whole image is checked.
+// Applies a file image to the loaded choices: 0, or 1 when it is not a whole, sound group file
+// (then nothing changes). The whole image is checked before anything is taken.
 int ApplyFxGroupFile(const uint8_t* data, size_t size) {
-  if (data == nullptr || size < kHeaderBytes) return gFxDefaultGroup = 0, 1;
+  if (data == nullptr || size < kHeaderBytes) return 1;
   char text[kTextBytes + 1] = {};
   std::memcpy(text, data, kTextBytes);
-  if (strcasecmp(text, kGroupFileText) != 0) return gFxDefaultGroup = 0, 1;
+  if (strcasecmp(text, kGroupFileText) != 0) return 1;
   const int64_t n = GetInt(&data[128]), groupCount = GetInt(&data[132]);
   const int32_t saved = GetInt(&data[136]);
-  if (n < 0 || groupCount < 0) return gFxDefaultGroup = 0, 1;
-  // The layout follows the count written; an oversized file gives its first entries only.
+  if (n < 0 || groupCount < 0 || saved < 0 || saved >= FX_GROUPS) return 1;
+  // The layout follows the count written: with more than the choices kept, the masks and kinds
+  // still sit after all N names, and only the first entries are taken.
+  const int64_t groupsTaken = std::min<int64_t>(groupCount, FX_GROUPS);
   const uint64_t need = kHeaderBytes + static_cast<uint64_t>(n) * (FX_NAME_CHARS + 8) +
-                        static_cast<uint64_t>(std::min<int64_t>(groupCount, FX_GROUPS)) * FX_GROUP_NAME_BYTES;
-  if (need > size) return gFxDefaultGroup = 0, 1;
+                        static_cast<uint64_t>(groupsTaken) * FX_GROUP_NAME_BYTES;
+  if (need > size) return 1;
   const uint8_t* names = data + kHeaderBytes;
   const uint8_t* masks = names + n * FX_NAME_CHARS;
   const uint8_t* kinds = masks + n * 4;
   const uint8_t* groups = kinds + n * 4;
-  gFxDefaultGroup = saved >= 0 && saved < FX_GROUPS ? saved : 0;
-  for (int g = 0; g < std::min<int64_t>(groupCount, FX_GROUPS); ++g) {
-    std::memcpy(gFxGroupNames[g], groups + g * FX_GROUP_NAME_BYTES, FX_GROUP_NAME_BYTES);
-    gFxGroupNames[g][FX_GROUP_NAME_BYTES - 1] = '\0';
-  }
+
+  // Sound: match every entry first, then commit.
   const int32_t choices = std::max(0, std::min(gFxChoiceCount, FX_MAX_CHOICES));
+  std::vector<uint32_t> newMasks(gFxChoiceGroupMask, gFxChoiceGroupMask + choices);
   for (int64_t i = 0; i < std::min<int64_t>(n, FX_MAX_CHOICES); ++i) {
     char name[FX_NAME_CHARS + 1] = {};
-    std::memcpy(name, names + i * FX_NAME_CHARS, FX_NAME_CHARS);
+    std::memcpy(name, names + i * FX_NAME_CHARS, FX_NAME_CHARS - 1);
     const uint32_t mask = static_cast<uint32_t>(GetInt(masks + i * 4));
     const int32_t kind = GetInt(kinds + i * 4);
     if (i < choices && strcasecmp(name, gFxChoiceNames[i]) == 0) {
-      gFxChoiceGroupMask[i] = mask;
+      newMasks[static_cast<size_t>(i)] = mask;
       continue;
     }
     for (int32_t c = 0; c < choices; ++c)
       if (gFxChoiceKind[c] == kind && strcasecmp(name, gFxChoiceNames[c]) == 0) {
-        gFxChoiceGroupMask[c] = mask;
+        newMasks[static_cast<size_t>(c)] = mask;
         break;
       }
   }
+  std::copy(newMasks.begin(), newMasks.end(), gFxChoiceGroupMask);
+  for (int g = 0; g < groupsTaken; ++g) {
+    std::memcpy(gFxGroupNames[g], groups + g * FX_GROUP_NAME_BYTES, FX_GROUP_NAME_BYTES - 1);
+    gFxGroupNames[g][FX_GROUP_NAME_BYTES - 1] = '\0';
+  }
+  gFxDefaultGroup = saved;
   UpdateUsedFxGroupMask();
   gFxCurrentGroup = gFxDefaultGroup;
   return 0;
@@ -110,26 +120,11 @@ void LoadFxGroups() {
   std::vector<uint8_t> image(kMaxRead);
   in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
   image.resize(static_cast<size_t>(in.gcount()));
-  ApplyFxGroupFile(image.data(), image.size());
+  if (ApplyFxGroupFile(image.data(), image.size()) != 0)
+    ShowMessageBox(gMainWindow, kDamagedText, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
 }
 
 void SaveFxGroups() {
   const std::vector<uint8_t> image = BuildFxGroupFile();
-  const std::filesystem::path path = GroupFilePath();
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  std::error_code ignored;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temporary, ignored);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, path, ignored);
-  if (ignored) std::filesystem::remove(temporary, ignored);
+  KuvWriteFileReplacing(GroupFilePath().c_str(), image.data(), image.size());
 }

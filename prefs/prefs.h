@@ -359,8 +359,7 @@ void FocusWindowKind(int kind);
 // another kind.
 bool GetFKeyWindowRect(int windowKind, RECT* out);
 // The effect group file (LoadFxGroups / SaveFxGroups): the image of the live tables, and an
-// image applied to the loaded choices (0; 1 for a foreign or short image, which only resets the
-// default group).
+// image applied to the loaded choices (0; 1 for a foreign or damaged image, which changes nothing).
 std::vector<uint8_t> BuildFxGroupFile();
 int ApplyFxGroupFile(const uint8_t* data, size_t size);
 
@@ -375,7 +374,14 @@ constexpr int LABEL_COLOR_CHANNELS = 150;
 extern int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];  // -1 = no colour
 // Every label colour of all mixers becomes -1 and the mixer views are redrawn.
 void ClearAllLabelColors();
+// The 16 label colours kept in "KUV64_CustomColor.dat" of the program folder: loaded at start-up
+// (a missing, short or foreign file keeps the colours; the last two are reported), saved after
+// Color Setup's Ok (a failed write keeps the previous file). The image functions are the file's
+// 128 bytes: apply gives 0, or 1 when it is not a whole colour file (nothing changes).
 void LoadCustomColors();
+void SaveCustomColors();
+std::vector<uint8_t> BuildCustomColorFile();
+int ApplyCustomColorFile(const uint8_t* data, size_t size);
 
 // =============================================================================================
 // Setup-window frame: the skinned popup shared by the device, sync and path setup windows

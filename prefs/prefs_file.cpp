@@ -255,7 +255,6 @@ void FocusWindowKind(int kind) {
 }
 
 void OpenColorSetup() {}
-void LoadCustomColors() {}
 
 void ClearAllLabelColors() {
   for (auto& mixer : gLabelColors)

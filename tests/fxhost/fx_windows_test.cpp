@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -226,13 +227,73 @@ TEST_F(FxWindowsTest, TheGroupFileBringsMasksBackByIndexOrByNameAndKind) {
   EXPECT_STREQ(gFxGroupNames[3], "Vocals");
   EXPECT_EQ(gFxCurrentGroup, 3);
 
-  // A short or foreign image changes nothing but the default group.
-  for (int c = 0; c < 4; ++c) gFxChoiceGroupMask[c] = 0;
-  EXPECT_EQ(ApplyFxGroupFile(image.data(), image.size() - 1), 1);
-  image[0] = 'X';
-  EXPECT_EQ(ApplyFxGroupFile(image.data(), image.size()), 1);
-  EXPECT_EQ(gFxDefaultGroup, 0);
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(gFxChoiceGroupMask[c], 0u);
+}
+
+// Damaged or foreign files: nothing changes (masks, group names, default group) and the load
+// says so; an absent file is silent.
+TEST_F(FxWindowsTest, ADamagedGroupFileChangesNothingAndIsReported) {
+  AddListedChoices({{"Two", FX_KIND_VST}});
+  gFxChoiceGroupMask[0] = 1, gFxChoiceGroupMask[1] = 2;
+  std::snprintf(gFxGroupNames[5], FX_GROUP_NAME_BYTES, "Drums");
+  gFxDefaultGroup = 5;
+  const std::vector<uint8_t> whole = BuildFxGroupFile();
+  auto setInt = [](std::vector<uint8_t>& image, size_t at, int32_t v) { std::memcpy(&image[at], &v, 4); };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"empty", [](std::vector<uint8_t>& im) { im.clear(); }},
+      {"header cut", [](std::vector<uint8_t>& im) { im.resize(200); }},
+      {"group names cut", [](std::vector<uint8_t>& im) { im.pop_back(); }},
+      {"foreign text", [](std::vector<uint8_t>& im) { im[0] = 'X'; }},
+      {"negative count", [&](std::vector<uint8_t>& im) { setInt(im, 128, -1); }},
+      {"count past the file", [&](std::vector<uint8_t>& im) { setInt(im, 128, 0x7fffffff); }},
+      {"negative group count", [&](std::vector<uint8_t>& im) { setInt(im, 132, -5); }},
+      {"saved group 31", [&](std::vector<uint8_t>& im) { setInt(im, 136, 31); }},
+      {"saved group -1", [&](std::vector<uint8_t>& im) { setInt(im, 136, -1); }},
+  };
+  gFxChoiceGroupMask[0] = 0x40, gFxChoiceGroupMask[1] = 0x80;
+  gFxDefaultGroup = gFxCurrentGroup = 2;
+  gFxGroupNames[5][0] = '\0';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image = whole;
+    c.damage(image);
+    EXPECT_EQ(ApplyFxGroupFile(image.data(), image.size()), 1);
+    std::ofstream(GroupFile(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    gBoxCalls.clear();
+    LoadFxGroups();
+    ASSERT_EQ(gBoxCalls.size(), 1u);
+    EXPECT_NE(gBoxCalls[0].text.find("Not Changed"), std::string::npos);
+    EXPECT_EQ(gFxChoiceGroupMask[0], 0x40u);
+    EXPECT_EQ(gFxChoiceGroupMask[1], 0x80u);
+    EXPECT_EQ(gFxDefaultGroup, 2);
+    EXPECT_EQ(gFxCurrentGroup, 2);
+    EXPECT_STREQ(gFxGroupNames[5], "");
+  }
+  std::filesystem::remove(GroupFile());
+  gBoxCalls.clear();
+  LoadFxGroups();
+  EXPECT_TRUE(gBoxCalls.empty());
+
+  // More than 500 entries: the masks and kinds sit after all the names; names are cut to end
+  // in NUL within their 128 bytes.
+  const int32_t big = FX_MAX_CHOICES + 20;
+  std::vector<uint8_t> image(256 + static_cast<size_t>(big) * 136 + 31 * 48, 0);
+  std::memcpy(image.data(), whole.data(), 256);
+  setInt(image, 128, big);
+  std::memset(&image[256], 'y', 128);  // entry 0: an unterminated name
+  std::memcpy(&image[256 + 128], "TWO", 3);
+  setInt(image, 256 + 128 * big + 4, 0x300);
+  setInt(image, 256 + 132 * big + 4, FX_KIND_VST);
+  std::memcpy(&image[256 + 136 * big + 5 * 48], "Keys", 4);
+  ASSERT_EQ(ApplyFxGroupFile(image.data(), image.size()), 0);
+  EXPECT_EQ(gFxChoiceGroupMask[1], 0x300u);
+  EXPECT_EQ(gFxChoiceGroupMask[0], 0x40u);
+  EXPECT_STREQ(gFxGroupNames[5], "Keys");
+  EXPECT_EQ(gFxDefaultGroup, 5);
 }
 
 TEST_F(FxWindowsTest, PatchWindowsListCaptionAddRemoveAndMove) {
