@@ -291,8 +291,9 @@ TEST_F(HostMessages, EveryHostFramePassesTheLayoutCheckAndNoOtherLength) {
     Bytes longer = p;
     longer.push_back(0);
     EXPECT_EQ(CheckHostMessageLayout(type, longer.data(), static_cast<int32_t>(longer.size())), NET_LAYOUT_BAD);
-    if (!p.empty())
+    if (!p.empty()) {
       EXPECT_EQ(CheckHostMessageLayout(type, p.data(), static_cast<int32_t>(p.size()) - 1), NET_LAYOUT_BAD);
+    }
   }
   gRemoteSlots[1] = RemoteSlot{};
   EXPECT_EQ(CheckHostMessageLayout(40101, nullptr, 0), NET_LAYOUT_UNKNOWN);
