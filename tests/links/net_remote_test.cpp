@@ -386,9 +386,9 @@ TEST_F(NetRemoteTest, AHostOfAnotherVersionOrKeyIsDroppedAfterItsNotice) {
 
 // ---- Joining the console's own host ---------------------------------------------------------------
 // Remote mode from the command: the hello with both proofs, the slot and rights the host gives,
-// the requests in their order, and meanwhile the host's plug-in list and colours in place of the
-// console's own. When the host goes, the remote leaves its session with its own list and colours
-// back.
+// the requests in their order, the whole session taken and broadcasts resumed, and meanwhile the
+// host's plug-in list and colours in place of the console's own. When the host goes, the remote
+// leaves its session with its own list and colours back.
 TEST_F(NetRemoteTest, JoinsTheConsolesHostAndLeavesWhenItGoes) {
   ASSERT_TRUE(StartHost(UR_MON)) << HostReport();
   ToggleHostMode(NET_MODE_REMOTE);
@@ -396,15 +396,18 @@ TEST_F(NetRemoteTest, JoinsTheConsolesHostAndLeavesWhenItGoes) {
                                          NM_VIEW_MIXER_REQ,   NM_DEVICE_NAMES_REQ, NM_FX_CHOICES_REQ,
                                          NM_DRIVE_SHARES_REQ, NM_ENGINE_FORMAT_REQ, NM_SETTINGS_REQ,
                                          NM_FULL_SESSION_REQ};
-  ASSERT_TRUE(PumpUntil([&] { return sSentToHost.size() >= expected.size() && gOwnRights == UR_MON; }))
+  ASSERT_TRUE(PumpUntil([&] { return sSentToHost.size() > expected.size() && gRemoteSyncing == 0; }))
       << HostReport();
+  EXPECT_EQ(sSentToHost[expected.size()], NM_RESUME_UPDATES_REQ);
+  EXPECT_EQ(gRemoteWaitCursor, 0);
+  EXPECT_EQ(gOwnRights, UR_MON);
   EXPECT_EQ(std::vector<int32_t>(sSentToHost.begin(), sSentToHost.begin() + expected.size()), expected);
   EXPECT_EQ(gNetworkMode, NET_MODE_REMOTE);
   EXPECT_EQ(gPrefs.networkMode, NET_MODE_REMOTE);  // saved: the next start joins again
   EXPECT_EQ(gRemoteSlot, 1);
   EXPECT_EQ(gHostProtocolVersion, NET_PROTOCOL_VERSION);
   // The host admitted this console under its name, with the rights of its list.
-  const std::string admitted = "slot 1 name " + ownName_ + " rights " + std::to_string(UR_MON);
+  const std::string admitted = "slot 1 name " + ownName_ + " rights " + std::to_string(UR_MON) + " updates 1 view 0";
   EXPECT_TRUE(PumpUntil([&] { return HostReport().find(admitted) != std::string::npos; })) << HostReport();
   // The host's plug-in list (none) and colours (never set there) are shown.
   EXPECT_TRUE(PumpUntil([] { return gCustomColors[3] == 0; }));
@@ -415,7 +418,8 @@ TEST_F(NetRemoteTest, JoinsTheConsolesHostAndLeavesWhenItGoes) {
   sSentToHost.clear();
   ShowRemoteSessionMenu();
   gOptionPopupHook = nullptr;
-  EXPECT_EQ(sSentToHost, (std::vector<int32_t>{NM_PAUSE_UPDATES_REQ, NM_FULL_SESSION_REQ}));
+  ASSERT_TRUE(PumpUntil([] { return sSentToHost.size() >= 3; }));
+  EXPECT_EQ(sSentToHost, (std::vector<int32_t>{NM_PAUSE_UPDATES_REQ, NM_FULL_SESSION_REQ, NM_RESUME_UPDATES_REQ}));
   // The host's engine shown running; leaving shows it stopped.
   MirrorEngineStarted();
   EXPECT_EQ(gEngineRunning.load(), 1);

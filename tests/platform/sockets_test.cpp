@@ -169,7 +169,9 @@ TEST_F(Sockets, NotificationsAskedBeforeConnectingStartWithTheConnect) {
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   sa.sin_port = htons(port);
   const int r = connect(c, (sockaddr*)&sa, sizeof sa);
-  if (r != 0) EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  if (r != 0) {
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  }
   Note n;
   if (r != 0) {
     ASSERT_TRUE(WaitNote(c, FD_CONNECT, &n));
