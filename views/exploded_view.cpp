@@ -523,29 +523,12 @@ void Paint(HWND hwnd) {
 
 LRESULT EpldMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
+  LRESULT handled = 0;
+  if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
-    case WM_SETFOCUS:
-      gLastFocusWindow = hwnd;
-      return 0;
-    case WM_KILLFOCUS:
-    case WM_CAPTURECHANGED:
-      if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) break;
-      EndViewDragConfinement(kMouseInput);
-      return 0;
-    case WM_SHOWWINDOW:
-      if (!wParam) EndViewDragConfinement(kMouseInput);
-      break;
     case WM_PAINT:
       Paint(hwnd);
       return 0;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_SYNCPAINT: {
-      EnterCriticalSection(&gDisplayLock);
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      LeaveCriticalSection(&gDisplayLock);
-      return r;
-    }
     case WM_CLOSE:
       HideEpldMixerWindow();
       return 0;

@@ -143,30 +143,12 @@ int OnIoihMixerTitleRightClick() {
 
 LRESULT IoihMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
+  LRESULT handled = 0;
+  if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
-    case WM_SETFOCUS:
-      gLastFocusWindow = hwnd;
-      return 0;
-    case WM_KILLFOCUS:
-    case WM_CAPTURECHANGED:
-      if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) break;
-      EndViewDragConfinement(kMouseInput);
-      return 0;
-    case WM_ACTIVATEAPP:
-    case WM_SHOWWINDOW:
-      if (!wParam) EndViewDragConfinement(kMouseInput);
-      break;
     case WM_PAINT:
       Paint(hwnd);
       return 0;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_SYNCPAINT: {
-      EnterCriticalSection(&gDisplayLock);
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      LeaveCriticalSection(&gDisplayLock);
-      return r;
-    }
     case WM_SETCURSOR: {
       if (LOWORD(lParam) != HTCLIENT) break;
       if (gDragState.mode != 0 || gDragState.polledMode != 0) return TRUE;

@@ -612,7 +612,6 @@ const ViewMouseInput kMouseInput{
 
 void StorePosition(LPARAM lParam) { StoreViewMousePosition(kMouseInput, lParam); }
 bool AboveModules() { return ViewCursorAboveModules(kMouseInput); }
-void EndDragConfinement() { EndViewDragConfinement(kMouseInput); }
 void LeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftPress(kMouseInput, hwnd, wParam, lParam); }
 void LeftRelease(HWND hwnd, WPARAM wParam, LPARAM lParam) { ViewLeftRelease(kMouseInput, hwnd, wParam, lParam); }
 void MouseMove(LPARAM lParam) { ViewMouseMove(kMouseInput, lParam); }
@@ -679,19 +678,9 @@ void ExitSizeMove(HWND hwnd) {
 
 LRESULT MonFMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
+  LRESULT handled = 0;
+  if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
-    case WM_SETFOCUS:
-      gLastFocusWindow = hwnd;
-      return 0;
-    case WM_KILLFOCUS:
-    case WM_CAPTURECHANGED:
-      if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) break;
-      EndDragConfinement();
-      return 0;
-    case WM_ACTIVATEAPP:
-    case WM_SHOWWINDOW:
-      if (!wParam) EndDragConfinement();
-      break;
     case WM_PAINT:
       Paint(hwnd);
       return 0;

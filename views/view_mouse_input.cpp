@@ -62,6 +62,35 @@ void EndViewDragConfinement(const ViewMouseInput& in) {
   ShowArrowCursor();
 }
 
+int HandleViewFrameMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                           LRESULT* result) {
+  switch (msg) {
+    case WM_SETFOCUS:
+      gLastFocusWindow = hwnd;
+      *result = 0;
+      return 1;
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+      if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) return 0;
+      EndViewDragConfinement(in);
+      *result = 0;
+      return 1;
+    case WM_ACTIVATEAPP:
+    case WM_SHOWWINDOW:
+      if (!wParam) EndViewDragConfinement(in);
+      return 0;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+    case WM_SYNCPAINT:
+      EnterCriticalSection(&gDisplayLock);
+      *result = DefWindowProc(hwnd, msg, wParam, lParam);
+      LeaveCriticalSection(&gDisplayLock);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
     PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);

@@ -30,6 +30,12 @@ bool ViewCursorAboveModules(const ViewMouseInput& in);
 void SnapDraggedControl(int xyDrag);
 // The drag's confinement and capture end on every way out of it.
 void EndViewDragConfinement(const ViewMouseInput& in);
+// The window-procedure arms every strip view shares: focus, the drag's end on a lost focus or
+// capture, on hiding and on the program's deactivation, and the background and frame paints under
+// the display lock. 1 with *result set when msg was handled; 0 when the view's own arms or
+// DefWindowProc take it.
+int HandleViewFrameMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                           LRESULT* result);
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam);
