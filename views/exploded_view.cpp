@@ -525,6 +525,7 @@ LRESULT EpldMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewPointerMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
       Paint(hwnd);
@@ -544,19 +545,6 @@ LRESULT EpldMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       LayoutEpldMixer();
       break;
-    case WM_LBUTTONDOWN:
-    case WMU_TOUCH_HOLD:
-      ViewLeftPress(kMouseInput, hwnd, msg == WM_LBUTTONDOWN ? wParam : 0, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      ViewLeftRelease(kMouseInput, hwnd, wParam, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      ViewMouseMove(kMouseInput, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      ViewRightPress(kMouseInput, hwnd, lParam);
-      return 0;
     case WM_RBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
       if (v.grabActive) EndEpldMixerGrabScroll();

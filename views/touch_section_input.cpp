@@ -51,6 +51,7 @@ LRESULT TouchSectionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const TouchSectionState& s = gTouchSection;
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewPointerMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
       Paint(hwnd);
@@ -91,19 +92,6 @@ LRESULT TouchSectionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NCRBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WMU_TOUCH_HOLD:
-      ViewLeftPress(kMouseInput, hwnd, msg == WM_LBUTTONDOWN ? wParam : 0, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      ViewLeftRelease(kMouseInput, hwnd, wParam, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      ViewMouseMove(kMouseInput, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      ViewRightPress(kMouseInput, hwnd, lParam);
       return 0;
     case WM_RBUTTONUP:
       gModuleDragArmed = 0;

@@ -91,6 +91,29 @@ int HandleViewFrameMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM
   }
 }
 
+int HandleViewPointerMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                             LRESULT* result) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WMU_TOUCH_HOLD:
+      ViewLeftPress(in, hwnd, msg == WM_LBUTTONDOWN ? wParam : 0, lParam);
+      break;
+    case WM_LBUTTONUP:
+      ViewLeftRelease(in, hwnd, wParam, lParam);
+      break;
+    case WM_MOUSEMOVE:
+      ViewMouseMove(in, lParam);
+      break;
+    case WM_RBUTTONDOWN:
+      ViewRightPress(in, hwnd, lParam);
+      break;
+    default:
+      return 0;
+  }
+  *result = 0;
+  return 1;
+}
+
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
     PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);

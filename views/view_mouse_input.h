@@ -36,6 +36,10 @@ void EndViewDragConfinement(const ViewMouseInput& in);
 // DefWindowProc take it.
 int HandleViewFrameMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                            LRESULT* result);
+// The left press (mouse or touch hold), left release, move and right press of the views whose
+// arms are nothing but the shared handlers; the same result convention.
+int HandleViewPointerMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                             LRESULT* result);
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam);

@@ -553,6 +553,7 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewPointerMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
       Paint(hwnd);
@@ -583,19 +584,6 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_EXITSIZEMOVE:
       LayoutWideMixer(nullptr);
       UpdateAllWindowsExcept(WK_WIDE);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WMU_TOUCH_HOLD:
-      ViewLeftPress(kMouseInput, hwnd, msg == WM_LBUTTONDOWN ? wParam : 0, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      ViewLeftRelease(kMouseInput, hwnd, wParam, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      ViewMouseMove(kMouseInput, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      ViewRightPress(kMouseInput, hwnd, lParam);
       return 0;
     case WM_RBUTTONUP:
     case WM_NCRBUTTONUP:
