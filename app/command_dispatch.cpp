@@ -42,7 +42,7 @@ void SaveToCurrentOrAsk() {
 void OpenFKeys(int alternate) {
   if (LoadFKeyFile(0, alternate) == 0) {
     RecallFKeyLayout(0);
-    FocusWindowKind(gFKeySlots[0][0].focusKind);
+    FocusWindowKind(gFKeyRecords[0].focusKind[0]);
   }
 }
 
@@ -111,7 +111,7 @@ const MenuCommand gMenuCommands[] = {
     {40199, N, "LoadFKeyFile", [](int) { OpenFKeys(1); }},
     {40025, N, "SaveFKeyFile", [](int) { SaveFKeyFile(0, 0); }},
     {40200, N, "SaveFKeyFile", [](int) { SaveFKeyFile(0, 1); }},
-    {40010, N, "SaveFKeyFile", [](int) { SaveFKeyFile(1, 0); SaveFKeyFile(1, 1); }},
+    {40010, N, "SaveFKeyFile", [](int) { SaveDefaultFKeyFiles(); }},
     {40027, N, "ClearDefaultFKeyFiles", [](int) { ClearDefaultFKeyFiles(); }},
     {40040, N, "ReopenPreferences", [](int) { ReopenPreferences(); }},
     {40041, N, "SavePreferences", [](int) { SavePreferences(0); }},

@@ -165,9 +165,10 @@ void CreateFonts() {
 }
 
 int CreateMainAndHelperWindows() {
-  const FKeyLayoutSlot& slot = gFKeySlots[0][0];
-  gMainWindow = CreateWindowEx(0, "KUV_MAIN", "KUV", WS_POPUP | WS_SYSMENU | WS_THICKFRAME, slot.x, slot.y,
-                               slot.width, slot.height, nullptr, nullptr, gInstance, nullptr);
+  const FKeyRecord& layouts = gFKeyRecords[0];
+  gMainWindow = CreateWindowEx(0, "KUV_MAIN", "KUV", WS_POPUP | WS_SYSMENU | WS_THICKFRAME, layouts.mainX[0],
+                               layouts.mainY[0], layouts.mainWidth[0], layouts.mainHeight[0], nullptr, nullptr, gInstance,
+                               nullptr);
   if (gMainWindow == nullptr) return STARTUP_ERR_WINDOW;
   gMainDC = GetDC(gMainWindow);
   if (gMainDC != nullptr) {
@@ -373,7 +374,7 @@ int StartUp() {
   gWideView.lastKind = -1;
   STARTUP_STEP(24);
   RecallFKeyLayout(0);
-  FocusWindowKind(gFKeySlots[0][0].focusKind);
+  FocusWindowKind(gFKeyRecords[0].focusKind[0]);
   STARTUP_STEP(25);
   InitSyncDevices();
   LoadRecentFileLists();

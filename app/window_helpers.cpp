@@ -52,31 +52,10 @@ void UpdateAllWindows() {
   if (gNoticeWindow != nullptr) UpdateWindow(gNoticeWindow);
 }
 
-namespace {
-HWND WindowOfKind(int kind) {
-  switch (kind) {
-    case WK_MAIN: return gMainWindow;
-    case WK_FULL: return gFullView.window;
-    case WK_ZOOM: return gZoomView.window;
-    case WK_EXPLODED: return gEpldView.window;
-    case WK_FX_CHOICES: return gFxChoicesWindow;
-    case WK_FX_PRE_PATCHES: return gFxPrePatchesWindow;
-    case WK_FX_POST_PATCHES: return gFxPostPatchesWindow;
-    case WK_FX_SOLO_PATCHES: return gFxSoloPatchesWindow;
-    case WK_WIDE: return gWideView.window;
-    case WK_SCENES: return gScenesWindow;
-    case WK_TOUCH_MIXER: return gTouchView.window;
-    case WK_TOUCH_SECTION: return gTouchSectionView.window;
-    case WK_IOIH: return gIoihView.window;
-    case WK_MONITOR_F: return gMonFView.window;
-    default: return nullptr;
-  }
-}
-}  // namespace
 
 void UpdateAllWindowsExcept(int kind) {
-  for (int k = WK_MAIN; k <= WK_MONITOR_F; ++k)
-    if (k != kind)
+  for (int k = WK_MAIN; k <= WK_LAST; ++k)
+    if (k != kind && (k == WK_MAIN || WindowKindOf(WindowOfKind(k)) == k))
       if (HWND w = WindowOfKind(k); w != nullptr) UpdateWindow(w);
 }
 

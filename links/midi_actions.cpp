@@ -21,12 +21,11 @@ int32_t gHotChannelStepActive = 0;
 int32_t gSoloChangeActive = 0;
 void (*gMidiKeyPressHook)(int vk, int modifierVk) = nullptr;
 
-// Stand-ins of the neighbours the actions reach (the views' edit kind, the Zoom view's scrolling,
-// the F-key layout store and the FX patch windows); their own parts replace them.
+// Stand-ins of the neighbours the actions reach (the views' edit kind, the Zoom view's scrolling
+// and the FX patch windows); their own parts replace them.
 [[gnu::weak]] int32_t gEditKind = 0;
 [[gnu::weak]] void ScrollZoomMixerDown(int) {}
 [[gnu::weak]] void ScrollZoomMixerUp(int) {}
-[[gnu::weak]] void StoreFKeyLayout(int) {}
 [[gnu::weak]] HWND FxPatchWindow(int) { return nullptr; }
 [[gnu::weak]] void ShowFxPatchWindow(int) {}
 [[gnu::weak]] void HideFxPatchWindow(int) {}

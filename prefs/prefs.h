@@ -335,29 +335,120 @@ struct PrefsReopenOps {
 extern PrefsReopenOps gPrefsReopenOps;
 extern char gMidiTemplateStartupPath[MAX_PATH];  // MIDI-control template opened at start-up
 
-// Window kinds of the layouts.
+// Window kinds: the number each top-level window has in the function-key layouts (stored in
+// the files). 4, 5, 10, 12-14 and 16 are reserved; 15 and above 21 are not kinds.
 enum WindowKind : int32_t {
-  WK_MAIN = 0, WK_FULL, WK_ZOOM, WK_EXPLODED, WK_FX_CHOICES, WK_FX_PRE_PATCHES, WK_FX_POST_PATCHES,
-  WK_FX_SOLO_PATCHES, WK_WIDE, WK_SCENES, WK_TOUCH_MIXER, WK_TOUCH_SECTION, WK_IOIH, WK_MONITOR_F,
+  WK_MAIN = 0,
+  WK_FULL = 1,
+  WK_ZOOM = 2,
+  WK_EXPLODED = 3,
+  WK_FX_CHOICES = 6,
+  WK_FX_PRE_PATCHES = 7,
+  WK_FX_POST_PATCHES = 8,
+  WK_FX_SOLO_PATCHES = 9,
+  WK_WIDE = 11,
+  WK_SCENES = 17,
+  WK_TOUCH_MIXER = 18,
+  WK_TOUCH_SECTION = 19,
+  WK_IOIH = 20,
+  WK_MONITOR_F = 21,
 };
-struct FKeyLayoutSlot {
-  int32_t x, y, width, height;  // the main window's place
-  int32_t focusKind;            // WindowKind to focus
+constexpr int WK_LAST = 21;
+
+// ---------------------------------------------------------------------------------------------
+// Function-key layouts: two records (main, alternate) of 13 slots each, slot 0 the start-up
+// layout and 1-12 the keys F1-F12. The record is the file's image: 1725 little-endian int32.
+// ---------------------------------------------------------------------------------------------
+constexpr int FKEY_SLOTS = 13;
+constexpr int32_t FKEY_VERSION = 11;
+constexpr int32_t FKEY_SHOWN = 5;              // shown value of a view or window block
+constexpr int32_t FKEY_MAXIMIZED = 16777216;   // mainMaximized of a maximised main window
+constexpr size_t FKEY_RECORD_BYTES = 6900;
+constexpr size_t FKEY_READ_BYTES = 6932;       // the record and the 32-byte trailer text
+extern const char kFKeyHeaderText[32];         // "BRENNOVAX F-KEY STRUCT", spaces to 31, NUL
+extern const char kFKeyTrailerText[32];        // "BRENNOVAX END STRUCT", spaces to 32
+
+struct FKeyViewBlock {
+  int32_t shown[FKEY_SLOTS], x[FKEY_SLOTS], y[FKEY_SLOTS], width[FKEY_SLOTS], height[FKEY_SLOTS];
+  int32_t firstChannel[FKEY_SLOTS];  // channel of the first strip shown (Monitor F: the strip)
+  int32_t scrollY[FKEY_SLOTS];       // vertical scroll offset in pixels
 };
-extern FKeyLayoutSlot gFKeySlots[2][13];  // main and alternate sets, slots 0-12
-// 0 when read, 1 when cancelled or unreadable.
+struct FKeyWindowBlock {
+  int32_t shown[FKEY_SLOTS], x[FKEY_SLOTS], y[FKEY_SLOTS], width[FKEY_SLOTS], height[FKEY_SLOTS];
+};
+// Indices of the view blocks and window blocks, in file order.
+enum FKeyViewIndex { FKV_FULL, FKV_ZOOM, FKV_WIDE, FKV_EXPLODED, FKV_TOUCH, FKV_MONITOR_F, FKV_COUNT = 8 };
+enum FKeyWindowIndex {
+  FKW_FX_CHOICES, FKW_FX_PRE_PATCHES, FKW_FX_POST_PATCHES, FKW_SCENES, FKW_RESERVED_4, FKW_RESERVED_5,
+  FKW_FX_SOLO_PATCHES, FKW_IOIH, FKW_COUNT = 12
+};
+
+struct FKeyRecord {
+  char header[32];
+  int32_t version;
+  int32_t focusKind[FKEY_SLOTS];      // WindowKind activated after the recall
+  int32_t mainMaximized[FKEY_SLOTS];  // FKEY_MAXIMIZED or 0
+  int32_t mainX[FKEY_SLOTS], mainY[FKEY_SLOTS], mainWidth[FKEY_SLOTS], mainHeight[FKEY_SLOTS];
+  FKeyViewBlock views[FKV_COUNT];
+  FKeyWindowBlock windows[FKW_COUNT];
+  int32_t hotChannel[FKEY_SLOTS];
+  int32_t reserved[4][FKEY_SLOTS];
+  int32_t currentMixer[FKEY_SLOTS];  // 0 FOH, 1-24 MON
+  // The recall properties (F-Key Properties).
+  int32_t restoreScroll[FKEY_SLOTS];
+  int32_t restoreFirstChannel[FKEY_SLOTS];
+  int32_t recallMixer[FKEY_SLOTS];
+  int32_t recallHotChannel[FKEY_SLOTS];
+};
+static_assert(sizeof(FKeyRecord) == FKEY_RECORD_BYTES, "the record is the file's image");
+
+extern FKeyRecord gFKeyRecords[2];  // [0] main, [1] alternate
+
+// 0 when a file was read, 1 when the dialog was cancelled, the file could not be opened or the
+// read failed. A missing or unopenable file leaves the defaults; a damaged one changes nothing.
 int32_t LoadFKeyFile(int useDefaultFile, int alternateSet);
+// Captures the current arrangement into slot 0 and writes the record (to the set's default file
+// or to a file chosen in a dialog).
 void SaveFKeyFile(int toDefaultFile, int alternateSet);
+// "Save Default": the main set after its question, then, only when that was answered Ok, the
+// alternate set.
+void SaveDefaultFKeyFiles();
 void ClearDefaultFKeyFiles();
+// A file image checked whole and copied into target (0); 1 when it is not a sound F-key file
+// (target unchanged). A version-10 image gets the default recall properties.
+int ApplyFKeyFile(const uint8_t* data, size_t size, FKeyRecord& target);
+// The 6900 bytes written for a record, header and version set.
+std::vector<uint8_t> BuildFKeyFile(const FKeyRecord& record);
+
+// Default layouts for slots 0-6 from the screen and skin sizes; slots 7-12 copies of slot 0.
+void SetFKeyDefaults(int alternateSet);
+void CopyFKeySlotToLater(int alternateSet);
+// Capture the current arrangement into slot 0 / slot 1-12 (the alternate record while Alt is
+// held; storing opens F-Key Properties); recall slot 0-12.
+void CaptureFKeyStartLayout(int alternateSet);
+void StoreFKeyLayout(int slot);
 void RecallFKeyLayout(int slot);
-// F1-F12 from the keyboard hook: Shift stores the layout, otherwise it is recalled.
+// F1-F12 from the keyboard hook, the views and the touch panels: Shift stores, else recall.
 void OnFunctionKey(int vk);
 extern void (*gFunctionKeyHook)(int vk);  // observation seam: sees each key that acts
+
+// Window kinds of windows: 0 when none matches; WindowOfKind gives the main window for a kind
+// that is not listed; FocusWindowKind does nothing for a reserved kind or another number.
+int32_t ActiveWindowKind();
+int32_t WindowKindOf(HWND window);
+HWND WindowOfKind(int kind);
 void FocusWindowKind(int kind);
-// The screen rectangle the function-key layouts give a tool window (FX Choices, FX patch
-// windows); until the layouts keep window blocks, the layouts' default rectangle. False for
-// another kind.
+
+// The start-up rectangle (slot 0 of the main record) of a view or tool window kind, in screen
+// coordinates; false for a kind without a block. A view's creation writes its snapped width
+// back with SetFKeyStartWidth.
 bool GetFKeyWindowRect(int windowKind, RECT* out);
+void SetFKeyStartWidth(int windowKind, int32_t width);
+
+// F-Key Properties: edits the four recall properties of one slot of one record; modal.
+void OpenFKeyProperties(FKeyRecord* record, int slot);
+extern HWND gFKeyPropertiesWindow;  // null while closed
+
 // The effect group file (LoadFxGroups / SaveFxGroups): the image of the live tables, and an
 // image applied to the loaded choices (0; 1 for a foreign or damaged image, which changes nothing).
 std::vector<uint8_t> BuildFxGroupFile();
@@ -367,13 +458,21 @@ void OpenAudioDeviceSetup();
 void OpenMidiDeviceSetup();
 void OpenSyncDeviceSetup();
 void OpenPathSetup();
+// Color Setup (command 40403): the 16 label colours and the hot-marker colour.
 void OpenColorSetup();
+extern HWND gColorSetupWindow;  // null while closed
 
 constexpr int LABEL_COLOR_MIXERS = 25;
 constexpr int LABEL_COLOR_CHANNELS = 150;
 extern int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];  // -1 = no colour
 // Every label colour of all mixers becomes -1 and the mixer views are redrawn.
 void ClearAllLabelColors();
+// A label-colour index as stored: -1 none, 0-15 a colour; anything else reads as -1.
+inline int32_t CheckedLabelColor(int32_t index) { return index >= -1 && index <= 15 ? index : -1; }
+// Select Label Color (channel memory menu 19572): sets the channel's colour, or the selected
+// channels' when it is selected, in all mixers or (Alt) the current one.
+void OpenLabelColorPicker(int channel);
+extern HWND gLabelColorPickerWindow;  // null while closed
 // The 16 label colours kept in "KUV64_CustomColor.dat" of the program folder: loaded at start-up
 // (a missing, short or foreign file keeps the colours; the last two are reported), saved after
 // Color Setup's Ok (a failed write keeps the previous file). The image functions are the file's

@@ -1,4 +1,4 @@
-// The preferences file and the F-key layouts as start-up and the File menu use them.
+// The preferences file as start-up and the File menu use it.
 #include <cstdio>
 #include <cstring>
 
@@ -15,8 +15,6 @@
 char gMidiTemplateStartupPath[MAX_PATH] = "";
 char gPrefsPath[MAX_PATH] = "";
 char gPrefsDialogName[MAX_PATH] = "";
-FKeyLayoutSlot gFKeySlots[2][13];
-int32_t gLabelColors[LABEL_COLOR_MIXERS][LABEL_COLOR_CHANNELS];
 int (*gPrefsSystemBox)(HWND owner, const char* text, const char* caption, UINT type) = MessageBoxA;
 
 namespace {
@@ -198,66 +196,4 @@ void ReopenPreferences() {
   if (gPrefs.commPort != 0 && gCommPort != gPrefs.commPort) op.openCommPort(gPrefs.commPort);
   op.setPriorityClassOption(gPrefs.priorityClass, 1);
   if (gPrefs.forceSingleCpu) op.setProcessAffinity(1);
-}
-
-int32_t LoadFKeyFile(int useDefaultFile, int alternateSet) {
-  // The layouts' files come with the F-key work; the start-up slot places the main window as
-  // a strip across the top of the screen.
-  if (alternateSet < 0 || alternateSet > 1) return 1;
-  for (FKeyLayoutSlot& slot : gFKeySlots[alternateSet]) slot = {0, 0, gScreenWidth, 90, WK_MAIN};
-  return useDefaultFile ? 0 : 1;
-}
-
-bool GetFKeyWindowRect(int windowKind, RECT* out) {
-  // x, y, width, height: where the layouts put a window they do not show.
-  static constexpr struct {
-    int kind, x, y, width, height;
-  } kDefaults[] = {{WK_FX_CHOICES, 250, 200, 396, 300},
-                   {WK_FX_PRE_PATCHES, 300, 250, 396, 200},
-                   {WK_FX_POST_PATCHES, 330, 300, 396, 200},
-                   {WK_FX_SOLO_PATCHES, 360, 300, 396, 100}};
-  for (const auto& d : kDefaults)
-    if (d.kind == windowKind && out != nullptr) {
-      *out = RECT{d.x, d.y, d.x + d.width, d.y + d.height};
-      return true;
-    }
-  return false;
-}
-
-void SaveFKeyFile(int, int) {}
-void ClearDefaultFKeyFiles() {}
-
-void RecallFKeyLayout(int slot) {
-  if (slot < 0 || slot > 12 || gMainWindow == nullptr) return;
-  if (gTouchSection.visible) HideTouchSectionWindow();
-  const FKeyLayoutSlot& s = gFKeySlots[0][slot];
-  MoveWindow(gMainWindow, s.x, s.y, s.width, s.height, TRUE);
-}
-
-void (*gFunctionKeyHook)(int vk) = nullptr;
-
-void OnFunctionKey(int vk) {
-  if (vk < VK_F1 || vk > VK_F12 || gFileDialogOpen || IsKeyDown(VK_CONTROL)) return;
-  if (gFunctionKeyHook) gFunctionKeyHook(vk);
-  int slot = vk - VK_F1 + 1;
-  if (IsKeyDown(VK_SHIFT)) {
-    // Store the main window's place into the slot; the other windows come with the layouts work.
-    RECT r;
-    if (gMainWindow != nullptr && GetWindowRect(gMainWindow, &r))
-      gFKeySlots[0][slot] = {r.left, r.top, r.right - r.left, r.bottom - r.top, WK_MAIN};
-    return;
-  }
-  RecallFKeyLayout(slot);
-}
-
-void FocusWindowKind(int kind) {
-  if (kind == WK_MAIN) ActivateWindow(gMainWindow);
-}
-
-void OpenColorSetup() {}
-
-void ClearAllLabelColors() {
-  for (auto& mixer : gLabelColors)
-    for (int32_t& colour : mixer) colour = -1;
-  RedrawChangedInAllViews(1);
 }

@@ -1,0 +1,6 @@
+// F-Key Properties: the recall properties of one stored layout slot.
+#include "prefs/prefs.h"
+
+HWND gFKeyPropertiesWindow = nullptr;
+
+void OpenFKeyProperties(FKeyRecord*, int) {}
