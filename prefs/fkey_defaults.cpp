@@ -2,9 +2,11 @@
 #include "app/app.h"
 #include "prefs/prefs.h"
 
-void SetFKeyDefaults(int alternateSet) {
+void SetFKeyDefaults(int alternateSet) { FillFKeyDefaults(gFKeyRecords[alternateSet]); }
+void CopyFKeySlotToLater(int alternateSet) { CopyFKeySlotToLater(gFKeyRecords[alternateSet]); }
+
+void FillFKeyDefaults(FKeyRecord& r) {
   // Until the default arrangements exist: the main window as a strip across the top.
-  FKeyRecord& r = gFKeyRecords[alternateSet];
   for (int s = 0; s < 7; ++s) {
     r.focusKind[s] = WK_MAIN;
     r.mainMaximized[s] = 0;
@@ -13,8 +15,8 @@ void SetFKeyDefaults(int alternateSet) {
   }
 }
 
-void CopyFKeySlotToLater(int alternateSet) {
-  auto* arrays = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&gFKeyRecords[alternateSet]) + 36);
+void CopyFKeySlotToLater(FKeyRecord& record) {
+  auto* arrays = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&record) + 36);
   for (int k = 0; k < 132; ++k)
     for (int s = 7; s < FKEY_SLOTS; ++s) arrays[k * FKEY_SLOTS + s] = arrays[k * FKEY_SLOTS];
 }

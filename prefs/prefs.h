@@ -423,6 +423,9 @@ std::vector<uint8_t> BuildFKeyFile(const FKeyRecord& record);
 // Default layouts for slots 0-6 from the screen and skin sizes; slots 7-12 copies of slot 0.
 void SetFKeyDefaults(int alternateSet);
 void CopyFKeySlotToLater(int alternateSet);
+// The same on any record (the reader fills a scratch record before it reads into it).
+void FillFKeyDefaults(FKeyRecord& record);
+void CopyFKeySlotToLater(FKeyRecord& record);
 // Capture the current arrangement into slot 0 / slot 1-12 (the alternate record while Alt is
 // held; storing opens F-Key Properties); recall slot 0-12.
 void CaptureFKeyStartLayout(int alternateSet);
