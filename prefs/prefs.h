@@ -447,6 +447,19 @@ void FocusWindowKind(int kind);
 // back with SetFKeyStartWidth.
 bool GetFKeyWindowRect(int windowKind, RECT* out);
 void SetFKeyStartWidth(int windowKind, int32_t width);
+// The rectangle of a view whose width is whole strips: GetFKeyWindowRect with the width snapped
+// to n strips (n = width / stripWidth, 0 becomes 1, at most maxStrips) plus the frame width, and
+// that width written back into slot 0.
+RECT SnapFKeyStartRect(int windowKind, int32_t stripWidth, int32_t maxStrips, int32_t frameWidth);
+// The shown, x, y, width and height arrays of a kind's block (a view block or a window block);
+// false for a kind without one (the main window, the touch section, reserved kinds).
+struct FKeyPlaceArrays {
+  int32_t *shown, *x, *y, *width, *height;
+};
+bool FKeyPlaceOfKind(FKeyRecord& record, int kind, FKeyPlaceArrays* out);
+// A stored rectangle made safe to place a window at: width and height 1..the screen's, the top
+// edge on the screen and at least 40 pixels of the window's width on it.
+RECT KeepFKeyRectOnScreen(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // F-Key Properties: edits the four recall properties of one slot of one record; modal.
 void OpenFKeyProperties(FKeyRecord* record, int slot);
