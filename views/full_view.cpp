@@ -692,3 +692,5 @@ void ShowFullMixerChannelMenu(int leftAligned) {
     SelectMixer(command - 10150);
   }
 }
+
+ViewSkinSizes FullMixerSkinSizes() { return {ModuleWidth(), gTitleBarHeight + NameStripHeight(), ModuleHeight()}; }

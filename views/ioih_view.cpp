@@ -399,3 +399,5 @@ void ShowIoihMixerChannelMenu(int leftAligned) {
   if (command >= CHANNEL_MENU_FIRST_ID && command < CHANNEL_MENU_FIRST_ID + IOIH_CHANNELS)
     SelectIoihChannel(command - CHANNEL_MENU_FIRST_ID, 1);
 }
+
+ViewSkinSizes IoihMixerSkinSizes() { return {ModuleWidth(), gTitleBarHeight + NameStripHeight(), ModuleHeight()}; }

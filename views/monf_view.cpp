@@ -781,3 +781,7 @@ LRESULT MonFMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+ViewSkinSizes MonFMixerSkinSizes() {
+  return {ModuleWidth(), gTitleBarHeight + HeaderHeight() + NameStripHeight(), ModuleHeight()};
+}

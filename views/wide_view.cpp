@@ -635,3 +635,8 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+ViewSkinSizes WideMixerSkinSizes() {
+  const int slot = SkinModuleSlot(CK_INPUT, kWideVariant);
+  return {WideModuleWidth(CK_INPUT), gTitleBarHeight + NameStripHeight(), SkinHandle(slot) ? SkinInfo(slot).bmHeight : 0};
+}

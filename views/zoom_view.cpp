@@ -808,3 +808,12 @@ void JumpZoomMixerToSection(int, int y) {
   DrawZoomMixerHotMarker(gHotStrip);
   MoveExplodedWithSection(line, gZoomView.moduleHeight, ch);
 }
+
+namespace {
+ViewSkinSizes ZoomFamilySkinSizes(const ZoomFamily& f) {
+  return {ModuleWidth(f), gTitleBarHeight + NameStripHeight(), ModuleHeight(f)};
+}
+}  // namespace
+
+ViewSkinSizes ZoomMixerSkinSizes() { return ZoomFamilySkinSizes(kZoomFamily); }
+ViewSkinSizes TouchMixerSkinSizes() { return ZoomFamilySkinSizes(kTouchFamily); }
