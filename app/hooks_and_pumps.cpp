@@ -127,8 +127,9 @@ void SaveSessionFromKeyboard() {
 // A fresh key press past the Alt and rights rules: 1 when a shortcut took it.
 int HandleShortcut(int vk) {
   if (vk >= VK_F1 && vk <= VK_F12) {
-    // Alt with a function key is the system's (Alt+F4 closes the program).
-    if (GetKeyState(VK_MENU) & 0x8000) return 0;
+    // Alt+F4 is the system's (it closes the program); Alt with another key picks the
+    // alternate layouts.
+    if (vk == VK_F4 && (GetKeyState(VK_MENU) & 0x8000)) return 0;
     OnFunctionKey(vk);
     return 1;
   }

@@ -255,6 +255,18 @@ void EraseTouchMixerHotMarker();
 void SetWideMixerChannel(int channel);
 void SetEpldMixerChannel(int channel);
 void HideTouchSectionWindow();
+// A view's place in a function-key layout; view: VN_FULL, VN_ZOOM, VN_EPLD, VN_WIDE, VN_TOUCH
+// or VN_MONF. The channel of its first visible strip in the current mixer (Monitor F: its first
+// mixer strip), -1 for another view.
+int32_t ViewLayoutFirstChannel(int view);
+// Shows a view at a window rectangle: scrolled to scrollY (-1 keeps the scroll), laid out and
+// rendered for it; unless the view is locked, the strip of firstChannel comes first (Monitor F:
+// that mixer), or with -1 a view linked to the hot channel keeps it in sight when its width
+// changed; moved there, shown without activation and its View menu item checked.
+void ShowViewAtLayout(int view, const RECT& rect, int32_t scrollY, int32_t firstChannel);
+// Hides a view, scrolls it (-1 keeps the scroll), moves it to the rectangle and lays it out
+// there; it renders whole when it shows again; its View menu item unchecked.
+void HideViewAtLayout(int view, const RECT& rect, int32_t scrollY);
 // Inverts the selection highlight of one strip in one view (XOR rectangle).
 void InvertViewStripHighlight(int view, int strip);
 // Redraws a view's name strip: background, channel names with labels.
