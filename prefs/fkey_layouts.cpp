@@ -67,8 +67,6 @@ const ToolBlock kToolBlocks[] = {
     {FKW_IOIH, WK_IOIH, 40433, nullptr},
 };
 
-constexpr int32_t kKeptOnScreen = 40;  // pixels of a recalled window that stay on the screen
-
 FKeyRecord& RecordOfSet() { return gFKeyRecords[IsKeyDown(VK_MENU) ? 1 : 0]; }
 
 int CurrentMixer() { return gCurrentMixer >= 0 && gCurrentMixer < MIXER_COUNT ? gCurrentMixer : 0; }
@@ -79,17 +77,11 @@ void StoreRect(HWND window, int32_t& x, int32_t& y, int32_t& width, int32_t& hei
   x = r.left, y = r.top, width = r.right - r.left, height = r.bottom - r.top;
 }
 
-// A stored rectangle as a window may take it: false when it has no size; else no larger than
-// the screen and placed so that its top and at least a corner's worth of it stay on the screen.
+// A stored rectangle as a window may take it: false when it has no size; else kept on the
+// screen.
 bool ScreenRect(int32_t x, int32_t y, int32_t width, int32_t height, RECT* out) {
   if (width <= 0 || height <= 0) return false;
-  const int32_t screenW = gScreenWidth > 0 ? gScreenWidth : PREFS_MAX_SCREEN_SIDE;
-  const int32_t screenH = gScreenHeight > 0 ? gScreenHeight : PREFS_MAX_SCREEN_SIDE;
-  width = std::min(width, screenW);
-  height = std::min(height, screenH);
-  x = std::clamp(x, std::min<int32_t>(0, kKeptOnScreen - width), std::max<int32_t>(0, screenW - kKeptOnScreen));
-  y = std::clamp(y, int32_t{0}, std::max<int32_t>(0, screenH - kKeptOnScreen));
-  *out = RECT{x, y, x + width, y + height};
+  *out = KeepFKeyRectOnScreen(x, y, width, height);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/skin/skin.h"
+#include "app/ui/ui.h"
 #include "prefs/prefs.h"
 #include "x_program.h"
 
