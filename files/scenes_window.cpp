@@ -262,9 +262,12 @@ void ShowScenesOptionsMenu() {
 // =============================================================================================
 int32_t CreateScenesWindow() {
   if (gScenesWindow != nullptr) return 0;
+  RECT start{100, 100, 500, 600};
+  GetFKeyWindowRect(WK_SCENES, &start);
   gScenesWindow = CreateWindowEx(WS_EX_TOOLWINDOW, "KUV_SCENES", "Scenes",
-                                 WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_THICKFRAME, 100, 100, 400, 500,
-                                 gMainWindow, nullptr, gInstance, nullptr);
+                                 WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_THICKFRAME, start.left, start.top,
+                                 start.right - start.left, start.bottom - start.top, gMainWindow, nullptr, gInstance,
+                                 nullptr);
   if (gScenesWindow == nullptr) {
     EnableMainMenuItem(SCENES_MENU_ITEM, false);
     return STARTUP_ERR_WINDOW;

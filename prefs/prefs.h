@@ -335,6 +335,32 @@ struct PrefsReopenOps {
 extern PrefsReopenOps gPrefsReopenOps;
 extern char gMidiTemplateStartupPath[MAX_PATH];  // MIDI-control template opened at start-up
 
+// ---- What the preferences and F-key files share ----
+// A settings file kind's dialogs: titles, the remembered folder and name (MAX_PATH each), the
+// filter of the dialogs' list and the default extension.
+struct SettingsDialog {
+  const char* openTitle;
+  const char* saveTitle;
+  char* folder;
+  char* name;
+  int filter;
+  const char* extension;
+};
+// The open (save 0) or save dialog (overwrite confirmation, at the cursor; an empty folder
+// starts as the program folder): 1 with the chosen path in path (MAX_PATH), 0 when cancelled.
+// The chosen folder and name start the next dialog. Tests answer through gFileDialogHook.
+int ChooseSettingsFile(int save, const SettingsDialog& dialog, char* path);
+extern const char kTroubleReadingText[];  // "Trouble Reading File!"
+void WarnSettings(const char* text);      // caption "WARNING!"
+// An Ok / Cancel question with caption "NOTICE!": true when answered Ok.
+bool AskSettingsQuestion(const char* text);
+// At most capacity bytes of a file into buffer: PREFS_READ_OK, PREFS_READ_NO_FILE (it cannot
+// be opened) or PREFS_READ_FAILED.
+int ReadSettingsBytes(const char* path, uint8_t* buffer, size_t capacity, size_t* size);
+// Writes a file whole, the old one kept on failure, which is reported (the create or the
+// write message): true when written.
+bool WriteSettingsFile(const char* path, const void* data, size_t bytes);
+
 // Window kinds: the number each top-level window has in the function-key layouts (stored in
 // the files). 4, 5, 10, 12-14 and 16 are reserved; 15 and above 21 are not kinds.
 enum WindowKind : int32_t {
@@ -403,6 +429,7 @@ struct FKeyRecord {
 static_assert(sizeof(FKeyRecord) == FKEY_RECORD_BYTES, "the record is the file's image");
 
 extern FKeyRecord gFKeyRecords[2];  // [0] main, [1] alternate
+extern char gFKeyDialogName[MAX_PATH];  // the name the F-key dialogs start with (gFKeyDialogFolder)
 
 // 0 when a file was read, 1 when the dialog was cancelled, the file could not be opened or the
 // read failed. A missing or unopenable file leaves the defaults; a damaged one changes nothing.
@@ -447,6 +474,19 @@ void FocusWindowKind(int kind);
 // back with SetFKeyStartWidth.
 bool GetFKeyWindowRect(int windowKind, RECT* out);
 void SetFKeyStartWidth(int windowKind, int32_t width);
+// The rectangle of a view whose width is whole strips: GetFKeyWindowRect with the width snapped
+// to n strips (n = width / stripWidth, 0 becomes 1, at most maxStrips) plus the frame width, and
+// that width written back into slot 0.
+RECT SnapFKeyStartRect(int windowKind, int32_t stripWidth, int32_t maxStrips, int32_t frameWidth);
+// The shown, x, y, width and height arrays of a kind's block (a view block or a window block);
+// false for a kind without one (the main window, the touch section, reserved kinds).
+struct FKeyPlaceArrays {
+  int32_t *shown, *x, *y, *width, *height;
+};
+bool FKeyPlaceOfKind(FKeyRecord& record, int kind, FKeyPlaceArrays* out);
+// A stored rectangle made safe to place a window at: width and height 1..the screen's, the top
+// edge on the screen and at least 40 pixels of the window's width on it.
+RECT KeepFKeyRectOnScreen(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // F-Key Properties: edits the four recall properties of one slot of one record; modal.
 void OpenFKeyProperties(FKeyRecord* record, int slot);

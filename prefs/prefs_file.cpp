@@ -19,7 +19,6 @@ int (*gPrefsSystemBox)(HWND owner, const char* text, const char* caption, UINT t
 
 namespace {
 constexpr char kTroubleOpening[] = "Trouble Opening File!\n(File Possibly No Longer Exists)";
-constexpr char kTroubleReading[] = "Trouble Reading File!";
 constexpr char kOutdated[] = "Preferences File Is Outdated!\nPlease Reset Preferences and Re-Save.";
 constexpr char kTroubleCreating[] =
     "Trouble Creating Or Opening File For Write Operation!\nCheck Track Label For Illegal FileName Characters.\n"
@@ -31,33 +30,11 @@ bool DefaultPrefsPath(char* path) {
   return n > 0 && n < MAX_PATH;
 }
 
-void Warn(const char* text) { ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1); }
+const SettingsDialog kPrefsDialog = {"Open Preferences File", "Save Preferences File", gPrefsDialogFolder,
+                                     gPrefsDialogName, FILEFILTER_PREFS, ".prf"};
 
-// The preferences dialogs: 1 with the chosen path in path, 0 when cancelled. The chosen
-// folder and name start the next dialog.
 int ChoosePrefsFile(int save, char* path) {
-  const char* title = save ? "Save Preferences File" : "Open Preferences File";
-  int chosen;
-  if (gFileDialogHook) {
-    std::snprintf(path, MAX_PATH, "%s", gPrefsDialogName);
-    chosen = gFileDialogHook(save, title, path);
-  } else {
-    std::snprintf(gDialogTitle, sizeof(gDialogTitle), "%s", title);
-    if (save) {
-      if (gPrefsDialogFolder[0] == '\0') std::snprintf(gPrefsDialogFolder, MAX_PATH, "%s", gProgramFolder);
-      chosen = ShowSaveFileDialog(gPrefsDialogName, gPrefsDialogFolder, gFileFilterList, FILEFILTER_PREFS, ".prf", 1,
-                                  gMainWindow, 1, -1, -1);
-      if (chosen) std::snprintf(path, MAX_PATH, "%s", gSaveDialogPath);
-    } else {
-      chosen = ShowOpenFileDialog(gPrefsDialogName, gPrefsDialogFolder, gFileFilterList, FILEFILTER_PREFS, ".prf", 0,
-                                  gMainWindow, 1);
-      if (chosen) std::snprintf(path, MAX_PATH, "%s", gDialogPath);
-    }
-  }
-  if (!chosen || path[0] == '\0') return 0;
-  std::snprintf(gPrefsDialogFolder, MAX_PATH, "%s", path);
-  TruncateToFolder(gPrefsDialogFolder);
-  GetFileNamePart(path, gPrefsDialogName);
+  if (!ChooseSettingsFile(save, kPrefsDialog, path)) return 0;
   std::snprintf(gPrefsPath, MAX_PATH, "%s", path);
   return 1;
 }
@@ -73,13 +50,9 @@ void CommitRecord(const PrefsRecord& record) {
 
 int ReadPreferencesFile(const char* path, PrefsRecord& record) {
   LiveDefaultPreferences(record);
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return PREFS_READ_NO_FILE;
   static uint8_t image[PREFS_FILE_MAX_READ];
-  const size_t size = std::fread(image, 1, sizeof(image), f);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return PREFS_READ_FAILED;
+  size_t size = 0;
+  if (const int read = ReadSettingsBytes(path, image, sizeof(image), &size); read != PREFS_READ_OK) return read;
   const PrefsRecord defaults = record;
   switch (ParsePreferencesImage(image, size, record)) {
     case PREFS_PARSE_SHORT: return PREFS_READ_FAILED;
@@ -105,7 +78,7 @@ void LoadPreferences(int useDefaultFile) {
     case PREFS_READ_NO_FILE:
       // A missing default file gives the defaults; a chosen one that has gone changes nothing.
       if (!useDefaultFile) {
-        Warn(kTroubleOpening);
+        WarnSettings(kTroubleOpening);
         return;
       }
       break;
@@ -113,7 +86,7 @@ void LoadPreferences(int useDefaultFile) {
       gPrefsSystemBox(nullptr, kOutdated, "WARNING!", MB_TOPMOST | MB_TASKMODAL | MB_ICONWARNING);
       return;
     default:
-      Warn(kTroubleReading);
+      WarnSettings(kTroubleReadingText);
       return;
   }
   CommitRecord(scratch);
@@ -122,11 +95,9 @@ void LoadPreferences(int useDefaultFile) {
 void SavePreferences(int toDefaultFile) {
   char path[MAX_PATH];
   if (toDefaultFile) {
-    if (ShowMessageBox(gMainWindow, "Save Current Preference Settings As The Default?", "NOTICE!",
-                       MB_ICON_QUESTION_BOX, MBB_OK_CANCEL, -1, -1) == MBR_CANCEL)
-      return;
+    if (!AskSettingsQuestion("Save Current Preference Settings As The Default?")) return;
     if (!DefaultPrefsPath(path)) {
-      Warn(kTroubleCreating);
+      WarnSettings(kTroubleCreating);
       return;
     }
   } else if (!ChoosePrefsFile(1, path)) {
@@ -150,20 +121,12 @@ void SavePreferences(int toDefaultFile) {
   DefaultPreferences(header);
   std::memcpy(gPrefs.header, header.header, sizeof(gPrefs.header));
   gPrefs.version = PREFS_VERSION;
-  if (!KuvWriteFileReplacing(path, &gPrefs, sizeof(gPrefs))) {
-    // A folder or file that cannot be made is a create failure; anything after it a write one.
-    const DWORD error = GetLastError();
-    const bool create = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED;
-    Warn(create ? kTroubleCreating : kTroubleWriting);
-    return;
-  }
+  if (!WriteSettingsFile(path, &gPrefs, sizeof(gPrefs))) return;
   std::snprintf(gPrefsPath, MAX_PATH, "%s", path);
 }
 
 void ClearDefaultPreferences() {
-  if (ShowMessageBox(gMainWindow, "Clear The Default Preference File?", "NOTICE!", MB_ICON_QUESTION_BOX, MBB_OK_CANCEL,
-                     -1, -1) == MBR_CANCEL)
-    return;
+  if (!AskSettingsQuestion("Clear The Default Preference File?")) return;
   char path[MAX_PATH];
   if (DefaultPrefsPath(path)) DeleteFile(path);
 }
@@ -196,4 +159,61 @@ void ReopenPreferences() {
   if (gPrefs.commPort != 0 && gCommPort != gPrefs.commPort) op.openCommPort(gPrefs.commPort);
   op.setPriorityClassOption(gPrefs.priorityClass, 1);
   if (gPrefs.forceSingleCpu) op.setProcessAffinity(1);
+}
+
+// ---- What the preferences and F-key files share ----
+const char kTroubleReadingText[] = "Trouble Reading File!";
+
+void WarnSettings(const char* text) {
+  ShowMessageBox(gMainWindow, text, "WARNING!", MB_ICON_WARNING_BOX, MBB_OK, -1, -1);
+}
+
+bool AskSettingsQuestion(const char* text) {
+  return ShowMessageBox(gMainWindow, text, "NOTICE!", MB_ICON_QUESTION_BOX, MBB_OK_CANCEL, -1, -1) != MBR_CANCEL;
+}
+
+int ChooseSettingsFile(int save, const SettingsDialog& dialog, char* path) {
+  const char* title = save ? dialog.saveTitle : dialog.openTitle;
+  int chosen;
+  if (gFileDialogHook) {
+    std::snprintf(path, MAX_PATH, "%s", dialog.name);
+    chosen = gFileDialogHook(save, title, path);
+  } else {
+    std::snprintf(gDialogTitle, sizeof(gDialogTitle), "%s", title);
+    if (save) {
+      if (dialog.folder[0] == '\0') std::snprintf(dialog.folder, MAX_PATH, "%s", gProgramFolder);
+      chosen = ShowSaveFileDialog(dialog.name, dialog.folder, gFileFilterList, dialog.filter, dialog.extension, 1,
+                                  gMainWindow, 1, -1, -1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gSaveDialogPath);
+    } else {
+      chosen = ShowOpenFileDialog(dialog.name, dialog.folder, gFileFilterList, dialog.filter, dialog.extension, 0,
+                                  gMainWindow, 1);
+      if (chosen) std::snprintf(path, MAX_PATH, "%s", gDialogPath);
+    }
+  }
+  if (!chosen || path[0] == '\0') return 0;
+  std::snprintf(dialog.folder, MAX_PATH, "%s", path);
+  TruncateToFolder(dialog.folder);
+  GetFileNamePart(path, dialog.name);
+  return 1;
+}
+
+int ReadSettingsBytes(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
+  *size = 0;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return PREFS_READ_NO_FILE;
+  *size = std::fread(buffer, 1, capacity, f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  return failed ? PREFS_READ_FAILED : PREFS_READ_OK;
+}
+
+bool WriteSettingsFile(const char* path, const void* data, size_t bytes) {
+  if (path[0] != '\0' && KuvWriteFileReplacing(path, data, bytes)) return true;
+  // A folder or file that cannot be made (or named) is a create failure; anything after it a
+  // write one.
+  const DWORD error = path[0] == '\0' ? ERROR_PATH_NOT_FOUND : GetLastError();
+  const bool create = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED;
+  WarnSettings(create ? kTroubleCreating : kTroubleWriting);
+  return false;
 }

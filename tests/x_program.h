@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "start_layouts.h"
+
 class XProgram {
  public:
   // `name` names the working folder below the temporary folder (the process id is added).
@@ -92,14 +94,24 @@ class XProgram {
   }
 #endif
 
+  // The program starts with its own default function-key layouts (the files StartProgram
+  // writes otherwise keep the main window a strip across the top and every view hidden).
+  void UseProgramLayouts() { quietLayouts_ = false; }
+
   // Copies the program and its graphics library into the working folder and starts it there
-  // with the environment (and command line) given; waits until its main window shows.
+  // with the environment (and command line) given; waits until its main window shows. Unless
+  // the test put layout files there itself or chose the program's own, the start-up layouts
+  // show no view.
   bool StartProgram(const std::string& environment = "KUV_VIRTUAL_DEVICES=2", const std::string& arguments = "") {
     for (const char* name : {"KUV64", "KUV64_Graphics.dll"}) {
       std::error_code error;
       std::filesystem::copy_file(std::filesystem::path(KUV_PROGRAM_DIR) / name, dir_ / name,
                                  std::filesystem::copy_options::overwrite_existing, error);
       if (error) return false;
+    }
+    if (quietLayouts_) {
+      int width = 0, height = 0;
+      if (!ScreenSize(width, height) || !start_layouts::WriteQuietLayoutFiles(dir_, width, height)) return false;
     }
     program_ = Spawn("env KUV_DISPLAY=x11 " + environment + " ./KUV64" + (arguments.empty() ? "" : " " + arguments));
     return program_ > 0 && WaitFor([&] { return !WindowNamed("KUV", true).empty(); });
@@ -203,6 +215,15 @@ class XProgram {
     });
     return text;
   }
+  // Size of the screen the program shows on.
+  bool ScreenSize(int& width, int& height) {
+    const std::string info = Output("xwininfo -root");
+    const size_t w = info.find("Width:"), h = info.find("Height:");
+    if (w == std::string::npos || h == std::string::npos) return false;
+    width = std::atoi(info.c_str() + w + 6);
+    height = std::atoi(info.c_str() + h + 7);
+    return width > 0 && height > 0;
+  }
   // Top-left corner of a window on the screen.
   bool Origin(const std::string& id, int& x, int& y) {
     const std::string text = Output("xdotool getwindowgeometry " + id);
@@ -273,4 +294,5 @@ class XProgram {
   int base_ = 0;
   std::vector<std::string> menuShown_;
   std::string screen_ = " ";  // xdotool's screen option on a shared server
+  bool quietLayouts_ = true;
 };

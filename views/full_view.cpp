@@ -25,16 +25,6 @@ int (*gChannelMenuHook)(HMENU menu) = nullptr;
 namespace {
 MixerViewState& V() { return gFullView; }
 
-// Where the view opens until the F-key layout record keeps view rectangles: below the main
-// window's strips, 24 strips wide, the whole module tall where the screen allows.
-RECT StartRectangle(int32_t stripWidth, int32_t moduleHeight, int32_t moduleTop) {
-  const int32_t w = 24 * stripWidth + gThickFrameExtraWidth;
-  int32_t h = moduleHeight + moduleTop + gThickFrameExtraHeight;
-  const int32_t top = 110;
-  if (gScreenHeight > 0 && top + h > gScreenHeight) h = std::max<int32_t>(gScreenHeight - top, moduleTop + 200);
-  return RECT{0, top, w, top + h};
-}
-
 int32_t ModuleWidth() { return SkinHandle(SkinModuleSlot(0, 0)) ? SkinInfo(SkinModuleSlot(0, 0)).bmWidth : 0; }
 int32_t ModuleHeight() { return SkinHandle(SkinModuleSlot(0, 0)) ? SkinInfo(SkinModuleSlot(0, 0)).bmHeight : 0; }
 int32_t NameStripHeight() { return SkinHandle(SB_F_CLIENT) ? SkinInfo(SB_F_CLIENT).bmHeight : 0; }
@@ -152,15 +142,12 @@ void CreateFullMixerWindow() {
   }
   v.moduleTop = gTitleBarHeight + NameStripHeight();
   const int32_t allowanceW = gThickFrameExtraWidth, allowanceH = gThickFrameExtraHeight;
-  RECT r = StartRectangle(v.stripWidth, v.moduleHeight, v.moduleTop);
-  int32_t n = std::min<int32_t>((r.right - r.left) / v.stripWidth, VIEW_MAX_STRIPS);
-  if (n == 0) n = 1;
-  r.right = r.left + n * v.stripWidth + allowanceW;
+  const RECT r = SnapFKeyStartRect(WK_FULL, v.stripWidth, VIEW_MAX_STRIPS, allowanceW);
   v.minTrackHeight = v.moduleTop + allowanceH + 200;
   v.minTrackWidth = v.stripWidth + allowanceW;
   v.maxTrackHeight = v.moduleHeight + v.moduleTop + allowanceH;
-  v.window = CreateWindowEx(0, "KUV_FULLMIXER", "F Mixer", WS_POPUP | WS_THICKFRAME, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, gMainWindow, nullptr, gInstance, nullptr);
+  v.window = CreateWindowEx(0, "KUV_FULLMIXER", "F Mixer", WS_POPUP | WS_THICKFRAME, r.left, r.top, r.right - r.left,
+                            TrackedHeight(v, r), gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
@@ -705,3 +692,5 @@ void ShowFullMixerChannelMenu(int leftAligned) {
     SelectMixer(command - 10150);
   }
 }
+
+ViewSkinSizes FullMixerSkinSizes() { return {ModuleWidth(), gTitleBarHeight + NameStripHeight(), ModuleHeight()}; }

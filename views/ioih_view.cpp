@@ -14,6 +14,7 @@
 #include "app/ui/ui.h"
 #include "engine/engine.h"
 #include "model/model.h"
+#include "prefs/prefs.h"
 #include "views/view_channel_menu.h"
 #include "views/view_frame.h"
 #include "views/views.h"
@@ -23,9 +24,6 @@ int32_t gIoihHotChannel = 0;
 namespace {
 MixerViewState& V() { return gIoihView; }
 
-// Strips shown by the window the view opens with (until the function-key layouts keep view
-// rectangles).
-constexpr int32_t kStartStrips = 10, kStartTop = 140;
 constexpr int kColumnItems = 30;  // channel menu items per column
 
 int32_t ModuleWidth() { return SkinHandle(SB_IOIH_MODULE) ? SkinInfo(SB_IOIH_MODULE).bmWidth : 0; }
@@ -109,12 +107,10 @@ void CreateIoihMixerWindow() {
   MixerViewState& v = V();
   ApplyGeometry();
   if (v.stripWidth <= 0 || v.moduleHeight <= 0 || gMainWindow == nullptr) return;
-  int32_t n = kStartStrips;
-  if (gScreenWidth > 0) n = std::min<int32_t>(n, (gScreenWidth - gThickFrameExtraWidth) / v.stripWidth);
-  n = std::clamp<int32_t>(n, 1, IOIH_CHANNELS);
-  v.window = CreateWindowEx(0, "KUV_IOIHMIXER", "IOIH Control", WS_POPUP | WS_THICKFRAME, 0, kStartTop,
-                            n * v.stripWidth + gThickFrameExtraWidth, v.minTrackHeight, gMainWindow, nullptr, gInstance,
-                            nullptr);
+  // The height is the fixed one of the tracking limits whatever the stored height.
+  const RECT r = SnapFKeyStartRect(WK_IOIH, v.stripWidth, IOIH_CHANNELS, gThickFrameExtraWidth);
+  v.window = CreateWindowEx(0, "KUV_IOIHMIXER", "IOIH Control", WS_POPUP | WS_THICKFRAME, r.left, r.top,
+                            r.right - r.left, TrackedHeight(v, r), gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
   OpenViewDcs(v);
@@ -403,3 +399,5 @@ void ShowIoihMixerChannelMenu(int leftAligned) {
   if (command >= CHANNEL_MENU_FIRST_ID && command < CHANNEL_MENU_FIRST_ID + IOIH_CHANNELS)
     SelectIoihChannel(command - CHANNEL_MENU_FIRST_ID, 1);
 }
+
+ViewSkinSizes IoihMixerSkinSizes() { return {ModuleWidth(), gTitleBarHeight + NameStripHeight(), ModuleHeight()}; }

@@ -117,16 +117,12 @@ void CreateMonFMixerWindow() {
   if (v.stripWidth <= 0 || v.moduleHeight <= 0 || gMainWindow == nullptr) return;
   v.moduleTop = gTitleBarHeight + HeaderHeight() + NameStripHeight();
   // A stored rectangle wider than 24 columns is reduced to 24.
-  const int32_t columns = std::min<int32_t>(MaxColumns(), MONF_MAX_COLUMNS);
-  const int32_t w = columns * v.stripWidth + gThickFrameExtraWidth;
-  int32_t h = v.moduleHeight + v.moduleTop + gThickFrameExtraHeight;
-  const int32_t top = 140;
-  if (gScreenHeight > 0 && top + h > gScreenHeight) h = std::max<int32_t>(gScreenHeight - top, v.moduleTop + 200);
+  const RECT r = SnapFKeyStartRect(WK_MONITOR_F, v.stripWidth, MONF_MAX_COLUMNS, gThickFrameExtraWidth);
   v.minTrackHeight = v.moduleTop + gThickFrameExtraHeight + 200;
   v.minTrackWidth = v.stripWidth + gThickFrameExtraWidth;
   v.maxTrackHeight = v.moduleHeight + v.moduleTop + gThickFrameExtraHeight;
-  v.window = CreateWindowEx(0, "KUV_MONFMIXER", "Monitor F Mixer", WS_POPUP | WS_THICKFRAME, 0, top, w, h, gMainWindow,
-                            nullptr, gInstance, nullptr);
+  v.window = CreateWindowEx(0, "KUV_MONFMIXER", "Monitor F Mixer", WS_POPUP | WS_THICKFRAME, r.left, r.top,
+                            r.right - r.left, TrackedHeight(v, r), gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
   OpenViewDcs(v);
@@ -784,4 +780,8 @@ LRESULT MonFMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+ViewSkinSizes MonFMixerSkinSizes() {
+  return {ModuleWidth(), gTitleBarHeight + HeaderHeight() + NameStripHeight(), ModuleHeight()};
 }

@@ -1,6 +1,8 @@
 // Pieces of the strip views' common frame shared by the views built on it.
 #include "views/view_frame.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/skin/skin.h"
 
@@ -12,6 +14,10 @@ void OpenViewDcs(MixerViewState& v) {
     if (gUiFont != nullptr) SelectObject(dc, gUiFont);
     SetBkMode(dc, TRANSPARENT);
   }
+}
+
+int32_t TrackedHeight(const MixerViewState& v, const RECT& r) {
+  return std::max(v.minTrackHeight, std::min<int32_t>(r.bottom - r.top, v.maxTrackHeight));
 }
 
 bool MakeViewBackBuffer(MixerViewState& v, int32_t width, int32_t height) {

@@ -10,6 +10,9 @@ void OpenViewDcs(MixerViewState& v);
 // A 24-bit DIB section of width x height selected into the back-buffer DC (false when none
 // could be made).
 bool MakeViewBackBuffer(MixerViewState& v, int32_t width, int32_t height);
+// The height a view is created with from a start rectangle: held within the view's tracking
+// limits, as a sizing frame holds it.
+int32_t TrackedHeight(const MixerViewState& v, const RECT& r);
 // The two 2-pixel hot-marker bars of the strip at client x, from the module top down, drawn on
 // the window.
 void FillViewHotMarker(const MixerViewState& v, int32_t x);

@@ -716,6 +716,18 @@ void DrawViewNameStripTile(const MixerViewState& v, HDC dc);
 void BeginViewGrabScroll(MixerViewState& v);
 void EndViewGrabScroll(MixerViewState& v);
 int32_t ZoomModuleHeight();
+// What the skin gives a view before its window exists (the default layouts size the windows
+// from it): strip width, module top (title bar and name strips) and module height, FOH modules;
+// zeros while the skin lacks the module.
+struct ViewSkinSizes {
+  int32_t stripWidth, moduleTop, moduleHeight;
+};
+ViewSkinSizes FullMixerSkinSizes();
+ViewSkinSizes ZoomMixerSkinSizes();
+ViewSkinSizes TouchMixerSkinSizes();
+ViewSkinSizes WideMixerSkinSizes();
+ViewSkinSizes MonFMixerSkinSizes();
+ViewSkinSizes IoihMixerSkinSizes();
 
 // Zoom view.
 void ShowZoomMixerWindow();

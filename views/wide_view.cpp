@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/view_channel_menu.h"
+#include "views/view_frame.h"
 #include "views/view_mouse_input.h"
 #include "views/views.h"
 
@@ -82,8 +83,11 @@ void CreateWideMixerWindow() {
   v.minTrackWidth = v.maxTrackWidth = width;
   v.minTrackHeight = v.moduleTop + gThickFrameExtraHeight + 350;
   v.maxTrackHeight = v.moduleHeight + v.moduleTop + gThickFrameExtraHeight;
-  v.window = CreateWindowEx(0, "KUV_WIDEMIXER", "W Mixer", WS_POPUP | WS_THICKFRAME, 0, 110, width, v.maxTrackHeight,
-                            gMainWindow, nullptr, gInstance, nullptr);
+  // The stored width as it stands: the first showing sizes the window for its channel.
+  RECT r{0, 0, width, v.maxTrackHeight};
+  GetFKeyWindowRect(WK_WIDE, &r);
+  v.window = CreateWindowEx(0, "KUV_WIDEMIXER", "W Mixer", WS_POPUP | WS_THICKFRAME, r.left, r.top, r.right - r.left,
+                            TrackedHeight(v, r), gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
@@ -630,4 +634,9 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+ViewSkinSizes WideMixerSkinSizes() {
+  const int slot = SkinModuleSlot(CK_INPUT, kWideVariant);
+  return {WideModuleWidth(CK_INPUT), gTitleBarHeight + NameStripHeight(), SkinHandle(slot) ? SkinInfo(slot).bmHeight : 0};
 }

@@ -14,7 +14,9 @@
 #include "engine/engine.h"
 #include "links/links.h"
 #include "model/model.h"
+#include "prefs/prefs.h"
 #include "views/view_channel_menu.h"
+#include "views/view_frame.h"
 #include "views/views.h"
 #include "views/zoom_family.h"
 
@@ -159,18 +161,12 @@ void CreateZoomFamilyWindow(const ZoomFamily& f) {
   if (v.stripWidth <= 0 || v.moduleHeight <= 0 || gMainWindow == nullptr) return;
   v.moduleTop = gTitleBarHeight + NameStripHeight();
   const int32_t allowanceW = gThickFrameExtraWidth, allowanceH = gThickFrameExtraHeight;
-  // Until the F-key layout record keeps view rectangles: twelve strips beside the Full view's
-  // start, as tall as the screen allows.
-  int32_t n = std::clamp<int32_t>(12, 1, VIEW_MAX_STRIPS);
-  if (gScreenWidth > 0) n = std::clamp<int32_t>(std::min<int32_t>(n, (gScreenWidth - allowanceW) / v.stripWidth), 1, 150);
-  const int32_t top = 110;
-  int32_t h = v.moduleHeight + v.moduleTop + allowanceH;
-  if (gScreenHeight > 0 && top + h > gScreenHeight) h = std::max<int32_t>(gScreenHeight - top, v.moduleTop + allowanceH + 350);
+  const RECT r = SnapFKeyStartRect(f.windowKind, v.stripWidth, VIEW_MAX_STRIPS, allowanceW);
   v.minTrackWidth = v.stripWidth + allowanceW;
   v.minTrackHeight = v.moduleTop + allowanceH + 350;
   v.maxTrackHeight = v.moduleHeight + v.moduleTop + allowanceH;
-  v.window = CreateWindowEx(0, f.windowClass, f.titleWord, WS_POPUP | WS_THICKFRAME, 0, top, n * v.stripWidth + allowanceW,
-                            h, gMainWindow, nullptr, gInstance, nullptr);
+  v.window = CreateWindowEx(0, f.windowClass, f.titleWord, WS_POPUP | WS_THICKFRAME, r.left, r.top, r.right - r.left,
+                            TrackedHeight(v, r), gMainWindow, nullptr, gInstance, nullptr);
   if (v.window == nullptr) return;
   RegisterViewForTouch(v.window);
   v.windowDc = GetDC(v.window);
@@ -812,3 +808,12 @@ void JumpZoomMixerToSection(int, int y) {
   DrawZoomMixerHotMarker(gHotStrip);
   MoveExplodedWithSection(line, gZoomView.moduleHeight, ch);
 }
+
+namespace {
+ViewSkinSizes ZoomFamilySkinSizes(const ZoomFamily& f) {
+  return {ModuleWidth(f), gTitleBarHeight + NameStripHeight(), ModuleHeight(f)};
+}
+}  // namespace
+
+ViewSkinSizes ZoomMixerSkinSizes() { return ZoomFamilySkinSizes(kZoomFamily); }
+ViewSkinSizes TouchMixerSkinSizes() { return ZoomFamilySkinSizes(kTouchFamily); }

@@ -2,10 +2,12 @@
 // group commands and the group file, the patch windows' lists, captions, buttons and keys, the
 // windows' sizes and pixels, and a real equaliser's state carried by a memory cell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,55 @@ TEST_F(FxWindowsTest, ADamagedGroupFileChangesNothingAndIsReported) {
   EXPECT_EQ(gFxChoiceGroupMask[0], 0x40u);
   EXPECT_STREQ(gFxGroupNames[5], "Keys");
   EXPECT_EQ(gFxDefaultGroup, 5);
+}
+
+// An unchanged list gets every entry back by index; a save that fails keeps the file before it
+// and says nothing, and a folder where no file can be made is left without one.
+TEST_F(FxWindowsTest, AnUnchangedListGetsEveryMaskBackAndAFailedSaveKeepsTheOldFile) {
+  AddListedChoices({{"Twin", FX_KIND_NATIVE}, {"Twin", FX_KIND_VST}, {"Delay", FX_KIND_DIRECTX}});
+  const uint32_t masks[4] = {1u, 1u << 29, 6u, 0u};
+  for (int c = 0; c < 4; ++c) gFxChoiceGroupMask[c] = masks[c];
+  std::snprintf(gFxGroupNames[1], FX_GROUP_NAME_BYTES, "Vocals");
+  std::snprintf(gFxGroupNames[30], FX_GROUP_NAME_BYTES, "Last");
+  gFxDefaultGroup = 30;
+  SaveFxGroups();
+  auto contents = [&] {
+    std::ifstream in(GroupFile(), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<char> saved = contents();
+  ASSERT_EQ(saved.size(), 256u + 4 * 136 + 31 * 48);
+  for (uint32_t& mask : gFxChoiceGroupMask) mask = 0;
+  gFxGroupNames[1][0] = gFxGroupNames[30][0] = '\0';
+  gFxDefaultGroup = gFxCurrentGroup = 0;
+  LoadFxGroups();
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(gFxChoiceGroupMask[c], masks[c]) << c;
+  EXPECT_STREQ(gFxGroupNames[1], "Vocals");
+  EXPECT_STREQ(gFxGroupNames[30], "Last");
+  EXPECT_EQ(gFxCurrentGroup, 30);
+  EXPECT_EQ(gUsedFxGroupMask, static_cast<int32_t>(1u | 1u << 29 | 6u));
+
+  gFxChoiceGroupMask[0] = 8;
+  KuvFailNextFileReplace(KUV_REPLACE_FAIL_RENAME);
+  SaveFxGroups();
+  EXPECT_EQ(contents(), saved);
+  EXPECT_TRUE(gBoxCalls.empty());
+
+  // A program folder where nothing can be created: a read-only folder, or for a user whom
+  // modes do not stop, a folder of the process file system.
+  char kept[MAX_PATH];
+  std::snprintf(kept, sizeof kept, "%s", gProgramFolder);
+  const std::filesystem::path readOnly = geteuid() == 0 ? std::filesystem::path("/proc/self") : folder_.Dir() / "ro";
+  if (geteuid() != 0) {
+    std::filesystem::create_directories(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s/", readOnly.c_str());
+  SaveFxGroups();
+  std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s", kept);
+  EXPECT_FALSE(std::filesystem::exists(readOnly / "KUV64_Fx.grp"));
+  EXPECT_TRUE(gBoxCalls.empty());
+  if (geteuid() != 0) std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
 
 TEST_F(FxWindowsTest, PatchWindowsListCaptionAddRemoveAndMove) {
