@@ -206,29 +206,9 @@ void OpenScenePropertiesWindow(int headerMode, int askPartial) {
                             "Channel Partial Data To The Current Selections?",
                             "NOTICE!", MB_ICON_QUESTION_BOX, MBB_YES_NO, -1, -1);
   if (gScenePropertiesWindow != nullptr) CloseScenePropertiesWindow();
-  WNDCLASS wc{};
-  wc.style = CS_BYTEALIGNCLIENT | CS_CLASSDC;
-  wc.lpfnWndProc = ScenePropertiesWndProc;
-  wc.hInstance = gInstance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = gDarkBrush;
-  wc.lpszClassName = CLASS_NAME;
-  RegisterClass(&wc);
-  const int width = Background() != nullptr ? SkinInfo(SB_PROPS).bmWidth : DEFAULT_WIDTH;
-  const int height = Background() != nullptr ? SkinInfo(SB_PROPS).bmHeight : DEFAULT_HEIGHT;
-  const DWORD style = WS_POPUP | WS_CAPTION, exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-  RECT outer{0, 0, width, height};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  POINT cursor{0, 0};
-  GetCursorPos(&cursor);
-  int x = cursor.x + 12, y = cursor.y + 12;
-  PositionPopup(x, y, outer.right - outer.left, outer.bottom - outer.top);
-  gScenePropertiesWindow = CreateWindowEx(exStyle, CLASS_NAME, "Scene Properties", style, x, y, outer.right - outer.left,
-                                          outer.bottom - outer.top, gMainWindow, nullptr, gInstance, nullptr);
-  if (gScenePropertiesWindow == nullptr) {
-    UnregisterClass(CLASS_NAME, gInstance);
-    return;
-  }
+  gScenePropertiesWindow =
+      CreateFacePopup(CLASS_NAME, "Scene Properties", ScenePropertiesWndProc, SB_PROPS, DEFAULT_WIDTH, DEFAULT_HEIGHT);
+  if (gScenePropertiesWindow == nullptr) return;
   sDc = GetDC(gScenePropertiesWindow);
   sPartialList = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST |
                                     CBS_HASSTRINGS, 80, 10, 210, 550, gScenePropertiesWindow,
@@ -287,10 +267,7 @@ LRESULT ScenePropertiesWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (dc != nullptr && hwnd == gScenePropertiesWindow) {
-        if (Background() != nullptr) {
-          RECT all{0, 0, SkinInfo(SB_PROPS).bmWidth - 1, SkinInfo(SB_PROPS).bmHeight - 1};
-          BlitBitmapRegion(&all, Background(), dc, 0, 0);
-        }
+        PaintFace(dc, SB_PROPS);
         DrawScenePropertiesCells();
       }
       EndPaint(hwnd, &ps);

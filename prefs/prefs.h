@@ -491,6 +491,11 @@ RECT KeepFKeyRectOnScreen(int32_t x, int32_t y, int32_t width, int32_t height);
 // F-Key Properties: edits the four recall properties of one slot of one record; modal.
 void OpenFKeyProperties(FKeyRecord* record, int slot);
 extern HWND gFKeyPropertiesWindow;  // null while closed
+// Its buttons and switches in client coordinates, edges inside, in hit-test order.
+enum FKeyPropertiesHit : int {
+  FKP_OK, FKP_CLOSE, FKP_RESTORE_SCROLL, FKP_RESTORE_FIRST_CHANNEL, FKP_RECALL_MIXER, FKP_RECALL_HOT_CHANNEL, FKP_COUNT
+};
+extern const RECT kFKeyPropertiesRects[FKP_COUNT];
 
 // The effect group file (LoadFxGroups / SaveFxGroups): the image of the live tables, and an
 // image applied to the loaded choices (0; 1 for a foreign or damaged image, which changes nothing).
@@ -559,9 +564,13 @@ struct SetupFrame {
 bool CreateSetupFrame(SetupFrame& frame, const char* className, WNDPROC proc, const char* barName, int rows);
 // Shows the window, disables the other windows and raises the modal flags.
 void ShowSetupFrame(SetupFrame& frame);
-// Gives the other windows back, clears the modal flags, destroys the window, unregisters the
-// class and frees the skin pieces. Safe to call twice.
+// Destroys the window, unregisters the class, frees the skin pieces, gives the other windows
+// back, clears the modal flags and activates the window active before. Safe to call twice.
 void CloseSetupFrame(SetupFrame& frame);
+// The modal state of a setup window: every other console window disabled, menu commands and
+// function keys held off; leaving it activates previousActive (the main window when gone).
+void EnterSetupModal();
+void LeaveSetupModal(HWND previousActive);
 int SetupRowTop(const SetupFrame& frame, int row);
 int SetupBarTop();
 // A drop-down list right of the row's plate: width 0 reaches to the right edge.

@@ -82,26 +82,34 @@ void ShowSetupFrame(SetupFrame& f) {
   f.previousActive = gActiveWindow;
   ShowWindow(f.window, SW_SHOW);
   ActivateWindow(f.window);
-  DisableAllWindows();
-  gModalUiOpen = 1;
-  gFileDialogOpen = 1;
+  EnterSetupModal();
 }
 
 void CloseSetupFrame(SetupFrame& f) {
   if (f.window == nullptr) return;
   HWND window = f.window;
   f.window = nullptr;  // first: destroying the window comes back here through WM_DESTROY
-  EnableAllWindows();
-  gModalUiOpen = 0;
-  gFileDialogOpen = 0;
   if (f.dc != nullptr) ReleaseDC(window, f.dc);
   f.dc = nullptr;
   if (!f.destroying && IsWindow(window)) DestroyWindow(window);
   f.destroying = 0;
   UnregisterClass(f.className, gInstance);
   FreePieces(f);
-  ActivateWindow(f.previousActive != nullptr && IsWindow(f.previousActive) ? f.previousActive : gMainWindow);
+  LeaveSetupModal(f.previousActive);
   f.previousActive = nullptr;
+}
+
+void EnterSetupModal() {
+  DisableAllWindows();
+  gModalUiOpen = 1;
+  gFileDialogOpen = 1;
+}
+
+void LeaveSetupModal(HWND previousActive) {
+  EnableAllWindows();
+  gModalUiOpen = 0;
+  gFileDialogOpen = 0;
+  ActivateWindow(previousActive != nullptr && IsWindow(previousActive) ? previousActive : gMainWindow);
 }
 
 HWND CreateSetupCombo(SetupFrame& f, int row, int id, int width) {

@@ -79,6 +79,14 @@ void PositionPopup(int& x, int& y, int width, int height);
 // Moves a rectangle (rect non-null) or the point of a window of the given size off the seam
 // between two monitors.
 void KeepOffMonitorSeam(RECT* rect, int& x, int& y, int width, int height);
+// A skinned face popup: registers the class (arrow cursor, dark background) and creates a
+// topmost captioned popup owned by the main window, its client area the size of the skin bitmap
+// faceSlot (the default size without a skin), 12 pixels right of and below the cursor and kept
+// on the screen. Null, with the class unregistered, on failure.
+HWND CreateFacePopup(const char* className, const char* title, WNDPROC proc, int faceSlot, int defaultWidth,
+                     int defaultHeight);
+// Copies the whole face bitmap to the client origin (nothing without a skin).
+void PaintFace(HDC dc, int faceSlot);
 
 // Synthesises one key stroke (Caps Lock off around it); returns the Caps Lock state before.
 int SendKeystroke(int key, int modifierVk, int delayMs);

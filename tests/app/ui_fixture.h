@@ -60,6 +60,8 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     gScreenWidth = 1920;
     gScreenHeight = 1080;
+    // The display lock is taken again inside itself (a layout recall renders views under it).
+    InitializeCriticalSection(&gDisplayLock);
     // The popups draw from the skin the build made, as in the program.
     std::snprintf(savedProgramFolder_, sizeof(savedProgramFolder_), "%s", gProgramFolder);
     std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s/", KUV_PROGRAM_DIR);
@@ -122,6 +124,8 @@ class UiTest : public ::testing::Test {
     UnregisterClass("KUV_TEST_RECORDING", nullptr);
     gSeen.clear();
     FreeSkin();
+    DeleteCriticalSection(&gDisplayLock);
+    gDisplayLock = CRITICAL_SECTION{};
     std::snprintf(gProgramFolder, sizeof(gProgramFolder), "%s", savedProgramFolder_);
   }
   char savedProgramFolder_[MAX_PATH] = "";

@@ -266,10 +266,20 @@ TEST_F(FKeyLayoutsTest, AltPicksTheAlternateSet) {
   const RECT stored = WindowRect(gFullView.window);
 
   FunctionKey(VK_F3, {VK_MENU, VK_SHIFT});
-  if (gFKeyPropertiesWindow != nullptr) {
-    EXPECT_TRUE(IsWindowVisible(gFKeyPropertiesWindow));
-  }
-  CloseProperties();
+  // F-Key Properties edits the alternate slot: its recall-mixer switch flipped and Enter.
+  ASSERT_NE(gFKeyPropertiesWindow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(gFKeyPropertiesWindow));
+  const RECT& flip = kFKeyPropertiesRects[FKP_RECALL_MIXER];
+  POINT p{flip.right, flip.bottom};
+  ClientToScreen(gFKeyPropertiesWindow, &p);
+  KuvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0, 0);
+  KuvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0, 0);
+  Pump();
+  KuvInjectKey(VK_RETURN, TRUE);
+  KuvInjectKey(VK_RETURN, FALSE);
+  Pump();
+  EXPECT_EQ(gFKeyPropertiesWindow, nullptr);
+  EXPECT_EQ(gFKeyRecords[1].recallMixer[3], 1);
   const FKeyViewBlock& alt = gFKeyRecords[1].views[FKV_FULL];
   EXPECT_EQ(alt.shown[3], FKEY_SHOWN);
   EXPECT_EQ(alt.x[3], stored.left);

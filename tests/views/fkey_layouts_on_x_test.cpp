@@ -1,6 +1,6 @@
 // The built program on a virtual X server, driven as an operator drives it: the Full and Zoom
 // views shown from the View menu and dragged by their title bars, Shift+F2 stores the
-// arrangement (F-Key Properties, when it opens, is closed with Enter), the views are dragged
+// arrangement and opens F-Key Properties, which Enter closes, the views are dragged
 // elsewhere, and F2 puts them back where they were. Fails, never skips, when a tool or a
 // window is missing.
 #include <gtest/gtest.h>
@@ -39,7 +39,12 @@ class FKeyLayoutsOnXTest : public ::testing::Test {
   }
   bool OpenView(char key, const char* name) {
     RECT r{};
-    return x_.MenuCommand("key alt+v", std::string(1, key), [&] { return Geometry(name, r); });
+    // The menu bar reached with the mouse (Alt with a letter would return to the view active
+    // before): a click on File, Escape leaves the bar lit, Right Right Down opens View.
+    int mx = 0, my = 0;
+    x_.Origin(x_.WindowNamed("KUV", true), mx, my);
+    const std::string file = "mousemove " + std::to_string(mx + 12) + " " + std::to_string(my + 8) + " click 1";
+    return x_.MenuCommand(file, std::string("Escape Right Right Down ") + key, [&] { return Geometry(name, r); });
   }
   // Drags a view by its title bar, well left of its buttons; true once it shows moved by
   // (dx, dy).
@@ -80,10 +85,9 @@ TEST_F(FKeyLayoutsOnXTest, ShiftF2StoresTheViewsAndF2PutsThemBack) {
 
   // Shift+F2 stores; F-Key Properties asks which parts a recall restores, Enter keeps them.
   x_.Run("xdotool key shift+F2");
-  if (x_.WaitWindow("F-Key Properties", true, 50)) {
-    x_.Run("xdotool key Return");
-    EXPECT_TRUE(x_.WaitWindow("F-Key Properties", false, 100)) << "Enter did not close F-Key Properties";
-  }
+  ASSERT_TRUE(x_.WaitWindow("F-Key Properties", true)) << "Shift+F2 did not open F-Key Properties";
+  x_.Run("xdotool key Return");
+  ASSERT_TRUE(x_.WaitWindow("F-Key Properties", false)) << "Enter did not close F-Key Properties";
 
   ASSERT_TRUE(Drag("Z Mixer", 100, 30)) << "the Zoom view did not move the second time";
   ASSERT_TRUE(Drag("F Mixer", 60, 40)) << "the Full view did not move the second time";
