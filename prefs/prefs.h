@@ -442,7 +442,8 @@ void SaveFKeyFile(int toDefaultFile, int alternateSet);
 void SaveDefaultFKeyFiles();
 void ClearDefaultFKeyFiles();
 // A file image checked whole and copied into target (0); 1 when it is not a sound F-key file
-// (target unchanged). A version-10 image gets the default recall properties.
+// (target unchanged). A version-10 image gets the default recall properties; a mixer, channel,
+// first strip, scroll offset or rectangle value outside its domain keeps target's value.
 int ApplyFKeyFile(const uint8_t* data, size_t size, FKeyRecord& target);
 // The 6900 bytes written for a record, header and version set.
 std::vector<uint8_t> BuildFKeyFile(const FKeyRecord& record);
