@@ -2,8 +2,8 @@
 // with, computed from the work area, the frame sizes and the views' strip widths; and the copy
 // of the start-up layout into the keys F7-F12.
 //
-// Every view is a whole number of strips wide. The area below the main window's title strip and
-// button bar is shared out in columns that touch but never overlap: the Zoom (or Wide) view at
+// Every view is a whole number of strips wide. The area below the main window's menu bar, title
+// strip and button bar is shared out in columns that touch but never overlap: the Zoom (or Wide) view at
 // the left, tool windows beside it, the Full view right of them along the bottom edge, and the
 // Scenes window in the room above the Full (or Wide) view. A view taller than the room keeps its
 // bottom on the screen and scrolls the excess away.
@@ -39,7 +39,7 @@ struct Box {
 // Where the defaults are laid out and the sizes they are laid out with.
 struct Frame {
   int32_t left, top, right, bottom;  // the work area
-  int32_t viewTop;                   // below the main window's frame, title strip and button bar
+  int32_t viewTop;                   // below the main window's frame, menu bar, title strip and button bar
   int32_t frameW, frameH;            // what a sizable view's frame adds to its client
   ViewSkinSizes full, zoom, wide, touch, monF, ioih;
 };
@@ -55,7 +55,7 @@ Frame MeasureLayoutFrame() {
   f.top = gWorkAreaTop;
   f.right = f.left + std::max<int32_t>(gScreenWidth - gTaskBarWidth, 1);
   f.bottom = f.top + std::max<int32_t>(gScreenHeight - gTaskBarHeight, 1);
-  f.viewTop = std::min(f.top + gThickFrameY + gMainStripBottom, f.bottom - 1);
+  f.viewTop = std::min(f.top + gThickFrameY + gMenuBarHeight + gMainStripBottom, f.bottom - 1);
   f.frameW = gThickFrameExtraWidth;
   f.frameH = gThickFrameExtraHeight;
   f.full = Usable(FullMixerSkinSizes());

@@ -638,5 +638,6 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 ViewSkinSizes WideMixerSkinSizes() {
   const int slot = SkinModuleSlot(CK_INPUT, kWideVariant);
-  return {WideModuleWidth(CK_INPUT), gTitleBarHeight + NameStripHeight(), SkinHandle(slot) ? SkinInfo(slot).bmHeight : 0};
+  const int32_t height = SkinHandle(slot) ? SkinInfo(slot).bmHeight : 0;
+  return {WideModuleWidth(CK_INPUT), gTitleBarHeight + NameStripHeight(), height};
 }

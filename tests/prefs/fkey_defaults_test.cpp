@@ -15,7 +15,8 @@
 #include "views/views.h"
 
 namespace {
-constexpr int32_t FRAME = 4;  // side and top frame of a sizable popup
+constexpr int32_t FRAME = 4;      // side and top frame of a sizable popup
+constexpr int32_t MENU_BAR = 20;  // the main window's menu bar
 
 struct Screen {
   int32_t width, height;
@@ -29,7 +30,8 @@ struct Named {
 };
 
 const char* const kViewNames[FKV_COUNT] = {"Full", "Zoom", "Wide", "Exploded", "Touch", "MonF", "", ""};
-const char* const kWindowNames[FKW_COUNT] = {"Choices", "Pre", "Post", "Scenes", "", "", "Solo", "IOIH", "", "", "", ""};
+const char* const kWindowNames[FKW_COUNT] = {"Choices", "Pre", "Post",  "Scenes", "", "", "Solo",
+                                             "IOIH",    "",    "",      "",       ""};
 
 RECT ViewRect(const FKeyRecord& r, int v, int s) {
   const FKeyViewBlock& b = r.views[v];
@@ -66,6 +68,7 @@ class FKeyDefaultsTest : public ::testing::Test {
     gPrefs.touchScreenMode = 0;
     ASSERT_EQ(LoadSkin(""), 0);
     gThickFrameX = gThickFrameY = FRAME;
+    gMenuBarHeight = MENU_BAR;
     gThickFrameExtraWidth = gThickFrameExtraHeight = 2 * FRAME;
     gFrameExtraWidth = gFrameExtraHeight = 6;
   }
@@ -137,7 +140,7 @@ TEST_F(FKeyDefaultsTest, EachSlotShowsItsWindowsSideBySideOnTheWorkArea) {
     const FKeyRecord r = Defaults();
     const RECT work{c.screen.left, c.screen.top, c.screen.left + c.screen.width - c.screen.taskBarWidth,
                     c.screen.top + c.screen.height - c.screen.taskBarHeight};
-    const int32_t viewTop = work.top + FRAME + gMainStripBottom;
+    const int32_t viewTop = work.top + FRAME + MENU_BAR + gMainStripBottom;
     for (int s = 0; s < 7; ++s) {
       SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " at " << c.screen.left << ","
                                       << c.screen.top << " slot " << s);
