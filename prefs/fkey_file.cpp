@@ -36,11 +36,16 @@ void DefaultFKeyPath(int alternateSet, char* path) {
   if (n <= 0 || n >= MAX_PATH) path[0] = '\0';
 }
 
+// The header text and the current version, as every record is written.
+void StampFKeyRecord(FKeyRecord& record) {
+  std::memcpy(record.header, kFKeyHeaderText, sizeof record.header);
+  record.version = FKEY_VERSION;
+}
+
 // Header, version and the default layouts (reserved arrays zero), as every read starts.
 void StartFKeyRecord(FKeyRecord& record) {
   std::memset(&record, 0, sizeof record);
-  std::memcpy(record.header, kFKeyHeaderText, sizeof record.header);
-  record.version = FKEY_VERSION;
+  StampFKeyRecord(record);
   FillFKeyDefaults(record);
   CopyFKeySlotToLater(record);
 }
@@ -102,8 +107,7 @@ bool SaveFKeySet(int toDefaultFile, int alternateSet) {
   }
   CaptureFKeyStartLayout(alternateSet);
   FKeyRecord& record = gFKeyRecords[alternateSet];
-  std::memcpy(record.header, kFKeyHeaderText, sizeof record.header);
-  record.version = FKEY_VERSION;
+  StampFKeyRecord(record);
   WriteSettingsFile(path, &record, sizeof record);
   return true;
 }
@@ -132,8 +136,7 @@ int ApplyFKeyFile(const uint8_t* data, size_t size, FKeyRecord& target) {
 
 std::vector<uint8_t> BuildFKeyFile(const FKeyRecord& record) {
   FKeyRecord image = record;
-  std::memcpy(image.header, kFKeyHeaderText, sizeof image.header);
-  image.version = FKEY_VERSION;
+  StampFKeyRecord(image);
   const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
   return std::vector<uint8_t>(bytes, bytes + sizeof image);
 }
