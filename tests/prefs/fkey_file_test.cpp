@@ -120,9 +120,10 @@ TEST_F(FKeyFileTest, BothSetsSaveAndOpenThroughTheDialogsAndTheDefaultFiles) {
 
   // Opened into the main set: the main record becomes the file, the alternate stays.
   gFKeyRecords[1] = Marked(2);
+  const FKeyRecord alternateKept = gFKeyRecords[1];  // Marked reads the main record, which the open changes
   EXPECT_EQ(LoadFKeyFile(0, 0), 0);
   EXPECT_TRUE(Same(gFKeyRecords[0], saved));
-  EXPECT_TRUE(Same(gFKeyRecords[1], Marked(2)));
+  EXPECT_TRUE(Same(gFKeyRecords[1], alternateKept));
   EXPECT_EQ(gTitles, (std::vector<std::string>{"Save F-Key File", "Open F-Key File"}));
   EXPECT_STREQ(gFKeyDialogName, "other.fky");
   EXPECT_EQ(std::string(gFKeyDialogFolder).rfind(folder_.substr(0, folder_.size() - 1), 0), 0u);

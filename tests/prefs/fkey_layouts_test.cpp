@@ -351,6 +351,8 @@ TEST_F(FKeyLayoutsTest, LinkedFullViewKeepsTheHotStripInSight) {
 // Nothing moves while the main window is minimised, a control is dragged or a view is grab
 // scrolled; the keys do nothing while a dialog or setup window is open or Ctrl is held.
 TEST_F(FKeyLayoutsTest, RefusesWhileTheConsoleIsBusy) {
+  PlainSlot(gFKeyRecords[0], 10);
+  FunctionKey(VK_F10);  // every view hidden to begin with
   PlainSlot(gFKeyRecords[0], 6);
   FullAt(gFKeyRecords[0], 6, 5);
   struct Case {
