@@ -22,6 +22,7 @@
 
 #include "app/skin/skin.h"
 #include "links/links.h"
+#include "start_layouts.h"
 #include "ui_fixture.h"
 #include "win32_gdi_testing.h"
 
@@ -111,6 +112,8 @@ class SyncOnXTest : public UiTest {
   void WriteProgramFolder(int touchScreenMode = 0) {
     for (const char* name : {"KUV64", "KUV64_Graphics.dll"})
       fs::copy_file(fs::path(KUV_PROGRAM_DIR) / name, dir_ / name);
+    // No view at start covers the main window's button bar on the 1280 x 1024 screen.
+    start_layouts::WriteQuietLayoutFiles(dir_, 1280, 1024);
     SetDefaultPreferences();
     gPrefs.touchScreenMode = touchScreenMode;
     gPrefs.inDeviceIds[0] = gPrefs.outDeviceIds[0] = 0;
