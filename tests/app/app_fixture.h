@@ -1,5 +1,5 @@
 // Shared set-up of the application-frame tests: a private program folder holding the built
-// graphics library, and recorders for the frame's observation seams.
+// graphics library and quiet layout files, and recorders for the frame's observation seams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/ui/ui.h"
+#include "start_layouts.h"
 
 struct BoxCall {
   std::string text, caption;
@@ -38,6 +39,8 @@ class ProgramFolder {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::copy_file(std::filesystem::path(KUV_PROGRAM_DIR) / "KUV64_Graphics.dll", dir_ / "KUV64_Graphics.dll");
+    // The start-up layouts show no view: the tests show what they need.
+    start_layouts::WriteQuietLayoutFiles(dir_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   }
   ~ProgramFolder() {
     std::error_code ignored;

@@ -13,7 +13,6 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
-#include "start_layouts.h"
 #include "views/touch_input.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
@@ -37,8 +36,6 @@ class FullViewTest : public ::testing::Test {
     sFacts.physicalMemory = 8ull << 30;
     gStartupFactsHook = Facts;
     gShowMessageBoxHook = RecordBox;
-    // Layouts that start with every view hidden, the Full view where it opened before.
-    ASSERT_TRUE(start_layouts::WriteQuietLayoutFiles(folder_.Dir(), sFacts.screenWidth, GetSystemMetrics(SM_CYSCREEN)));
     Prepare();
     ASSERT_EQ(StartUp(), STARTUP_OK);
     ASSERT_NE(gFullView.window, nullptr) << "the view is created hidden at start-up";

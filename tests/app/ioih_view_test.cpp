@@ -11,7 +11,6 @@
 #include "app_fixture.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
-#include "start_layouts.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
 #include "win32_testing.h"
@@ -48,8 +47,6 @@ class IoihViewTest : public ::testing::Test {
     sFacts.physicalMemory = 8ull << 30;
     gStartupFactsHook = Facts;
     gShowMessageBoxHook = RecordBox;
-    // Layouts that start with every view hidden, each where it opened before.
-    ASSERT_TRUE(start_layouts::WriteQuietLayoutFiles(folder_.Dir(), sFacts.screenWidth, GetSystemMetrics(SM_CYSCREEN)));
     ASSERT_EQ(StartUp(), STARTUP_OK);
     ASSERT_NE(gIoihView.window, nullptr) << "the view is created hidden at start-up";
     EXPECT_FALSE(IsWindowVisible(gIoihView.window));

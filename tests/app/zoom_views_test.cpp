@@ -13,7 +13,6 @@
 #include "links/links.h"
 #include "model/model.h"
 #include "prefs/prefs.h"
-#include "start_layouts.h"
 #include "views/views.h"
 #include "win32_gdi_testing.h"
 #include "win32_testing.h"
@@ -36,8 +35,6 @@ class ZoomViewsTest : public ::testing::Test {
     sFacts.physicalMemory = 8ull << 30;
     gStartupFactsHook = Facts;
     gShowMessageBoxHook = RecordBox;
-    // Layouts that start with every view hidden, each where it opened before.
-    ASSERT_TRUE(start_layouts::WriteQuietLayoutFiles(folder_.Dir(), sFacts.screenWidth, GetSystemMetrics(SM_CYSCREEN)));
     ASSERT_EQ(StartUp(), STARTUP_OK);
     ASSERT_NE(gZoomView.window, nullptr);
     ASSERT_NE(gEpldView.window, nullptr);
