@@ -125,8 +125,10 @@ TEST_F(FKeyPropertiesOnXTest, ShiftF3OpensItEscapeKeepsTheSlotEnterWritesIt) {
   const bool fullShown = FullShown();
   const int shown = x_->ShownWindows();
   ASSERT_TRUE(ViewFullMixer()) << "the View menu did not open";
-  ASSERT_TRUE(XProgram::WaitFor([&] { return x_->ShownWindows() <= shown; }, 50)) << "the menu stayed open";
+  ASSERT_TRUE(XProgram::WaitFor([&] { return x_->ShownWindows() <= shown || FullShown() != fullShown; }, 50))
+      << "the menu stayed open";
   EXPECT_EQ(FullShown(), fullShown) << "a menu command ran under the window";
+  // Served after the key: the switches still show this slot's working values.
   for (int hit : kSwitches) EXPECT_TRUE(Shows(hit, true)) << "a function key reached the layouts";
   ASSERT_FALSE(x_->WindowNamed(kTitle, true).empty());
 
