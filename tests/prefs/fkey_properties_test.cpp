@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bitmap_pixels.h"
 #include "app/ui_fixture.h"
 #include "win32_gdi_testing.h"
 
@@ -59,15 +60,7 @@ class FKeyPropertiesTest : public UiTest {
     return pixels;
   }
   static std::vector<DWORD> Face(const char* name, const RECT& r) {
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, SkinHandle(SkinSlot(name)));
-    RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
-    std::vector<DWORD> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(KuvReadDcPixels(memory, &area, pixels, w, h));
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return pixels;
+    return BitmapRegionPixels(SkinHandle(SkinSlot(name)), r);
   }
 };
 
