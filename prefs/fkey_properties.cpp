@@ -34,12 +34,13 @@ void DrawSwitch(HDC dc, int sw) {
                    0);
 }
 
-// The window is gone or going: the other windows come back and the remembered one is active.
-void Finish(HWND window) {
+// The window goes (or is being destroyed from outside): the other windows come back and the
+// remembered one is active.
+void Finish(HWND window, bool destroying) {
   gFKeyPropertiesWindow = nullptr;  // first: destroying the window comes back through WM_DESTROY
   if (sDc != nullptr) ReleaseDC(window, sDc);
   sDc = nullptr;
-  if (IsWindow(window)) DestroyWindow(window);
+  if (!destroying && IsWindow(window)) DestroyWindow(window);
   UnregisterClass(CLASS_NAME, gInstance);
   sRecord = nullptr;
   LeaveSetupModal(sPreviousActive);
@@ -47,7 +48,7 @@ void Finish(HWND window) {
 }
 
 void Close() {
-  if (gFKeyPropertiesWindow != nullptr) Finish(gFKeyPropertiesWindow);
+  if (gFKeyPropertiesWindow != nullptr) Finish(gFKeyPropertiesWindow, false);
 }
 
 void ApplyAndClose() {
@@ -100,7 +101,7 @@ LRESULT CALLBACK FKeyPropertiesWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
       return 0;
     case WM_DESTROY:
       // Destroyed from outside (the program closing): the modal state ends with it.
-      if (hwnd == gFKeyPropertiesWindow) Finish(hwnd);
+      if (hwnd == gFKeyPropertiesWindow) Finish(hwnd, true);
       return 0;
     default: break;
   }

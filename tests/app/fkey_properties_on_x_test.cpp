@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "app/skin/skin.h"
+#include "bitmap_pixels.h"
 #include "ui_fixture.h"
-#include "win32_gdi_testing.h"
 #include "x_program.h"
 
 namespace {
 constexpr const char* kTitle = "F-Key Properties";
 constexpr int kSwitches[] = {FKP_RESTORE_FIRST_CHANNEL, FKP_RECALL_MIXER};
-
-std::vector<DWORD> BitmapPixels(HBITMAP bitmap, const RECT& r) {
-  HDC memory = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
-  std::vector<DWORD> pixels;
-  int w = 0, h = 0;
-  KuvReadDcPixels(memory, &area, pixels, w, h);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  return pixels;
-}
 
 class FKeyPropertiesOnXTest : public UiTest {
  protected:
@@ -53,7 +41,7 @@ class FKeyPropertiesOnXTest : public UiTest {
     if (window_.empty() || !x_->Geometry(window_, x, y, w, h)) return false;
     const BITMAP& face = SkinInfo(SkinSlot("Mixer_FKey_Properties"));
     const RECT top{0, 0, face.bmWidth - 1, kFKeyPropertiesRects[FKP_RESTORE_SCROLL].top - 2};
-    const std::vector<DWORD> patch = BitmapPixels(SkinHandle(SkinSlot("Mixer_FKey_Properties")), top);
+    const std::vector<DWORD> patch = BitmapRegionPixels(SkinHandle(SkinSlot("Mixer_FKey_Properties")), top);
     const int pw = top.right + 1, ph = top.bottom + 1;
     return XProgram::WaitFor([&] {
       const XProgram::Shot shot = x_->Capture(x, y, w, h);
@@ -71,7 +59,7 @@ class FKeyPropertiesOnXTest : public UiTest {
   bool Shows(int hit, bool on) {
     const RECT& r = kFKeyPropertiesRects[hit];
     const std::vector<DWORD> want =
-        BitmapPixels(SkinHandle(SkinSlot(on ? "Mixer_FKey_Properties_Sw" : "Mixer_FKey_Properties")), r);
+        BitmapRegionPixels(SkinHandle(SkinSlot(on ? "Mixer_FKey_Properties_Sw" : "Mixer_FKey_Properties")), r);
     const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
     return XProgram::WaitFor(
         [&] { return x_->Capture(faceX_ + r.left, faceY_ + r.top, w, h).Holds(want, w, h, 0, 0); }, 50);
@@ -125,8 +113,10 @@ TEST_F(FKeyPropertiesOnXTest, ShiftF3OpensItEscapeKeepsTheSlotEnterWritesIt) {
   const bool fullShown = FullShown();
   const int shown = x_->ShownWindows();
   ASSERT_TRUE(ViewFullMixer()) << "the View menu did not open";
-  ASSERT_TRUE(XProgram::WaitFor([&] { return x_->ShownWindows() <= shown; }, 50)) << "the menu stayed open";
+  ASSERT_TRUE(XProgram::WaitFor([&] { return x_->ShownWindows() <= shown || FullShown() != fullShown; }, 50))
+      << "the menu stayed open";
   EXPECT_EQ(FullShown(), fullShown) << "a menu command ran under the window";
+  // Served after the key: the switches still show this slot's working values.
   for (int hit : kSwitches) EXPECT_TRUE(Shows(hit, true)) << "a function key reached the layouts";
   ASSERT_FALSE(x_->WindowNamed(kTitle, true).empty());
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bitmap_pixels.h"
 #include "app/ui_fixture.h"
 #include "win32_gdi_testing.h"
 
@@ -59,15 +60,7 @@ class FKeyPropertiesTest : public UiTest {
     return pixels;
   }
   static std::vector<DWORD> Face(const char* name, const RECT& r) {
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, SkinHandle(SkinSlot(name)));
-    RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
-    std::vector<DWORD> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(KuvReadDcPixels(memory, &area, pixels, w, h));
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return pixels;
+    return BitmapRegionPixels(SkinHandle(SkinSlot(name)), r);
   }
 };
 
@@ -188,7 +181,8 @@ TEST_F(FKeyPropertiesTest, SwitchesShowThePressedFaceWhenSet) {
 }
 
 // A second open while the window is open edits the new slot in the same window; one close then
-// gives every window back. A null record or a slot outside 1-12 opens nothing.
+// gives every window back, as does a destroy from outside. A null record or a slot outside 1-12
+// opens nothing.
 TEST_F(FKeyPropertiesTest, OpeningAgainEditsTheNewSlotAndOneCloseEndsTheModalState) {
   gFKeyRecords[0].recallMixer[7] = 1;
   OpenFKeyProperties(&gFKeyRecords[0], SLOT);
@@ -206,6 +200,18 @@ TEST_F(FKeyPropertiesTest, OpeningAgainEditsTheNewSlotAndOneCloseEndsTheModalSta
   EXPECT_EQ(gModalUiOpen, 0);
   EXPECT_TRUE(IsWindowEnabled(gFullView.window));
   EXPECT_EQ(gActiveWindow, gFullView.window);
+
+  // Destroyed from outside (the program closing), it ends the modal state too and opens again.
+  OpenFKeyProperties(&gFKeyRecords[0], SLOT);
+  ASSERT_NE(gFKeyPropertiesWindow, nullptr);
+  DestroyWindow(gFKeyPropertiesWindow);
+  EXPECT_EQ(gFKeyPropertiesWindow, nullptr);
+  EXPECT_EQ(gModalUiOpen, 0);
+  EXPECT_TRUE(IsWindowEnabled(gFullView.window));
+  OpenFKeyProperties(&gFKeyRecords[0], SLOT);
+  ASSERT_NE(gFKeyPropertiesWindow, nullptr);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(gFKeyPropertiesWindow, nullptr);
 
   for (int slot : {0, 13, -1}) {
     OpenFKeyProperties(&gFKeyRecords[0], slot);
