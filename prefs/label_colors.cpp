@@ -1,4 +1,5 @@
 // Label colours of the channels and the Select Label Color popup.
+#include "model/model.h"
 #include "prefs/prefs.h"
 #include "views/views.h"
 
