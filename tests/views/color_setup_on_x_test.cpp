@@ -90,8 +90,9 @@ TEST_F(ColorSetupOnXTest, ANewFirstColourShowsInTheLabelCellsAndTheColourFile) {
   ASSERT_TRUE(x_->WaitFor([&] { return HoldsBar(FullView(), OnScreen(kDefaultCustomColors[0])); }, 200))
       << "no label cell of the session shows colour 1";
 
-  // Options > Color Setup (the fifth item).
-  ASSERT_TRUE(x_->MenuCommand("key alt+o", "Down Down Down Down Down Return",
+  // Options > Color Setup (the fifth item: the menu opens on the first). The Full view has the
+  // keys: a lone Alt gives them back to the main window first.
+  ASSERT_TRUE(x_->MenuCommand("key alt sleep 0.5 key alt+o", "Down Down Down Down Return",
                               [&] { return !x_->WindowNamed("Color Setup", true).empty(); }))
       << "Color Setup did not open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
