@@ -179,6 +179,9 @@ TEST_F(ColorSetupTest, ARemoteConsolePicksOnlyItsMarkerColour) {
   EXPECT_EQ(Pixel(175, 371), RGB(0, 0, 9));
   Click(330, 20);  // Ok
   EXPECT_EQ(gPrefs.hotMarkerColor, static_cast<int32_t>(RGB(0, 0, 9)));
+  LOGBRUSH marker{};
+  ASSERT_EQ(GetObject(gHotMarkerBrush, sizeof marker, &marker), static_cast<int>(sizeof marker));
+  EXPECT_EQ(marker.lbColor, RGB(0, 0, 9));  // the views' marker brush
   for (int i = 0; i < CUSTOM_COLORS; ++i) EXPECT_EQ(gCustomColors[i], kDefaultCustomColors[i]) << i;
   EXPECT_TRUE(gSent.empty());
   EXPECT_FALSE(fs::exists(ColorFile()));  // the host's colours are not this console's own
