@@ -339,6 +339,7 @@ int StartUp() {
   STARTUP_STEP(11);
   InitColorsAndBrushes();
   LoadCustomColors();
+  SetHotMarkerColor(static_cast<COLORREF>(gPrefs.hotMarkerColor));
   if (RegisterWindowClasses() != 0) return STARTUP_ERR_CLASS;
   STARTUP_STEP(12);
   CreateFonts();

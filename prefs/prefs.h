@@ -509,6 +509,7 @@ void OpenSyncDeviceSetup();
 void OpenPathSetup();
 // Color Setup (command 40403): the 16 label colours and the hot-marker colour.
 void OpenColorSetup();
+void CloseColorSetup();  // as its Close button: nothing applied
 extern HWND gColorSetupWindow;  // null while closed
 
 constexpr int LABEL_COLOR_MIXERS = 25;

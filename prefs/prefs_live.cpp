@@ -176,4 +176,6 @@ void CopyRecordToLiveSettings() {
   gDefaultValueSnapOff = Flag(r.disableSnap);
   gMicroTouchActive = Flag(r.microTouchActive);
   gIoInterfaceControlActive = Flag(r.ioihActive);
+  // At start-up the brushes are made after the record is read.
+  if (gHotMarkerBrush != nullptr) SetHotMarkerColor(static_cast<COLORREF>(r.hotMarkerColor));
 }

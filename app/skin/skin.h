@@ -354,6 +354,8 @@ extern HBRUSH gCustomColorBrushes[CUSTOM_COLORS];
 extern const COLORREF kDefaultCustomColors[CUSTOM_COLORS];
 // Takes the 16 custom colours and makes their brushes anew.
 void SetCustomColors(const COLORREF colours[CUSTOM_COLORS]);
+// Makes the hot-marker brush anew in that colour (the preferences' hotMarkerColor).
+void SetHotMarkerColor(COLORREF colour);
 
 void InitColorsAndBrushes();
 void FreeColorsAndBrushes();

@@ -76,6 +76,11 @@ void SetCustomColors(const COLORREF colours[CUSTOM_COLORS]) {
   }
 }
 
+void SetHotMarkerColor(COLORREF colour) {
+  DeleteBrush(&gHotMarkerBrush);
+  gHotMarkerBrush = CreateSolidBrush(colour);
+}
+
 void FreeColorsAndBrushes() {
   for (const SolidBrush& b : kSolidBrushes) DeleteBrush(b.brush);
   for (HBRUSH& brush : gCustomColorBrushes) DeleteBrush(&brush);

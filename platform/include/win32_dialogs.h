@@ -145,3 +145,47 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 DWORD CommDlgExtendedError();
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
+
+// ---- Colour chooser ----
+#define CC_RGBINIT 0x00000001    // start with rgbResult (else black)
+#define CC_FULLOPEN 0x00000002   // the custom-colour part shown from the start
+#define CC_ANYCOLOR 0x00000100   // every colour offered (the layer's displays show every colour)
+
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;            // disabled while the dialog runs
+  HWND hInstance;
+  COLORREF rgbResult;        // in with CC_RGBINIT; out: the colour chosen
+  COLORREF* lpCustColors;    // the caller's 16 custom colours, updated by "Add to Custom Colors"
+  DWORD Flags;               // CC_
+  LPARAM lCustData;
+};
+typedef CHOOSECOLORA CHOOSECOLOR;
+typedef CHOOSECOLORA* LPCHOOSECOLORA;
+
+// Control ids of the colour dialog. The colour areas are child windows: the basic colours
+// (8 columns x 6 rows of equal cells), the custom colours (8 x 2), the hue (left to right) and
+// saturation (top to bottom) field, the luminance bar (top white, bottom black) and the sample.
+#define COLOR_LUMSCROLL 702
+#define COLOR_RED 706
+#define COLOR_GREEN 707
+#define COLOR_BLUE 708
+#define COLOR_CURRENT 709
+#define COLOR_RAINBOW 710
+#define COLOR_ADD 712
+#define COLOR_MIX 719    // "Define Custom Colors >>": opens the custom-colour part
+#define COLOR_BOX1 720
+#define COLOR_CUSTOM1 721
+#define CC_BASIC_COLUMNS 8
+#define CC_BASIC_ROWS 6
+#define CC_CUSTOM_COLUMNS 8
+#define CC_CUSTOM_ROWS 2
+
+// A modal dialog: the basic colours, the caller's custom colours, with CC_FULLOPEN (or after
+// "Define Custom Colors >>") the hue/saturation field, the luminance bar and the Red, Green and
+// Blue fields, then OK and Cancel. TRUE with rgbResult on OK; FALSE on Cancel, Escape, the close
+// box or an error (CommDlgExtendedError: CDERR_STRUCTSIZE, CDERR_INITIALIZATION without custom
+// colours). The dialog keeps the focus in the Red field first; Tab steps through the fields and
+// buttons, Enter takes OK.
+BOOL ChooseColorA(LPCHOOSECOLORA cc);
+#define ChooseColor ChooseColorA

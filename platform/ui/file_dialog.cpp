@@ -13,9 +13,10 @@
 
 namespace kuv::ui {
 
+thread_local DWORD gLastError = 0;
+
 namespace {
 
-thread_local DWORD gLastError = 0;
 thread_local bool gBusy = false;
 
 constexpr int kMaxFilters = 64;

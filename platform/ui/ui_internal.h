@@ -60,6 +60,10 @@ RECT ScreenAreaAt(POINT pt);
 // Sends WM_COMMAND with a notification code from a control to its parent.
 void NotifyParent(HWND control, UINT code);
 
+// ---- Common dialogs ----
+// What CommDlgExtendedError reports: the last error of a file or colour dialog on this thread.
+extern thread_local DWORD gLastError;
+
 // ---- Standard classes (registered when the library loads) ----
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);

@@ -89,6 +89,7 @@ TEST_F(DispatchTest, EachCommandReachesItsOperationAndUnknownIdsDoNothing) {
   // The setup windows the commands left open.
   CloseAudioDeviceSetup();
   ClosePathSetup();
+  CloseColorSetup();
 }
 
 TEST_F(DispatchTest, AViewShownWithAFullRenderPendingIsRenderedWholeFirst) {

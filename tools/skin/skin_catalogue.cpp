@@ -320,7 +320,7 @@ void AddToolWindows(std::vector<SkinBitmapSpec>& out) {
   fkeyOn.arg = 1;  // every switch pressed
   add(fkeyOn);
 
-  SkinBitmapSpec colours = Spec("Mixer_Color_Setup", 430, 400, SR_PANEL);
+  SkinBitmapSpec colours = Spec("Mixer_Color_Setup", 440, 400, SR_PANEL);
   static const char* const kColour[16] = {"Color 1",  "Color 2",  "Color 3",  "Color 4",  "Color 5",  "Color 6",
                                           "Color 7",  "Color 8",  "Color 9",  "Color 10", "Color 11", "Color 12",
                                           "Color 13", "Color 14", "Color 15", "Color 16"};
@@ -333,6 +333,9 @@ void AddToolWindows(std::vector<SkinBitmapSpec>& out) {
   }
   colours.labels.push_back(Text(40, 361, 158, 381, "Hot Marker"));
   colours.labels.push_back(Well(161, 360, 190, 382));
+  for (const SkinLabel& b : {Button(213, 10, 271, 31, "Defaults"), Button(304, 10, 361, 31, "Ok"),
+                             Button(374, 10, 431, 31, "Close")})
+    colours.labels.push_back(b);
   add(colours);
 
   SkinBitmapSpec label = Spec("Mixer_Select_Label_Color", 200, 345, SR_PANEL);
