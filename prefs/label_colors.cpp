@@ -36,10 +36,11 @@ RECT ButtonRect(int index) {
   return RECT{13, 30 + 19 * index, 36, 43 + 19 * index};
 }
 
-int ButtonAt(int x, int y) {
+// The button under the last click (gLastClickX, gLastClickY), or NO_BUTTON.
+int ButtonAtLastClick() {
   for (int index = -1; index < CUSTOM_COLORS; ++index) {
     const RECT r = ButtonRect(index);
-    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return index;
+    if (IsLastClickInRect(&r, 0, 0)) return index;
   }
   return NO_BUTTON;
 }
@@ -114,8 +115,8 @@ void Close() {
   Apply();
 }
 
-void OnClick(int x, int y) {
-  const int hit = ButtonAt(x, y);
+void OnClick() {
+  const int hit = ButtonAtLastClick();
   if (hit != NO_BUTTON) {
     sPicker.working = hit;
     Paint(sPicker.dc);
@@ -134,7 +135,9 @@ LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN:
-      if (hwnd == gLabelColorPickerWindow) OnClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      gLastClickX = GET_X_LPARAM(lParam);
+      gLastClickY = GET_Y_LPARAM(lParam);
+      if (hwnd == gLabelColorPickerWindow) OnClick();
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) Close();
