@@ -392,7 +392,7 @@ int ParseMixFile(const uint8_t* data, size_t size, int kind, MixImage& im) {
         int32_t v = -1;
         cur.I32(v);
         const int c = MapFileChannel(fc, inputs);
-        if (c >= 0) im.colors[m][c] = v < -1 || v > 15 ? -1 : v;
+        if (c >= 0) im.colors[m][c] = CheckedLabelColor(v);
       }
     im.hasColors = 1;
   }

@@ -302,7 +302,7 @@ int ParseSceneFile(const uint8_t* data, size_t size, SceneImage& im, int headerO
       int32_t v = -1;
       cur.I32(v);
       const int c = MapFileChannel(fc, inputs);
-      if (c >= 0) mx.colors[m][c] = v < -1 || v > 15 ? -1 : v;
+      if (c >= 0) mx.colors[m][c] = CheckedLabelColor(v);
     }
   mx.hasColors = 1;
   return FMSG_NONE;

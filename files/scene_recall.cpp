@@ -158,7 +158,7 @@ void RecallLabel(int m, int c, bool auxMaster, RecallRun& run) {
   const int slot = auxMaster ? c + (CHANNEL_COUNT - FIRST_RETURN) : c;
   std::memcpy(gChannelLabels[m][slot], gSceneLabels[m][slot], LABEL_CHARS);
   gChannelLabels[m][slot][LABEL_CHARS - 1] = '\0';
-  gLabelColors[m][c] = gSceneLabelColors[m][c];
+  gLabelColors[m][c] = CheckedLabelColor(gSceneLabelColors[m][c]);
   run.labels = true;
   if (!HostWithRemotes()) return;
   gNetArgs.A = m;

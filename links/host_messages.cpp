@@ -236,7 +236,7 @@ int32_t SettingMessage(int32_t type, const uint8_t* payload) {
       SetCustomColorsFromHost(payload);
       return 0;
     case NM_SET_LABEL_COLOR:
-      if (!ValidMixer(a) || !ValidChannel(W(payload, 1)) || !InRange(W(payload, 2), -1, CUSTOM_COLORS - 1))
+      if (!ValidMixer(a) || !ValidChannel(W(payload, 1)) || CheckedLabelColor(W(payload, 2)) != W(payload, 2))
         return kUnsound;
       gLabelColors[a][W(payload, 1)] = W(payload, 2);
       return 0;

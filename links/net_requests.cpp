@@ -423,7 +423,7 @@ void ExecuteRemoteRequest(int slot, int32_t type, const uint8_t* payload, int32_
     case NM_SET_LABEL_COLOR_REQ: {
       const int32_t mixer = I32(payload, 0), channel = I32(payload, 1), colour = I32(payload, 2);
       if (!InRange(mixer, 0, LABEL_COLOR_MIXERS - 1) || !InRange(channel, 0, LABEL_COLOR_CHANNELS - 1) ||
-          !InRange(colour, -1, CUSTOM_COLORS - 1))
+          CheckedLabelColor(colour) != colour)
         break;
       gLabelColors[mixer][channel] = colour;
       gNetArgs.A = mixer;

@@ -24,7 +24,7 @@ bool IsPermutation(const int32_t* order) {
 
 bool StorePeerLabel(int32_t mixer, int32_t channel, int32_t offset, const char* text, int32_t colour) {
   if (!InRange(mixer, 0, MIXER_COUNT - 1) || !InRange(channel, 0, CHANNEL_COUNT - 1) ||
-      !InRange(offset, 0, LABEL_SLOTS - 1) || channel + offset >= LABEL_SLOTS || !InRange(colour, -1, CUSTOM_COLORS - 1))
+      !InRange(offset, 0, LABEL_SLOTS - 1) || channel + offset >= LABEL_SLOTS || CheckedLabelColor(colour) != colour)
     return false;
   const int slotIndex = channel + offset;
   auto store = [&](int m) { std::snprintf(gChannelLabels[m][slotIndex], LABEL_CHARS, "%.23s", text); };

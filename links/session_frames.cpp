@@ -141,7 +141,7 @@ bool TakeLabels(Incoming& in, const uint8_t* payload, int32_t n) {
     }
   for (int32_t i = 0; i < MIXER_COUNT * CHANNEL_COUNT; ++i) {
     const int32_t colour = NetWord(payload + at + 4 * i, 0);
-    if (colour < -1 || colour >= 16) return false;
+    if (CheckedLabelColor(colour) != colour) return false;
   }
   PutTag(in.file, kTagLabels);
   Put(in.file, labels, sizeof labels);

@@ -12,6 +12,7 @@
 #include "fxhost/fxhost.h"
 #include "links/links.h"
 #include "model/model.h"
+#include "prefs/prefs.h"
 #include "views/views.h"
 
 MemoryCell gMemoryCells[MEMORY_CELLS];
@@ -297,6 +298,8 @@ void RunChannelMemoryCommand(int channel, int id) {
     LoadMemoryCellFile(channel, id - ID_LOAD_FILE, 1);
   } else if (id == ID_CLEAR) {
     ClearChannel(channel);
+  } else if (id == ID_LABEL_COLOR) {
+    OpenLabelColorPicker(channel);
   } else if (id == ID_CHANNEL_TO_FILE) {
     StoreChannelToFile(channel);
   } else if (id == ID_FILE_TO_CHANNEL) {

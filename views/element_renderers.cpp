@@ -145,8 +145,8 @@ void TextInto(const Frame& f, const char* text, int32_t top, int32_t bottom) {
 
 void ColourBars(const Frame& f, int channel) {
   if (gDrawMixer < 0 || gDrawMixer >= LABEL_COLOR_MIXERS || channel < 0 || channel >= LABEL_COLOR_CHANNELS) return;
-  const int32_t colour = gLabelColors[gDrawMixer][channel];
-  if (colour < 0 || colour >= CUSTOM_COLORS || gCustomColorBrushes[colour] == nullptr) return;
+  const int32_t colour = CheckedLabelColor(gLabelColors[gDrawMixer][channel]);
+  if (colour < 0 || gCustomColorBrushes[colour] == nullptr) return;
   RECT a{f.x0, f.top, f.x0 + 4, f.top + f.h};
   RECT b{f.x0 + f.w - 4, f.top, f.x0 + f.w, f.top + f.h};
   FillRect(f.t.view->bufferDc, &a, gCustomColorBrushes[colour]);

@@ -70,11 +70,6 @@ void SendLabel(int mixer, int channel, int offset) {
   else if (gNetworkMode == NET_MODE_HOST) SendToRemotes(NM_SET_LABEL, 0, NET_DEST_ALL, 0);
 }
 
-void SendRedrawLabels() {
-  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) SendToHost(NM_REDRAW_LABELS_REQ);
-  else if (gNetworkMode == NET_MODE_HOST && gNetConnected) SendToRemotes(NM_REDRAW_LABELS, 0, NET_DEST_ALL, 0);
-}
-
 // Titles of the views that show the current MON mixer's output-1 label.
 void RedrawViewTitles() { DrawFullMixerTitle(1); }
 
@@ -108,6 +103,11 @@ Modifiers ReadModifiers() {
   return m;
 }
 }  // namespace
+
+void SendRedrawLabels() {
+  if (gNetworkMode == NET_MODE_REMOTE && !gApplyingHostChange) SendToHost(NM_REDRAW_LABELS_REQ);
+  else if (gNetworkMode == NET_MODE_HOST && gNetConnected) SendToRemotes(NM_REDRAW_LABELS, 0, NET_DEST_ALL, 0);
+}
 
 // ============================================================================================
 // Label prompts

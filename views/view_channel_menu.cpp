@@ -12,7 +12,7 @@
 void AppendChannelMenuItems(HMENU menu, int m, int checkedPosition, int checkedChannel) {
   int counter = 0;
   int previousKind = CK_INPUT;
-  int32_t colourRun = gLabelColors[m][0];
+  int32_t colourRun = CheckedLabelColor(gLabelColors[m][0]);
   for (int p = 0; p < CHANNEL_COUNT; ++p) {
     const int c = gStripOrder[m][p];
     if (c < 0 || c >= CHANNEL_COUNT) continue;
@@ -27,7 +27,7 @@ void AppendChannelMenuItems(HMENU menu, int m, int checkedPosition, int checkedC
       std::snprintf(text + n, sizeof text - n, " - %.24s", label);
     }
     ++counter;
-    const int32_t colour = gLabelColors[m][c];
+    const int32_t colour = CheckedLabelColor(gLabelColors[m][c]);
     if (kind != previousKind) {
       if (counter != 1 && counter < 30) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
       ++counter;

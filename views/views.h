@@ -273,6 +273,8 @@ void InvertViewStripHighlight(int view, int strip);
 void DrawViewNameStrip(int view);
 // Redraws the label cells of a view's visible strips.
 void RedrawViewLabels(int view);
+// After label edits: a remote asks its host to redraw the labels, a host with remotes tells them.
+void SendRedrawLabels();
 // Auto-scrolls a strip view by one strip (direction +1 right, -1 left).
 void ScrollViewStrip(int view, int direction, int moveCursor);
 

@@ -291,6 +291,21 @@ TEST_F(CodecTest, SessionHeaderValuesAndScenesAreChecked) {
   }
 }
 
+TEST_F(CodecTest, LabelColoursOutsideTheSixteenReadAsNone) {
+  for (auto [stored, read] : {std::pair{-2, -1}, {16, -1}, {INT32_MIN, -1}, {-1, -1}, {0, 0}, {15, 15}}) {
+    SCOPED_TRACE(stored);
+    ClearAllLabelColors();
+    MixFixture f;
+    f.session = true;
+    f.color = stored;
+    const std::vector<uint8_t> bytes = f.Build();
+    ASSERT_EQ(Parse(bytes, MFK_SESSION), FMSG_NONE);
+    CommitMixImage(*image_, bytes.data());
+    EXPECT_EQ(gLabelColors[0][0], read);
+    EXPECT_EQ(gLabelColors[24][149], read);
+  }
+}
+
 TEST_F(CodecTest, RepairsKeepOldFilesReadable) {
   MixFixture f;
   f.label = [](int, int fl) { return fl == 3 ? std::string(30, 'A') : std::string(); };

@@ -104,6 +104,18 @@ TEST_F(SceneFileTest, WriterBytesEqualTheLayout) {
 
 // ---- Reader ----------------------------------------------------------------------------------
 
+TEST_F(SceneFileTest, LabelColoursOutsideTheSixteenReadAsNone) {
+  for (auto [stored, read] : {std::pair{-2, -1}, {16, -1}, {INT32_MIN, -1}, {-1, -1}, {0, 0}, {15, 15}}) {
+    SCOPED_TRACE(stored);
+    SceneFixture f;
+    f.color = stored;
+    ASSERT_EQ(WriteMixFile(Path("c.scn").c_str(), f.Build()), FMSG_NONE);
+    ASSERT_EQ(ReadSceneFile(Path("c.scn").c_str()), 0);
+    EXPECT_EQ(gSceneLabelColors[0][0], read);
+    EXPECT_EQ(gSceneLabelColors[24][149], read);
+  }
+}
+
 TEST_F(SceneFileTest, EveryVersionReadsWhatItHoldsAndTheLiveValuesStandInForTheRest) {
   for (int m = 0; m < MIXER_COUNT; ++m)
     for (int c = 0; c < CHANNEL_COUNT; ++c) gLabelColors[m][c] = 3;

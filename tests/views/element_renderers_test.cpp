@@ -255,6 +255,11 @@ TEST_F(RendererTest, LabelBarsFollowTheLabelColour) {
   for (int x : {6, 9, 28, 31}) EXPECT_EQ(buffer_.Get(kStrip + x, 80), 0x00C864u) << x;
   EXPECT_EQ(buffer_.Get(kStrip + 10, 80), kGrey);
   EXPECT_EQ(buffer_.Get(kStrip + 27, 80), kGrey);
+  for (const int32_t outside : {16, -2, INT32_MAX}) {
+    gLabelColors[0][0] = outside;
+    Draw(row, 0);
+    EXPECT_EQ(buffer_.Get(kStrip + 6, 80), kGrey) << "an index outside the 16 colours draws no bars: " << outside;
+  }
   gLabelColors[0][0] = -1;
   DeleteObject(gCustomColorBrushes[3]);
   gCustomColorBrushes[3] = savedBrush;

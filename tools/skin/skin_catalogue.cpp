@@ -339,10 +339,10 @@ void AddToolWindows(std::vector<SkinBitmapSpec>& out) {
   add(colours);
 
   SkinBitmapSpec label = Spec("Mixer_Select_Label_Color", 200, 345, SR_PANEL);
-  label.labels.push_back(Button(13, 11, 36, 24, ""));
+  label.labels.push_back(Cell(13, 11));  // the switches take the F-Key Properties face's pressed look
   label.labels.push_back(Text(42, 11, 140, 24, "None"));
   for (int k = 0; k < 16; ++k) {
-    label.labels.push_back(Button(13, 30 + 19 * k, 36, 43 + 19 * k, ""));
+    label.labels.push_back(Cell(13, 30 + 19 * k));
     label.labels.push_back(Text(42, 30 + 19 * k, 140, 43 + 19 * k, kColour[k]));
     label.labels.push_back(Well(147, 31 + 19 * k, 188, 41 + 19 * k));
   }
