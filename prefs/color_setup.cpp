@@ -131,10 +131,7 @@ LRESULT CALLBACK ColorSetupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (dc != nullptr && hwnd == gColorSetupWindow) {
-        if (HBITMAP face = SkinHandle(SB_COLOR_SETUP)) {
-          const RECT all{0, 0, SkinInfo(SB_COLOR_SETUP).bmWidth - 1, SkinInfo(SB_COLOR_SETUP).bmHeight - 1};
-          BlitBitmapRegion(&all, face, dc, 0, 0);
-        }
+        PaintFace(dc, SB_COLOR_SETUP);
         for (int swatch = 0; swatch <= MARKER_SWATCH; ++swatch) PaintSwatch(dc, swatch);
       }
       EndPaint(hwnd, &ps);
@@ -182,30 +179,9 @@ void OpenColorSetup() {
   sWorking[MARKER_SWATCH] = static_cast<COLORREF>(gPrefs.hotMarkerColor);
   sPreviousActive = gActiveWindow;
 
-  WNDCLASS wc{};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = ColorSetupWndProc;
-  wc.hInstance = gInstance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = gDarkBrush;
-  wc.lpszClassName = CLASS_NAME;
-  RegisterClass(&wc);
-  const bool face = SkinHandle(SB_COLOR_SETUP) != nullptr;
-  const int width = face ? SkinInfo(SB_COLOR_SETUP).bmWidth : DEFAULT_WIDTH;
-  const int height = face ? SkinInfo(SB_COLOR_SETUP).bmHeight : DEFAULT_HEIGHT;
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU, exStyle = WS_EX_TOPMOST;
-  RECT outer{0, 0, width, height};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  POINT cursor{0, 0};
-  GetCursorPos(&cursor);
-  int x = cursor.x + 12, y = cursor.y + 12;
-  PositionPopup(x, y, outer.right - outer.left, outer.bottom - outer.top);
-  gColorSetupWindow = CreateWindowEx(exStyle, CLASS_NAME, "Color Setup", style, x, y, outer.right - outer.left,
-                                     outer.bottom - outer.top, gMainWindow, nullptr, gInstance, nullptr);
-  if (gColorSetupWindow == nullptr) {
-    UnregisterClass(CLASS_NAME, gInstance);
-    return;
-  }
+  gColorSetupWindow =
+      CreateFacePopup(CLASS_NAME, "Color Setup", ColorSetupWndProc, SB_COLOR_SETUP, DEFAULT_WIDTH, DEFAULT_HEIGHT);
+  if (gColorSetupWindow == nullptr) return;
   sDc = GetDC(gColorSetupWindow);
   ShowWindow(gColorSetupWindow, SW_SHOW);
   UpdateWindow(gColorSetupWindow);

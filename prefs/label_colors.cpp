@@ -47,9 +47,8 @@ int ButtonAtLastClick() {
 
 void Paint(HDC dc) {
   if (dc == nullptr) return;
-  if (HBITMAP face = SkinHandle(SB_FACE); face != nullptr) {
-    const RECT all{0, 0, SkinInfo(SB_FACE).bmWidth - 1, SkinInfo(SB_FACE).bmHeight - 1};
-    BlitBitmapRegion(&all, face, dc, 0, 0);
+  if (SkinHandle(SB_FACE) != nullptr) {
+    PaintFace(dc, SB_FACE);
   } else {
     const RECT all{0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
     FillRect(dc, &all, gDarkBrush != nullptr ? gDarkBrush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -169,31 +168,8 @@ void OpenLabelColorPicker(int channel) {
     Paint(sPicker.dc);
     return;
   }
-  WNDCLASS wc{};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = PickerProc;
-  wc.hInstance = gInstance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = gDarkBrush;
-  wc.lpszClassName = CLASS_NAME;
-  UnregisterClass(CLASS_NAME, gInstance);
-  if (RegisterClass(&wc) == 0) return;
-  const bool skinned = SkinHandle(SB_FACE) != nullptr;
-  const int width = skinned ? SkinInfo(SB_FACE).bmWidth : DEFAULT_WIDTH;
-  const int height = skinned ? SkinInfo(SB_FACE).bmHeight : DEFAULT_HEIGHT;
-  const DWORD style = WS_POPUP | WS_CAPTION, exStyle = WS_EX_TOPMOST;
-  RECT outer{0, 0, width, height};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  POINT cursor{0, 0};
-  GetCursorPos(&cursor);
-  int x = cursor.x + 12, y = cursor.y + 12;
-  PositionPopup(x, y, outer.right - outer.left, outer.bottom - outer.top);
-  HWND window = CreateWindowEx(exStyle, CLASS_NAME, "Select Label Color", style, x, y, outer.right - outer.left,
-                               outer.bottom - outer.top, gMainWindow, nullptr, gInstance, nullptr);
-  if (window == nullptr) {
-    UnregisterClass(CLASS_NAME, gInstance);
-    return;
-  }
+  HWND window = CreateFacePopup(CLASS_NAME, "Select Label Color", PickerProc, SB_FACE, DEFAULT_WIDTH, DEFAULT_HEIGHT);
+  if (window == nullptr) return;
   gLabelColorPickerWindow = window;
   sPicker.dc = GetDC(window);
   ShowWindow(window, SW_SHOW);
