@@ -145,6 +145,7 @@ LRESULT IoihMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewTouchMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled, Snap)) return handled;
   if (HandleViewPointerMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
@@ -213,28 +214,11 @@ LRESULT IoihMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_TOUCH:
-      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
-      break;
-    case WMU_TOUCH_DOWN:
-      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
-      return 0;
-    case WMU_TOUCH_UP:
-      ViewTouchUp(hwnd, static_cast<int>(wParam), Snap);
-      return 0;
-    case WMU_TOUCH_MOVE:
-      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
-      return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepIoihMixerHotStrip(0, 1);
       return 0;
     case WMU_TOUCH_FLICK_RIGHT:
       StepIoihMixerHotStrip(1, 1);
-      return 0;
-    case WMU_TOUCH_PRIMARY_MOVE:
-      gActiveContact = static_cast<int32_t>(wParam);
-      ViewMouseMove(kMouseInput, lParam);
-      gActiveContact = -1;
       return 0;
     default: break;
   }

@@ -114,6 +114,34 @@ int HandleViewPointerMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPAR
   return 1;
 }
 
+int HandleViewTouchMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                           LRESULT* result, void (*snap)(int xyDrag)) {
+  const int contact = static_cast<int>(wParam);
+  switch (msg) {
+    case WM_TOUCH:
+      if (!OnWmTouch(hwnd, wParam, lParam)) return 0;
+      break;
+    case WMU_TOUCH_DOWN:
+      ViewTouchDown(in, contact);
+      break;
+    case WMU_TOUCH_UP:
+      ViewTouchUp(hwnd, contact, snap);
+      break;
+    case WMU_TOUCH_MOVE:
+      ViewTouchMove(in, contact);
+      break;
+    case WMU_TOUCH_PRIMARY_MOVE:
+      gActiveContact = contact;
+      ViewMouseMove(in, lParam);
+      gActiveContact = -1;
+      break;
+    default:
+      return 0;
+  }
+  *result = 0;
+  return 1;
+}
+
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (gTouchPanelRightLatch[0] || gTouchPanelRightLatch[1]) {
     PostMessage(hwnd, WM_RBUTTONDOWN, wParam, lParam);

@@ -40,6 +40,10 @@ int HandleViewFrameMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM
 // arms are nothing but the shared handlers; the same result convention.
 int HandleViewPointerMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                              LRESULT* result);
+// The touch arms: WM_TOUCH to the touch layer, and the layer's contact down, move, up and
+// primary-contact move; flicks stay with each view. The same result convention.
+int HandleViewTouchMessage(const ViewMouseInput& in, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                           LRESULT* result, void (*snap)(int xyDrag) = SnapDraggedControl);
 void ViewLeftPress(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewLeftRelease(const ViewMouseInput& in, HWND hwnd, WPARAM wParam, LPARAM lParam);
 void ViewMouseMove(const ViewMouseInput& in, LPARAM lParam);

@@ -557,6 +557,7 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MixerViewState& v = V();
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewTouchMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   if (HandleViewPointerMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
@@ -608,28 +609,11 @@ LRESULT WideMixerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(wParam, true);
       break;
-    case WM_TOUCH:
-      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
-      break;
-    case WMU_TOUCH_DOWN:
-      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
-      return 0;
-    case WMU_TOUCH_UP:
-      ViewTouchUp(hwnd, static_cast<int>(wParam));
-      return 0;
-    case WMU_TOUCH_MOVE:
-      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
-      return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepWideMixerChannel(0);
       return 0;
     case WMU_TOUCH_FLICK_RIGHT:
       StepWideMixerChannel(1);
-      return 0;
-    case WMU_TOUCH_PRIMARY_MOVE:
-      gActiveContact = static_cast<int32_t>(wParam);
-      ViewMouseMove(kMouseInput, lParam);
-      gActiveContact = -1;
       return 0;
     default: break;
   }

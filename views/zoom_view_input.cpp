@@ -175,6 +175,7 @@ LRESULT ZoomFamilyWndProc(const ZoomFamily& f, HWND hwnd, UINT msg, WPARAM wPara
   const ViewMouseInput& kMouseInput = *f.mouse;
   LRESULT handled = 0;
   if (HandleViewFrameMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
+  if (HandleViewTouchMessage(kMouseInput, hwnd, msg, wParam, lParam, &handled)) return handled;
   switch (msg) {
     case WM_PAINT:
       Paint(f, hwnd);
@@ -256,28 +257,11 @@ LRESULT ZoomFamilyWndProc(const ZoomFamily& f, HWND hwnd, UINT msg, WPARAM wPara
     case WM_SYSKEYDOWN:
       if (wParam == VK_SPACE || wParam == VK_UP || wParam == VK_DOWN) Key(f, wParam, true);
       break;
-    case WM_TOUCH:
-      if (OnWmTouch(hwnd, wParam, lParam)) return 0;
-      break;
-    case WMU_TOUCH_DOWN:
-      ViewTouchDown(kMouseInput, static_cast<int>(wParam));
-      return 0;
-    case WMU_TOUCH_UP:
-      ViewTouchUp(hwnd, static_cast<int>(wParam));
-      return 0;
-    case WMU_TOUCH_MOVE:
-      ViewTouchMove(kMouseInput, static_cast<int>(wParam));
-      return 0;
     case WMU_TOUCH_FLICK_LEFT:
       StepZoomFamilyHotStrip(f, 0, 1);
       return 0;
     case WMU_TOUCH_FLICK_RIGHT:
       StepZoomFamilyHotStrip(f, 1, 1);
-      return 0;
-    case WMU_TOUCH_PRIMARY_MOVE:
-      gActiveContact = static_cast<int32_t>(wParam);
-      ViewMouseMove(kMouseInput, lParam);
-      gActiveContact = -1;
       return 0;
     default: break;
   }
