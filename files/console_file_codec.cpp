@@ -25,16 +25,6 @@ int32_t (*gFileGetFxState)(int32_t, void*, int32_t, const char*) = nullptr;
 int32_t (*gFileSetFxState)(int32_t, const void*, int32_t, int32_t) = nullptr;
 
 namespace {
-constexpr char kTagTemplate[TAG_BYTES] = "MIXER TEMPLATE ";
-constexpr char kTagLabels[TAG_BYTES] = "MIXER LABELS   ";
-constexpr char kTagOrder[TAG_BYTES] = "MIXER CHN ORDER";
-constexpr char kTagFxParams[TAG_BYTES] = "FX PARAM DATA  ";
-constexpr char kTagFxPatches[TAG_BYTES] = "FX PATCH DATA  ";
-constexpr char kTagGroups[TAG_BYTES] = "MIXER GROUPS   ";
-constexpr char kTagFlow[TAG_BYTES] = "MIX SIGNAL FLOW";
-constexpr char kTagScenes[TAG_BYTES] = "SCENE DATA     ";
-constexpr char kTagLatches[TAG_BYTES] = "MIXER LATCHES  ";
-constexpr char kTagColors[TAG_BYTES] = "MIXER LBLCOLORS";
 
 constexpr int GROUPS = 32;
 constexpr int GROUP_SIZE = 152;

@@ -155,6 +155,17 @@ extern uint32_t gNextSceneNumber;
 // =============================================================================================
 constexpr int32_t SECTION_END = -1;
 constexpr int TAG_BYTES = 16;
+// The section tags of template, session and scene files (and of the session image on the network).
+inline constexpr char kTagTemplate[TAG_BYTES] = "MIXER TEMPLATE ";
+inline constexpr char kTagLabels[TAG_BYTES] = "MIXER LABELS   ";
+inline constexpr char kTagOrder[TAG_BYTES] = "MIXER CHN ORDER";
+inline constexpr char kTagFxParams[TAG_BYTES] = "FX PARAM DATA  ";
+inline constexpr char kTagFxPatches[TAG_BYTES] = "FX PATCH DATA  ";
+inline constexpr char kTagGroups[TAG_BYTES] = "MIXER GROUPS   ";
+inline constexpr char kTagFlow[TAG_BYTES] = "MIX SIGNAL FLOW";
+inline constexpr char kTagScenes[TAG_BYTES] = "SCENE DATA     ";
+inline constexpr char kTagLatches[TAG_BYTES] = "MIXER LATCHES  ";
+inline constexpr char kTagColors[TAG_BYTES] = "MIXER LBLCOLORS";
 constexpr int MIX_MAGIC_BYTES = 64;
 constexpr uint32_t FILE_BUFFER_BYTES = 3145728;
 extern int32_t gMaxFxStateBytes;             // largest plug-in state read or written (3,145,728)

@@ -39,12 +39,8 @@ int32_t gScenePartialsChanged = 0;
 ScenePropertyRows gScenePropertyRows = {};
 
 namespace {
-constexpr char kTagTemplate[TAG_BYTES] = "MIXER TEMPLATE ";
 constexpr char kTagSelection[TAG_BYTES] = "MIXER SEL CHAN ";
 constexpr char kTagFx[TAG_BYTES] = "MIXER FX DATA  ";
-constexpr char kTagLabels[TAG_BYTES] = "MIXER LABELS   ";
-constexpr char kTagOrder[TAG_BYTES] = "MIXER CHN ORDER";
-constexpr char kTagColors[TAG_BYTES] = "MIXER LBLCOLORS";
 constexpr int MAX_FILE_INPUTS = 155;
 constexpr uint32_t SCENE_V13_BODY = 2850;
 constexpr uint32_t SCENE_OLD_BODY = 256;

@@ -32,17 +32,6 @@ constexpr int32_t kMaxSceneRecords = 65536;  // as many as a session file may ho
 constexpr int32_t kPathText = 260;
 constexpr int32_t kFxStateLimit = 261889;    // states this long go with length 0
 
-// The session file's section tags.
-constexpr char kTagTemplate[TAG_BYTES] = "MIXER TEMPLATE ";
-constexpr char kTagLabels[TAG_BYTES] = "MIXER LABELS   ";
-constexpr char kTagOrder[TAG_BYTES] = "MIXER CHN ORDER";
-constexpr char kTagFxParams[TAG_BYTES] = "FX PARAM DATA  ";
-constexpr char kTagFxPatches[TAG_BYTES] = "FX PATCH DATA  ";
-constexpr char kTagGroups[TAG_BYTES] = "MIXER GROUPS   ";
-constexpr char kTagFlow[TAG_BYTES] = "MIX SIGNAL FLOW";
-constexpr char kTagScenes[TAG_BYTES] = "SCENE DATA     ";
-constexpr char kTagLatches[TAG_BYTES] = "MIXER LATCHES  ";
-constexpr char kTagColors[TAG_BYTES] = "MIXER LBLCOLORS";
 
 bool HasNul(const uint8_t* p, int32_t size) { return std::memchr(p, 0, static_cast<size_t>(size)) != nullptr; }
 // A text(max) that takes exactly the rest of the payload from offset at.
